@@ -1,0 +1,41 @@
+// What shows the text buffer and delivers the keys and the mouse: the terminal by
+// default, the script screen in tests.
+#pragma once
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Called at every poll point. Shows what changed in the buffer and delivers the input
+    // that arrived. `idle_polls` counts the polls in a row that found no input; a backend
+    // that can wait for input sleeps once it passes kIdlePollsBeforeSleep.
+    virtual void pump(int idle_polls) = 0;
+    // Shows what changed now, without taking input (before a pause).
+    virtual void present() = 0;
+    // The text mode changed.
+    virtual void mode_changed(int rows) = 0;
+    // Gives the display back (standard mode, the fatal report, the end of the program).
+    virtual void release() = 0;
+};
+
+constexpr int kIdlePollsBeforeSleep = 32;
+
+// The backend in use; the terminal backend is made on first use.
+Backend& backend();
+// Puts a backend in place (tests); null goes back to the terminal.
+void set_backend(Backend* backend);
+
+// Gives the terminal back if it was taken over (the fatal report calls this before it
+// prints, and it runs at exit).
+void release_display();
+
+// What SIGINT, SIGTERM and SIGHUP do, run at the next poll point: by default the
+// display is given back and the program ends through exit(1). A program with its own
+// exit command puts that here, so such a signal ends it as the command would.
+using QuitHandler = void (*)();
+void set_quit_handler(QuitHandler handler);
+// Runs the quit handler (a backend calls it at a poll point after such a signal).
+[[noreturn]] void quit_requested();
+
+}  // namespace platform

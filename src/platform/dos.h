@@ -1,0 +1,67 @@
+// Files, directories and drives as DOS programs see them. Paths such as
+// "arena2\magic.def" work: backslash and slash both separate, a leading "C:" names the
+// one drive (whose root is the root of the file system), and a component that does not
+// exist with its exact case is matched without regard to case, one component at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// The host path a DOS path names. For a name that does not exist yet (a file about to be
+// created), the existing directories are matched and the last component kept as given.
+std::string resolve_dos_path(const char* dos_path);
+
+// Opens a stream with the standard modes ("rb", "wb", "rt", "wt", "r+b" ...). Text modes
+// are byte-exact on this platform. Returns null with errno set on failure.
+FILE* dos_fopen(const char* dos_path, const char* mode);
+
+// The system error number of the last failed call and its message; null for a number the
+// system does not know.
+int dos_errno();
+const char* dos_error_message(int number);
+
+// Directory search with attributes (findfirst / findnext). Plain files carry the archive
+// attribute (read-only added when not writable), directories exactly the directory one;
+// names that start with a dot other than "." and ".." are hidden.
+enum : uint8_t {
+    FA_RDONLY = 0x01,
+    FA_HIDDEN = 0x02,
+    FA_SYSTEM = 0x04,
+    FA_LABEL = 0x08,
+    FA_DIREC = 0x10,
+    FA_ARCH = 0x20,
+};
+
+struct ffblk {
+    uint8_t ff_attrib = 0;
+    uint16_t ff_ftime = 0;  // DOS packed time and date of the last change
+    uint16_t ff_fdate = 0;
+    int32_t ff_fsize = 0;
+    char ff_name[256] = {};  // the name as the file system spells it
+    void* ff_state = nullptr;  // the search in progress; released when it ends
+};
+
+// 0 on a match (filled into `block`), -1 with errno ENOENT when nothing (more) matches.
+// Matching follows DOS wildcards ("*.*" matches every name) without regard to case.
+// A search that ended releases its state; dos_findclose ends one early.
+int findfirst(const char* pattern, ffblk* block, int attributes);
+int findnext(ffblk* block);
+void dos_findclose(ffblk* block);
+
+// Current directory and drive. There is one drive, C: (number 2).
+int dos_chdir(const char* dos_path);  // 0 on success, -1 with errno
+// "C:\GAMES\DAGGER" form of the current directory, cut to fit `size` bytes.
+bool dos_getcwd(char* buffer, int size);
+int getdisk();             // the current drive, 0 = A:
+int setdisk(int drive);    // makes the drive current when it exists; returns the drive count
+int dos_drive_count();
+
+// Used by tests: while armed, every stream opened for writing with dos_fopen fails its
+// writes once `after_bytes` bytes have gone through it, as on a full disk.
+void inject_write_failure(long after_bytes);
+void clear_write_failure();
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The colour text buffer, the text modes and the text cursor, and the console state of
+// the console library (current attribute, writing text at the cursor, clearing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenColumns = 80;
+// Rows 1 to 256 exist in memory so that no linear cell address a widget can compute
+// (its row is an 8-bit quantity times 80) falls outside the buffer; only the rows of the
+// current text mode are shown.
+constexpr int kBufferRows = 256;
+constexpr std::size_t kBufferBytes = std::size_t(kScreenColumns) * kBufferRows * 2;
+
+constexpr int kStandardRows = 25;
+constexpr int kTallRows = 50;
+
+// Start of the cell buffer: character byte, attribute byte, 80 cells a row.
+uint8_t* text_buffer();
+
+// Switches the text mode (25 or 50 rows; anything else counts as 25). Like a BIOS mode
+// set it blanks the buffer (spaces in light grey on black), homes and shows the cursor
+// and resets the console attribute. Leaving for the standard mode gives the terminal back.
+void set_text_mode(int rows);
+int text_mode_rows();
+
+// The hardware text cursor, columns and rows counted from 1.
+void set_cursor_position(int x, int y);
+int cursor_x();
+int cursor_y();
+void set_cursor_visible(bool visible);
+bool cursor_visible();
+
+// Console library state. Console output writes at the cursor in the current attribute,
+// wraps at column 80 and scrolls the shown rows; "\n" moves down a row, "\r" to column 1.
+int console_attribute();
+void set_console_attribute(int attribute);
+void console_write(const char* text, std::size_t length);
+void console_clear();  // blank the shown rows in the current attribute, cursor to 1, 1
+
+// Bumped on every mode switch, so that a display knows to repaint everything.
+unsigned mode_generation();
+
+}  // namespace platform
