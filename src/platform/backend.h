@@ -21,6 +21,10 @@ public:
 
 constexpr int kIdlePollsBeforeSleep = 32;
 
+// Whether the terminal we run on reports the mouse; decided from the environment alone,
+// so that the mouse driver can be reset before anything else is built.
+bool detected_mouse_support();
+
 // The backend in use; the terminal backend is made on first use.
 Backend& backend();
 // Puts a backend in place (tests); null goes back to the terminal.

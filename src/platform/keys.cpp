@@ -11,7 +11,11 @@ namespace {
 // The BIOS keeps 15 strokes; we keep enough that no burst of typing is lost.
 constexpr std::size_t kBufferCapacity = 4096;
 
-std::deque<KeyStroke> bios_buffer;
+// Built on first use: the keyboard object is among the first globals to be constructed.
+std::deque<KeyStroke>& buffer() {
+    static std::deque<KeyStroke> strokes;
+    return strokes;
+}
 uint8_t last_flags = 0;
 int dos_pending = -1;  // the extended code still to be read after a 0
 unsigned long serial = 0;
@@ -80,7 +84,7 @@ void note_input() { ++serial; }
 
 void poll_input() {
     const unsigned long before = serial;
-    const bool busy = !bios_buffer.empty() || dos_pending >= 0 || mouse_events_pending();
+    const bool busy = !buffer().empty() || dos_pending >= 0 || mouse_events_pending();
     backend().pump(busy ? 0 : idle_polls);
     if (serial != before || busy) {
         idle_polls = 0;
@@ -91,14 +95,14 @@ void poll_input() {
 
 bool bios_key_ready() {
     poll_input();
-    return !bios_buffer.empty();
+    return !buffer().empty();
 }
 
 KeyStroke bios_read_key() {
     while (!bios_key_ready()) {
     }
-    const KeyStroke stroke = bios_buffer.front();
-    bios_buffer.pop_front();
+    const KeyStroke stroke = buffer().front();
+    buffer().pop_front();
     last_flags = stroke.flags;
     return stroke;
 }
@@ -127,13 +131,13 @@ void push_key(KeyStroke stroke) {
         for (std::size_t i = 0; i < n; ++i) raise_keyboard_interrupt(bytes[i]);
         return;
     }
-    if (bios_buffer.size() < kBufferCapacity) bios_buffer.push_back(stroke);
+    if (buffer().size() < kBufferCapacity) buffer().push_back(stroke);
 }
 
-std::size_t pending_keys() { return bios_buffer.size() + (dos_pending >= 0 ? 1 : 0); }
+std::size_t pending_keys() { return buffer().size() + (dos_pending >= 0 ? 1 : 0); }
 
 void clear_keys() {
-    bios_buffer.clear();
+    buffer().clear();
     dos_pending = -1;
     last_flags = 0;
     bios_modifiers = 0;

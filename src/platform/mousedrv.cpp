@@ -18,7 +18,7 @@ struct ButtonRecord {
 };
 
 struct Driver {
-    bool present = true;
+    bool present = detected_mouse_support();
     int hide_level = -1;
     int x = 0, y = 0;
     int buttons = 0;
@@ -29,40 +29,44 @@ struct Driver {
     std::deque<MouseEvent> queue;
 };
 
-Driver driver;
+// Built on first use: the mouse object resets the driver among the first constructors.
+Driver& driver() {
+    static Driver d;
+    return d;
+}
 
 void full_screen_ranges(int rows) {
-    driver.x_min = 0;
-    driver.x_max = kScreenColumns * kPixelsPerCell - 1;
-    driver.y_min = 0;
-    driver.y_max = rows * kPixelsPerCell - 1;
+    driver().x_min = 0;
+    driver().x_max = kScreenColumns * kPixelsPerCell - 1;
+    driver().y_min = 0;
+    driver().y_max = rows * kPixelsPerCell - 1;
 }
 
 void place(const MouseEvent& event) {
-    driver.x = std::clamp(event.column * kPixelsPerCell, driver.x_min, driver.x_max);
-    driver.y = std::clamp(event.row * kPixelsPerCell, driver.y_min, driver.y_max);
+    driver().x = std::clamp(event.column * kPixelsPerCell, driver().x_min, driver().x_max);
+    driver().y = std::clamp(event.row * kPixelsPerCell, driver().y_min, driver().y_max);
 }
 
 // Takes queued reports into the driver's state: every motion up to and including the
 // next press or release, so that each poll sees at most one new button event.
 void apply_queue() {
-    while (!driver.queue.empty()) {
-        const MouseEvent event = driver.queue.front();
-        driver.queue.pop_front();
+    while (!driver().queue.empty()) {
+        const MouseEvent event = driver().queue.front();
+        driver().queue.pop_front();
         place(event);
         if (event.kind == MouseEvent::Motion || event.button > 2) continue;
-        ButtonRecord& r = driver.record[event.button];
+        ButtonRecord& r = driver().record[event.button];
         const int bit = 1 << event.button;
         if (event.kind == MouseEvent::Press) {
-            driver.buttons |= bit;
+            driver().buttons |= bit;
             ++r.presses;
-            r.press_x = driver.x;
-            r.press_y = driver.y;
+            r.press_x = driver().x;
+            r.press_y = driver().y;
         } else {
-            driver.buttons &= ~bit;
+            driver().buttons &= ~bit;
             ++r.releases;
-            r.release_x = driver.x;
-            r.release_y = driver.y;
+            r.release_x = driver().x;
+            r.release_y = driver().y;
         }
         break;
     }
@@ -70,9 +74,9 @@ void apply_queue() {
 
 void report(int button, int* state, int* count, int* x, int* y, bool presses) {
     ButtonRecord empty;
-    ButtonRecord& r = (button >= 0 && button <= 2) ? driver.record[button] : empty;
+    ButtonRecord& r = (button >= 0 && button <= 2) ? driver().record[button] : empty;
     int& n = presses ? r.presses : r.releases;
-    if (state) *state = driver.buttons;
+    if (state) *state = driver().buttons;
     if (count) *count = n;
     if (x) *x = presses ? r.press_x : r.release_x;
     if (y) *y = presses ? r.press_y : r.release_y;
@@ -82,34 +86,33 @@ void report(int button, int* state, int* count, int* x, int* y, bool presses) {
 }  // namespace
 
 int mouse_reset(int* buttons) {
-    (void)backend();  // the backend decides whether there is a mouse
-    if (!driver.present) {
+    if (!driver().present) {
         if (buttons) *buttons = 0;
         return 0;
     }
-    driver.hide_level = -1;
-    driver.buttons = 0;
-    for (ButtonRecord& r : driver.record) r = ButtonRecord{};
+    driver().hide_level = -1;
+    driver().buttons = 0;
+    for (ButtonRecord& r : driver().record) r = ButtonRecord{};
     full_screen_ranges(text_mode_rows());
-    driver.x = (driver.x_max + 1) / 2;
-    driver.y = (driver.y_max + 1) / 2;
-    driver.mickey_x = 8;
-    driver.mickey_y = 16;
+    driver().x = (driver().x_max + 1) / 2;
+    driver().y = (driver().y_max + 1) / 2;
+    driver().mickey_x = 8;
+    driver().mickey_y = 16;
     if (buttons) *buttons = 3;
     return 0xFFFF;
 }
 
 void mouse_show() {
-    if (driver.hide_level < 0) ++driver.hide_level;
+    if (driver().hide_level < 0) ++driver().hide_level;
 }
-void mouse_hide() { --driver.hide_level; }
+void mouse_hide() { --driver().hide_level; }
 
 void mouse_get_position(int* x, int* y, int* buttons) {
     poll_input();
     apply_queue();
-    if (x) *x = driver.x;
-    if (y) *y = driver.y;
-    if (buttons) *buttons = driver.buttons;
+    if (x) *x = driver().x;
+    if (y) *y = driver().y;
+    if (buttons) *buttons = driver().buttons;
 }
 
 void mouse_press_info(int button, int* state, int* count, int* x, int* y) {
@@ -120,40 +123,40 @@ void mouse_release_info(int button, int* state, int* count, int* x, int* y) {
 }
 
 void mouse_set_horizontal_range(int min, int max) {
-    driver.x_min = std::min(min, max);
-    driver.x_max = std::max(min, max);
-    driver.x = std::clamp(driver.x, driver.x_min, driver.x_max);
+    driver().x_min = std::min(min, max);
+    driver().x_max = std::max(min, max);
+    driver().x = std::clamp(driver().x, driver().x_min, driver().x_max);
 }
 void mouse_set_vertical_range(int min, int max) {
-    driver.y_min = std::min(min, max);
-    driver.y_max = std::max(min, max);
-    driver.y = std::clamp(driver.y, driver.y_min, driver.y_max);
+    driver().y_min = std::min(min, max);
+    driver().y_max = std::max(min, max);
+    driver().y = std::clamp(driver().y, driver().y_min, driver().y_max);
 }
 void mouse_set_mickey_ratio(int horizontal, int vertical) {
-    driver.mickey_x = horizontal;
-    driver.mickey_y = vertical;
+    driver().mickey_x = horizontal;
+    driver().mickey_y = vertical;
 }
 
-void set_mouse_driver_present(bool present) { driver.present = present; }
-bool mouse_driver_present() { return driver.present; }
-int mouse_hide_level() { return driver.hide_level; }
+void set_mouse_driver_present(bool present) { driver().present = present; }
+bool mouse_driver_present() { return driver().present; }
+int mouse_hide_level() { return driver().hide_level; }
 
 void push_mouse_event(const MouseEvent& event) {
-    if (!driver.present) return;
+    if (!driver().present) return;
     note_input();
-    driver.queue.push_back(event);
+    driver().queue.push_back(event);
 }
-bool mouse_events_pending() { return !driver.queue.empty(); }
+bool mouse_events_pending() { return !driver().queue.empty(); }
 void clear_mouse_events() {
-    driver.queue.clear();
-    driver.buttons = 0;
-    for (ButtonRecord& r : driver.record) r = ButtonRecord{};
+    driver().queue.clear();
+    driver().buttons = 0;
+    for (ButtonRecord& r : driver().record) r = ButtonRecord{};
 }
 
 void mouse_mode_changed(int rows) {
     full_screen_ranges(rows);
-    driver.x = std::clamp(driver.x, driver.x_min, driver.x_max);
-    driver.y = std::clamp(driver.y, driver.y_min, driver.y_max);
+    driver().x = std::clamp(driver().x, driver().x_min, driver().x_max);
+    driver().y = std::clamp(driver().y, driver().y_min, driver().y_max);
 }
 
 }  // namespace platform

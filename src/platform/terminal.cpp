@@ -12,4 +12,5 @@ public:
 };
 }  // namespace
 Backend* make_terminal_backend() { return new NullBackend; }
+bool detected_mouse_support() { return true; }
 }  // namespace platform

@@ -6,9 +6,13 @@
 #include "mousedrv.h"
 
 namespace platform {
+
+uint8_t video_memory[kBufferBytes];
+
 namespace {
 
-uint8_t buffer[kBufferBytes];
+uint8_t* const buffer = video_memory;
+
 int rows = kStandardRows;
 int cursor_col = 1, cursor_row = 1;
 bool cursor_shown = true;
@@ -29,8 +33,6 @@ void blank(int first_row, int last_row, uint8_t attr) {
 const bool initialised = (blank(1, kBufferRows, 0x07), true);
 
 }  // namespace
-
-uint8_t* text_buffer() { return buffer; }
 
 void set_text_mode(int new_rows) {
     (void)initialised;

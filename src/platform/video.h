@@ -17,8 +17,10 @@ constexpr std::size_t kBufferBytes = std::size_t(kScreenColumns) * kBufferRows *
 constexpr int kStandardRows = 25;
 constexpr int kTallRows = 50;
 
-// Start of the cell buffer: character byte, attribute byte, 80 cells a row.
-uint8_t* text_buffer();
+// The cell buffer: character byte, attribute byte, 80 cells a row. An array, so that its
+// address is known before any constructor runs.
+extern uint8_t video_memory[kBufferBytes];
+inline uint8_t* text_buffer() { return video_memory; }
 
 // Switches the text mode (25 or 50 rows; anything else counts as 25). Like a BIOS mode
 // set it blanks the buffer (spaces in light grey on black), homes and shows the cursor

@@ -1,0 +1,3 @@
+#include "gui_base.h"
+
+int16_t Max_Double_Click_Time = 15;

@@ -1,0 +1,7 @@
+// The widget logic classes: state, keys and mouse; they paint nothing.
+#pragma once
+
+#include "gui_base.h"
+#include "keyboard.h"
+#include "mouse.h"
+// Each widget's logic class has a header of its own, gathered here.

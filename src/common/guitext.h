@@ -1,0 +1,7 @@
+// The text-mode widget classes: they paint the logic classes into the text screen.
+#pragma once
+
+#include "gui_gen.h"
+#include "guitxasm.h"
+#include "screen.h"
+// Each widget's text class has a header of its own, gathered here.
