@@ -4,6 +4,11 @@
 #include "keyboard.h"
 #include "mouse.h"
 
+ScriptTest::ScriptTest() {
+    mouse.installed = mouse_init() != 0;
+    mouse.window(0, 0, 319, 199);
+}
+
 std::vector<std::string> ScriptTest::picture(int x1, int y1, int x2, int y2) const {
     std::vector<std::string> rows;
     for (int y = y1; y <= y2; ++y) rows.push_back(row(y, x1, x2));

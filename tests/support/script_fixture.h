@@ -13,6 +13,10 @@ class ScriptTest : public ::testing::Test {
 protected:
     platform::ScriptScreen screen;
 
+    // The mouse object was reset before any test began, on whatever terminal ran the
+    // tests; the script screen always has a mouse, so reset it again here.
+    ScriptTest();
+
     // Rows y1..y2, columns x1..x2 of the screen as UTF-8 text (code page 437 glyphs),
     // for comparing with a golden picture.
     std::vector<std::string> picture(int x1, int y1, int x2, int y2) const;
