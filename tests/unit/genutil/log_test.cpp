@@ -1,0 +1,279 @@
+// The log file, allocation, openfile and the fatal report.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "clock.h"
+#include "genutil.h"
+#include "heap.h"
+#include "scratch_dir.h"
+
+namespace {
+
+// Lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class LogTest : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+    void SetUp() override {
+        platform::use_manual_clock(true);
+        dir.enter();
+    }
+    void TearDown() override {
+        close_log_file();
+        dir.leave();
+        platform::use_manual_clock(false);
+    }
+    std::string log_text(const char* name = "zarquel.log") {
+        return read_whole_file(dir.file(name));
+    }
+};
+
+TEST_F(LogTest, FirstLineNamesTheFileAndTodaysDateUnpadded) {
+    open_log_file("zarquel.log");
+    ASSERT_TRUE(log_file_open);
+    const platform::Date d = platform::today();
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 1u);
+    // The manual clock stands at noon.
+    EXPECT_EQ(lines[0], "12:00:00.00 - Opened Log File zarquel.log on " + std::to_string(d.day) +
+                            "/" + std::to_string(d.month) + "/" + std::to_string(d.year));
+}
+
+TEST_F(LogTest, EveryLineIsOnDiskWhenTheCallReturns) {
+    open_log_file("zarquel.log");
+    platform::advance_clock(3 * 3600 * 1000 + 4 * 60 * 1000 + 5 * 1000 + 60); // 15:04:05.06
+    write_log_entry("value %d and %s", 42, "text");
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "15:04:05.06 - value 42 and text");
+}
+
+TEST_F(LogTest, StampsComeFromTheClockWithTheHourPaddedByABlank) {
+    platform::use_manual_clock(false);
+    open_log_file("zarquel.log");
+    write_log_entry("now");
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 2u);
+    // Before ten o'clock the hour is " 9", never "09".
+    const std::regex stamp(R"(( [0-9]|1[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\.[0-9][0-9] - now)");
+    EXPECT_TRUE(std::regex_match(lines[1], stamp)) << lines[1];
+}
+
+TEST_F(LogTest, NothingIsWrittenBeforeTheLogOpensOrForANullFormat) {
+    write_log_entry("too early %d", 1);
+    EXPECT_FALSE(log_file_open);
+    open_log_file("zarquel.log");
+    write_log_entry(nullptr);
+    EXPECT_EQ(lines_of(log_text()).size(), 1u);
+}
+
+TEST_F(LogTest, ReopeningClosesTheFirstLogWithItsClosingLine) {
+    open_log_file("first.log");
+    open_log_file("second.log");
+    const auto first = lines_of(log_text("first.log"));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1], "12:00:00.00 - Closing log file...");
+    const auto second = lines_of(log_text("second.log"));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0].find("Opened Log File second.log on "), std::string::npos);
+}
+
+TEST_F(LogTest, ClosingTwiceWritesOneClosingLine) {
+    open_log_file("zarquel.log");
+    close_log_file();
+    close_log_file();
+    EXPECT_FALSE(log_file_open);
+    EXPECT_EQ(log_file, nullptr);
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "12:00:00.00 - Closing log file...");
+}
+
+TEST_F(LogTest, ALogThatCannotBeCreatedStaysClosed) {
+    open_log_file("no-such-dir/zarquel.log");
+    EXPECT_FALSE(log_file_open);
+    write_log_entry("dropped");
+}
+
+TEST_F(LogTest, AtExitTheLogEndsWithOneClosingLine) {
+    // Two opens register the closing twice; the second call finds the log closed.
+    const ChildResult child = run_in_child([] {
+        open_log_file("one.log");
+        open_log_file("two.log");
+        write_log_entry("last words");
+        std::exit(1);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    const auto lines = lines_of(log_text("two.log"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "12:00:00.00 - last words");
+    EXPECT_EQ(lines[2], "12:00:00.00 - Closing log file...");
+}
+
+TEST_F(LogTest, OpenfileFindsTheGamesCapitalisedFileAndLogsTheAttempt) {
+    dir.write("ARENA2/MAGIC.DEF", "magic");
+    open_log_file("zarquel.log");
+    FILE* file = openfile("arena2\\magic.def", "rb", false);
+    ASSERT_NE(file, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, file), 5u);
+    EXPECT_STREQ(bytes, "magic");
+    std::fclose(file);
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "12:00:00.00 - Attempting to open file 'arena2\\magic.def' in mode 'rb'");
+}
+
+TEST_F(LogTest, OpenfileFailureIsLoggedWithTheHeapFigures) {
+    open_log_file("zarquel.log");
+    errno = 0;
+    EXPECT_EQ(openfile("missing.dat", "rb", false), nullptr);
+    EXPECT_EQ(errno, ENOENT); // the failure's own number survives the logging
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "12:00:00.00 - Attempting to open file 'missing.dat' in mode 'rb'");
+    const std::regex failed(R"(12:00:00\.00 -      Failed to open file missing\.dat, )"
+                            R"(Mem = [0-9]+ \((-1|0|1|2)\))");
+    EXPECT_TRUE(std::regex_match(lines[2], failed)) << lines[2];
+}
+
+TEST_F(LogTest, FatalOpenfileFailureEndsInTheFileReport) {
+    const ChildResult child = run_in_child([] {
+        open_log_file("zarquel.log");
+        openfile("100%sure.dat", "rb", true);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out.rfind("FILEUTIL v0.20 - January 1997, the Zarquel developersAn error has "
+                              "occured.  You should record this information along with\n",
+                              0),
+              0u)
+        << child.out;
+    EXPECT_NE(child.out.find("BUG: Bad filename or file does not exist\n"
+                             "    Filename = '100%sure.dat'\n   Mode = 'rb'\n\n\n"),
+              std::string::npos)
+        << child.out;
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "12:00:00.00 - Closing log file...");
+}
+
+// ---- create_ptr -----------------------------------------------------------------------
+
+TEST(CreatePtr, CopiesTheTextAndFreesTheOldOne) {
+    char* text = create_ptr("first", nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "first");
+    text = create_ptr("second text", text);
+    EXPECT_STREQ(text, "second text");
+    text = create_ptr(static_cast<const char*>(nullptr), text);
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST(CreatePtr, ReplacingATextWithItselfKeepsIt) {
+    char* text = create_ptr("same", nullptr);
+    text = create_ptr(text, text);
+    EXPECT_STREQ(text, "same");
+    text = create_ptr(text + 2, text);
+    EXPECT_STREQ(text, "me");
+    std::free(text);
+}
+
+TEST(CreatePtr, BlocksAreAllZero) {
+    char* block = create_ptr(static_cast<unsigned short>(5000), nullptr);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(block[i], 0) << "byte " << i;
+    block = create_ptr(static_cast<unsigned short>(0), block);
+    EXPECT_EQ(block, nullptr);
+}
+
+// ---- The fatal report -----------------------------------------------------------------
+
+const char kReportHead[] = "An error has occured.  You should record this information along with\n"
+                           "conditions before the crash (filenames, actions, etc...), system info\n"
+                           "(CPU type, OS, memory, etc...) and send a bug report to...\n"
+                           "                 the Zarquel developers, see README.md\n\n";
+
+TEST(Bug, ReportsWithTheSystemErrorAndEndsWithStatusZero) {
+    const ChildResult child = run_in_child([] {
+        errno = ENOENT;
+        bug("Something broke", "value %d of %s", 7, "x");
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    ASSERT_EQ(child.out.rfind(kReportHead, 0), 0u) << child.out;
+    const std::regex rest(R"(farheapcheck\(\) = (-1|0|1|2)   farcoreleft = [0-9]+
+System Error Code = No such file or directory \(2\)
+
+BUG: Something broke
+    value 7 of x
+
+
+)");
+    EXPECT_TRUE(std::regex_match(child.out.substr(sizeof kReportHead - 1), rest)) << child.out;
+}
+
+TEST(Bug, UnknownErrorNumberAndNullDetailPrintNeitherLine) {
+    const ChildResult child = run_in_child([] {
+        errno = 99999;
+        bug("Plain", nullptr);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.out.find("System Error Code"), std::string::npos) << child.out;
+    const std::string tail = "\nBUG: Plain\n\n\n\n";
+    ASSERT_GE(child.out.size(), tail.size());
+    EXPECT_EQ(child.out.substr(child.out.size() - tail.size()), tail) << child.out;
+    EXPECT_EQ(child.out.find("\n    "), child.out.find("\n                 the Zarquel"))
+        << child.out; // the contact line is the only one that starts with blanks
+}
+
+TEST(Bug, AnOverlongFileDetailIsCutTo101Characters) {
+    const std::string name(300, 'n');
+    const ChildResult child =
+        run_in_child([&] { file_bug("Too long", "Filename = '%s'", name.c_str()); });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    const std::string expected =
+        "BUG: Too long\n    Filename = '" + std::string(101 - 12, 'n') + "\n\n\n";
+    ASSERT_GE(child.out.size(), expected.size());
+    EXPECT_EQ(child.out.substr(child.out.size() - expected.size()), expected) << child.out;
+}
+
+TEST(Bug, ExitTimeFunctionsRunSoTheLogCloses) {
+    ScratchDir dir;
+    const std::string path = dir.file("zarquel.log");
+    const ChildResult child = run_in_child([&] {
+        open_log_file(path.c_str());
+        bug("Out of luck", nullptr);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    const auto lines = lines_of(read_whole_file(path));
+    ASSERT_EQ(lines.size(), 2u);
+    // bug itself writes nothing to the log; its only line comes from the exit.
+    EXPECT_NE(lines[1].find(" - Closing log file..."), std::string::npos) << lines[1];
+}
+
+} // namespace
