@@ -137,6 +137,9 @@ void push_key(KeyStroke stroke) {
 std::size_t pending_keys() { return buffer().size() + (dos_pending >= 0 ? 1 : 0); }
 
 void clear_keys() {
+    // A fresh start for the input, the idle run included: polls that found nothing before
+    // must not count towards the sleep (or the end of a test script) after it.
+    idle_polls = 0;
     buffer().clear();
     dos_pending = -1;
     last_flags = 0;
@@ -209,7 +212,8 @@ PhysicalKey physical_key_for_extended(uint8_t code) {
         {0x99, 0x49, true, kAlt},   {0x9B, 0x4B, true, kAlt},  {0x9D, 0x4D, true, kAlt},
         {0x9F, 0x4F, true, kAlt},   {0xA0, 0x50, true, kAlt},  {0xA1, 0x51, true, kAlt},
         {0xA2, 0x52, true, kAlt},   {0xA3, 0x53, true, kAlt},  {0x01, 0x01, false, kAlt},
-        {0x0E, 0x0E, false, kAlt},  {0x1C, 0x1C, false, kAlt},
+        {0x0E, 0x0E, false, kAlt},  {0x1C, 0x1C, false, kAlt}, {0x94, 0x0F, false, kCtrl},
+        {0xA5, 0x0F, false, kAlt},  {0x8F, 0x4C, false, kCtrl},
     };
     for (const auto& s : singles) {
         if (s.code == code) return {s.scan, s.grey, s.modifiers};
@@ -219,6 +223,9 @@ PhysicalKey physical_key_for_extended(uint8_t code) {
             return {uint8_t(r.base + (code - r.first)), r.grey, r.modifiers};
         }
     }
+    // Any other code below 0x80 is the key's own scan code (the modifiers come with the
+    // stroke's flags); one above would go out as a bare break code or a prefix byte.
+    if (code >= 0x80) return {};
     return {code, false, 0};
 }
 
