@@ -5,3 +5,4 @@
 #include "keyboard.h"
 #include "mouse.h"
 // Each widget's logic class has a header of its own, gathered here.
+#include "textfield.h"

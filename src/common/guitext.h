@@ -5,3 +5,4 @@
 #include "guitxasm.h"
 #include "screen.h"
 // Each widget's text class has a header of its own, gathered here.
+#include "textfield.h"
