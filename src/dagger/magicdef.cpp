@@ -73,17 +73,22 @@ MAGICDEF_RECORD* new_record(const char* detail) {
     return record;
 }
 
+// A file system that cannot sync at all (EINVAL) has nothing to wait for.
+bool synced(const int fd) {
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
 // Data and size on the disk before the caller relies on the new file; a stream without
 // a descriptor of its own is synced through the name.
 bool sync_stream(FILE* f, const std::string& host_path) {
     if (std::fflush(f) != 0) return false;
     int fd = fileno(f);
-    if (fd >= 0) return fsync(fd) == 0;
+    if (fd >= 0) return synced(fd);
     fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
+    const bool done = synced(fd);
     close(fd);
-    return synced;
+    return done;
 }
 
 // The rename itself is durable once the directory is synced; a failure here no longer
@@ -189,9 +194,8 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
         }
         records[i] = new_record("MAGICDEF_TYPE::load() - *records[] (%d)");
         decode_record(bytes, *records[i]);
-        num_records = static_cast<int16_t>(i + 1);
     }
-    // The negative count is kept, so that saving writes it back as it was read.
+    // A negative count is kept, so that saving writes it back as it was read.
     num_records = stored_count;
 
     std::fclose(f);
@@ -223,6 +227,10 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
     // The old file is replaced only by a complete new one: written beside it, synced,
     // and renamed over it. A link is followed, so that the file it names is replaced.
     std::string target = platform::resolve_dos_path(filename);
+    if (target.empty()) {
+        df_err_code = DF_NOT_OPEN;
+        return false;
+    }
     char real[PATH_MAX];
     if (realpath(target.c_str(), real) != nullptr) target = real;
     struct stat old_stat;

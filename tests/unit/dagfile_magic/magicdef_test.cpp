@@ -428,6 +428,9 @@ TEST_F(MagicDefTest, MissingDirectoryIsFileNotOpen) {
     EXPECT_FALSE(table.save(dir.file("NOWHERE/MAGIC.DEF").c_str()));
     EXPECT_EQ(df_err_code, 1);
     EXPECT_TRUE(entries().empty());
+    df_err_code = 0;
+    EXPECT_FALSE(table.save(""));
+    EXPECT_EQ(df_err_code, 1);
 }
 
 TEST_F(MagicDefTest, TargetThatIsNoFileIsFileNotOpen) {
