@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "boolean.h"
+#include "df_tables.h"
 
 constexpr int MAGICDEF_NAME_SIZE = 32;
 constexpr int MAGICDEF_RECORD_SIZE = 62; // bytes of one record in the file
@@ -26,14 +27,11 @@ struct MAGICDEF_RECORD {
 // An enchantment slot and the 32-bit pair (type low, subtype high) of the lookups; each
 // byte of the slot is a signed number of its own.
 constexpr int32_t magicdef_slot_to_pair(const uint16_t slot) {
-    const int16_t type = static_cast<int8_t>(slot & 0xFF);
-    const int16_t subtype = static_cast<int8_t>(slot >> 8);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(subtype)) << 16 |
-                                static_cast<uint16_t>(type));
+    return enchantment_pair(static_cast<int8_t>(slot & 0xFF), static_cast<int8_t>(slot >> 8));
 }
 constexpr uint16_t magicdef_pair_to_slot(const int32_t pair) {
-    const uint32_t bits = static_cast<uint32_t>(pair);
-    return static_cast<uint16_t>(((bits >> 16) & 0xFF) << 8 | (bits & 0xFF));
+    return static_cast<uint16_t>((enchantment_subtype(pair) & 0xFF) << 8 |
+                                 (enchantment_type(pair) & 0xFF));
 }
 
 class MAGICDEF_TYPE {
