@@ -11,6 +11,8 @@
 #include "genutil.h"
 #include "heap.h"
 #include "scratch_dir.h"
+#include "script.h"
+#include "video.h"
 
 namespace {
 
@@ -159,6 +161,7 @@ TEST_F(LogTest, OpenfileFailureIsLoggedWithTheHeapFigures) {
 
 TEST_F(LogTest, FatalOpenfileFailureEndsInTheFileReport) {
     const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
         open_log_file("zarquel.log");
         openfile("100%sure.dat", "rb", true);
     });
@@ -217,6 +220,7 @@ const char kReportHead[] = "An error has occured.  You should record this inform
 
 TEST(Bug, ReportsWithTheSystemErrorAndEndsWithStatusZero) {
     const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
         errno = ENOENT;
         bug("Something broke", "value %d of %s", 7, "x");
     });
@@ -236,6 +240,7 @@ BUG: Something broke
 
 TEST(Bug, UnknownErrorNumberAndNullDetailPrintNeitherLine) {
     const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
         errno = 99999;
         bug("Plain", nullptr);
     });
@@ -251,8 +256,10 @@ TEST(Bug, UnknownErrorNumberAndNullDetailPrintNeitherLine) {
 
 TEST(Bug, AnOverlongFileDetailIsCutTo101Characters) {
     const std::string name(300, 'n');
-    const ChildResult child =
-        run_in_child([&] { file_bug("Too long", "Filename = '%s'", name.c_str()); });
+    const ChildResult child = run_in_child([&] {
+        platform::ScriptScreen screen;
+        file_bug("Too long", "Filename = '%s'", name.c_str());
+    });
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0);
     const std::string expected =
@@ -265,6 +272,7 @@ TEST(Bug, ExitTimeFunctionsRunSoTheLogCloses) {
     ScratchDir dir;
     const std::string path = dir.file("zarquel.log");
     const ChildResult child = run_in_child([&] {
+        platform::ScriptScreen screen;
         open_log_file(path.c_str());
         bug("Out of luck", nullptr);
     });
@@ -274,6 +282,27 @@ TEST(Bug, ExitTimeFunctionsRunSoTheLogCloses) {
     ASSERT_EQ(lines.size(), 2u);
     // bug itself writes nothing to the log; its only line comes from the exit.
     EXPECT_NE(lines[1].find(" - Closing log file..."), std::string::npos) << lines[1];
+}
+
+void print_screen_state() {
+    std::printf("[rows=%d cell=%c attr=%02X]", platform::text_mode_rows(),
+                platform::text_buffer()[0], platform::text_buffer()[1]);
+}
+
+TEST(Bug, LeavesTheTallModeAndClearsTheScreenFirst) {
+    const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
+        platform::set_text_mode(platform::kTallRows);
+        platform::set_console_attribute(0x4F);
+        platform::console_write("X", 1);
+        std::atexit(print_screen_state); // runs on the exit that the report takes
+        bug("Mode", nullptr);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    const std::string tail = "BUG: Mode\n\n\n\n[rows=25 cell=  attr=07]";
+    ASSERT_GE(child.out.size(), tail.size());
+    EXPECT_EQ(child.out.substr(child.out.size() - tail.size()), tail) << child.out;
 }
 
 } // namespace
