@@ -5,4 +5,5 @@
 #include "keyboard.h"
 #include "mouse.h"
 // Each widget's logic class has a header of its own, gathered here.
+#include "scroll.h"
 #include "textfield.h"

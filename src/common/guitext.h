@@ -5,4 +5,5 @@
 #include "guitxasm.h"
 #include "screen.h"
 // Each widget's text class has a header of its own, gathered here.
+#include "scroll.h"
 #include "textfield.h"
