@@ -7,3 +7,4 @@
 #include "df_error.h"
 #include "df_tables.h"
 #include "magicdef.h"
+#include "savegame.h"
