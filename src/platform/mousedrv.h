@@ -12,6 +12,7 @@ struct MouseEvent {
     uint8_t button = 0;  // 0 left, 1 right, 2 middle
     int16_t column = 0;  // cell, counted from 0
     int16_t row = 0;
+    bool operator==(const MouseEvent&) const = default;
 };
 
 // Function 0: reset. Returns the status (0xFFFF with a driver, 0 without) and stores the

@@ -1,0 +1,163 @@
+"""Drives a program in a detached tmux session: waits for text, sends keys and raw mouse
+reports, reads the screen (with colours) and the exit status. Python 3 standard library."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+BUILD = os.environ.get("ZARQUEL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE = os.environ.get("ZARQUEL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def program(name):
+    """Path of a program of the build: 'zarquel' or one of tests/programs."""
+    if name == "zarquel":
+        return os.path.abspath(os.path.join(BUILD, "zarquel"))
+    return os.path.abspath(os.path.join(BUILD, "programs", name))
+
+
+class Session:
+    """One program in its own tmux server, on a pane of `width` x `height`."""
+
+    def __init__(self, argv, cwd=None, env=None, width=80, height=50, term=None):
+        self.dir = tempfile.mkdtemp(prefix="zq-e2e-")
+        self.socket = os.path.join(self.dir, "tmux.sock")
+        self.status_file = os.path.join(self.dir, "status")
+        conf = os.path.join(self.dir, "tmux.conf")
+        with open(conf, "w") as f:
+            # Keep the pane after the program ends, so the restored screen can be read.
+            f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n")
+            if term:
+                f.write("set -g default-terminal %s\n" % term)
+        env_words = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        command = "cd %s && env %s %s; echo $? > %s" % (
+            shlex.quote(cwd or self.dir), env_words,
+            " ".join(shlex.quote(a) for a in argv), shlex.quote(self.status_file))
+        self.tmux("-f", conf, "new-session", "-d", "-s", "main", "-x", str(width), "-y",
+                  str(height), "sh", "-c", command)
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=check,
+                              capture_output=True, text=True).stdout
+
+    # ---- reading -------------------------------------------------------------------
+
+    def screen(self):
+        """The pane's rows as plain text."""
+        return self.tmux("capture-pane", "-p", "-t", "main").split("\n")
+
+    def screen_text(self):
+        return "\n".join(self.screen())
+
+    def screen_with_colours(self):
+        """The pane's rows with their SGR sequences, as tmux reports them."""
+        return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "-t", "main", "#{%s}" % name).strip()
+
+    def wait_for(self, text, timeout=10.0):
+        """Waits until `text` (a string or a compiled pattern) is on the screen."""
+        deadline = time.time() + timeout
+        while True:
+            shown = self.screen_text()
+            found = text.search(shown) if isinstance(text, re.Pattern) else text in shown
+            if found:
+                return shown
+            if time.time() > deadline:
+                raise AssertionError("%r did not appear; the screen shows:\n%s" % (text, shown))
+            time.sleep(0.05)
+
+    def wait_until(self, predicate, timeout=10.0, what="condition"):
+        deadline = time.time() + timeout
+        while not predicate():
+            if time.time() > deadline:
+                raise AssertionError("%s not met; the screen shows:\n%s" % (what, self.screen_text()))
+            time.sleep(0.05)
+
+    def pid(self):
+        """The program's process (the child of the pane's shell)."""
+        shell = self.flag("pane_pid")
+        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        return int(out[0]) if out else None
+
+    # ---- sending -------------------------------------------------------------------
+
+    def keys(self, *names):
+        """tmux key names: 'Up', 'Enter', 'M-x', 'C-Home', 'BTab', 'a' ..."""
+        for name in names:
+            self.tmux("send-keys", "-t", "main", name)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "main", "-l", text)
+
+    def raw(self, data):
+        """Bytes exactly as a terminal would send them."""
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        self.tmux("send-keys", "-t", "main", "-H", *["%02x" % b for b in data])
+
+    def mouse(self, kind, x, y, button=0):
+        """An SGR mouse report at cell (x, y), counted from 1. kind: press, release, drag, move."""
+        code = {0: 0, 1: 2, 2: 1}[button]
+        if kind in ("drag", "move"):
+            code = (code if kind == "drag" else 3) + 32
+        self.raw("\x1b[<%d;%d;%d%s" % (code, x, y, "m" if kind == "release" else "M"))
+
+    def click(self, x, y, button=0):
+        self.mouse("press", x, y, button)
+        self.mouse("release", x, y, button)
+
+    # ---- ending --------------------------------------------------------------------
+
+    def exit_status(self, timeout=10.0):
+        deadline = time.time() + timeout
+        while True:
+            try:
+                with open(self.status_file) as f:
+                    text = f.read().strip()
+                if text:
+                    return int(text)
+            except FileNotFoundError:
+                pass
+            if time.time() > deadline:
+                raise AssertionError("the program did not end; the screen shows:\n" + self.screen_text())
+            time.sleep(0.05)
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def process_cpu_and_wakeups(pid):
+    """CPU ticks (user + system) and voluntary context switches of a process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    switches = 0
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches"):
+                switches = int(line.split()[1])
+    return ticks, switches
+
+
+class SessionTest(unittest.TestCase):
+    """A test case whose sessions are closed after each test."""
+
+    def setUp(self):
+        self.sessions = []
+
+    def tearDown(self):
+        for s in self.sessions:
+            s.close()
+
+    def start(self, *args, **kwargs):
+        s = Session(*args, **kwargs)
+        self.sessions.append(s)
+        return s

@@ -1,0 +1,196 @@
+"""The terminal layer end to end: keys, mouse, colours, idling and the restored terminal,
+with the echo program in tmux."""
+
+import os
+import time
+import unittest
+
+from harness import SessionTest, program, process_cpu_and_wakeups
+
+
+def key_line(char, code, shift=0, ctrl=0, alt=0):
+    return "KEY char=%d code=0x%02X shift=%d ctrl=%d alt=%d" % (char, code, shift, ctrl, alt)
+
+
+# What a user types, as the bytes or tmux key names a terminal delivers, and the stroke
+# the program must see.
+KEYS = [
+    (("raw", "a"), key_line(97, 0)),
+    (("raw", "Z"), key_line(90, 0, shift=1)),
+    (("key", "Enter"), key_line(0, 0x1C)),
+    (("key", "Tab"), key_line(0, 0x0F)),
+    (("key", "BTab"), key_line(0, 0x0F, shift=1)),
+    (("key", "BSpace"), key_line(0, 0x0E)),
+    (("raw", "\x08"), key_line(0, 0x0E)),
+    (("key", "Up"), key_line(0, 0x48)),
+    (("key", "Down"), key_line(0, 0x50)),
+    (("key", "Left"), key_line(0, 0x4B)),
+    (("key", "Right"), key_line(0, 0x4D)),
+    (("key", "Home"), key_line(0, 0xC7)),
+    (("key", "End"), key_line(0, 0xCF)),
+    (("key", "PPage"), key_line(0, 0xC9)),
+    (("key", "NPage"), key_line(0, 0xD1)),
+    (("key", "IC"), key_line(0, 0xD2)),
+    (("key", "DC"), key_line(0, 0xD3)),
+    (("raw", "\x1b[1~"), key_line(0, 0xC7)),      # Home as tmux and the console send it
+    (("raw", "\x1bOH"), key_line(0, 0xC7)),       # Home, xterm application mode
+    (("raw", "\x1b[7~"), key_line(0, 0xC7)),      # Home, rxvt
+    (("raw", "\x1b[4~"), key_line(0, 0xCF)),
+    (("raw", "\x1bOw"), key_line(55, 0)),         # keypad 7 in application mode
+    (("key", "C-Home"), key_line(0, 0x77, ctrl=1)),
+    (("key", "C-End"), key_line(0, 0x75, ctrl=1)),
+    (("key", "F1"), key_line(0, 0x3B)),
+    (("key", "F10"), key_line(0, 0x44)),
+    (("key", "F12"), key_line(0, 0x86)),
+    (("raw", "\x1b[[A"), key_line(0, 0x3B)),      # F1 on the Linux console
+    (("key", "M-x"), key_line(0, 0x2D, alt=1)),
+    (("key", "M-s"), key_line(0, 0x1F, alt=1)),
+    (("key", "M-5"), key_line(0, 0x7C, alt=1)),
+    (("key", "C-a"), key_line(1, 0, ctrl=1)),
+    (("key", "C-c"), key_line(3, 0, ctrl=1)),     # no signal: the PC key
+    (("raw", "\xc3\xa9"), key_line(0x82, 0)),     # UTF-8 e acute, code page 437 0x82
+    (("raw", "\x1b[120;3u"), key_line(0, 0x2D, alt=1)),  # kitty's Alt+X
+]
+
+
+class Terminal(SessionTest):
+    def open_echo(self, **kwargs):
+        log = os.path.join(self.enterContext_dir(), "echo.log")
+        s = self.start([program("termecho")], env={"ECHO_LOG": log}, **kwargs)
+        s.wait_for("READY")
+        self.log = log
+        return s
+
+    def enterContext_dir(self):
+        import tempfile
+        d = tempfile.mkdtemp(prefix="zq-echo-")
+        self.addCleanup(lambda: __import__("shutil").rmtree(d, ignore_errors=True))
+        return d
+
+    def log_lines(self):
+        with open(self.log) as f:
+            return [l.rstrip("\n") for l in f]
+
+    def wait_log(self, line, timeout=5.0):
+        deadline = time.time() + timeout
+        while line not in self.log_lines():
+            if time.time() > deadline:
+                self.fail("%r not received; the program saw:\n%s" % (line, "\n".join(self.log_lines()[-15:])))
+            time.sleep(0.03)
+
+    def test_every_key_arrives_as_its_stroke(self):
+        s = self.open_echo()
+        for (how, what), expected in KEYS:
+            before = len(self.log_lines())
+            if how == "raw":
+                s.raw(what)
+            else:
+                s.keys(what)
+            deadline = time.time() + 5
+            while len([l for l in self.log_lines()[before:] if l.startswith("KEY")]) < 1:
+                if time.time() > deadline:
+                    self.fail("no stroke for %r" % (what,))
+                time.sleep(0.02)
+            time.sleep(0.08)  # a stray second stroke would show up now
+            keys = [l for l in self.log_lines()[before:] if l.startswith("KEY")]
+            self.assertEqual(keys, [expected], "for %s %r" % (how, what))
+
+    def test_fast_typing_loses_and_doubles_nothing(self):
+        s = self.open_echo()
+        s.raw("abcdefghijklmnopqrstuvwxyz0123456789")
+        self.wait_log(key_line(ord("9"), 0))
+        typed = [l for l in self.log_lines() if l.startswith("KEY")]
+        self.assertEqual(typed, [key_line(ord(c), 0) for c in "abcdefghijklmnopqrstuvwxyz0123456789"])
+
+    def test_click_reports_press_then_release_at_the_cell(self):
+        s = self.open_echo()
+        s.click(10, 5)
+        self.wait_log("MOUSE release button=0 x=10 y=5")
+        lines = self.log_lines()
+        press = lines.index("MOUSE press button=0 x=10 y=5")
+        self.assertLess(press, lines.index("MOUSE release button=0 x=10 y=5"))
+        s.click(70, 45, button=1)  # right button
+        self.wait_log("MOUSE release button=1 x=70 y=45")
+        self.assertIn("MOUSE press button=1 x=70 y=45", self.log_lines())
+
+    def test_drag_and_motion_follow_the_pointer(self):
+        s = self.open_echo()
+        s.mouse("move", 30, 12)
+        self.wait_log("POS x=30 y=12 buttons=0")
+        s.mouse("press", 30, 12)
+        s.mouse("drag", 35, 14)
+        s.mouse("drag", 40, 16)
+        s.mouse("release", 40, 16)
+        self.wait_log("MOUSE release button=0 x=40 y=16")
+        self.assertIn("POS x=40 y=16 buttons=1", self.log_lines())
+
+    def test_colours_and_glyphs(self):
+        s = self.open_echo()
+        rows = s.screen_with_colours()
+        # Row 3 holds attributes 0 to 15 on black; yellow (14) is the terminal's bright yellow.
+        self.assertIn("\x1b[93m", rows[2])
+        # Row 4 (attributes 16 to 31) stands on blue, the terminal's colour 4.
+        self.assertIn("44m", rows[3])
+        plain = s.screen()
+        self.assertIn("☺ ☻ ♥ ♦", plain[2])
+        self.assertIn("╔ ╩ ╦ ╠ ═ ╬", plain[14])
+
+    def test_idle_program_uses_no_cpu_and_makes_no_wakeups(self):
+        s = self.open_echo()
+        time.sleep(0.5)
+        pid = s.pid()
+        self.assertIsNotNone(pid)
+        cpu0, wake0 = process_cpu_and_wakeups(pid)
+        time.sleep(10)
+        cpu1, wake1 = process_cpu_and_wakeups(pid)
+        self.assertEqual(cpu1 - cpu0, 0, "CPU ticks while idle")
+        self.assertEqual(wake1 - wake0, 0, "wakeups while idle")
+
+    def test_terminal_is_restored_at_the_end(self):
+        s = self.open_echo()
+        self.assertEqual(s.flag("alternate_on"), "1")
+        self.assertEqual(s.flag("mouse_sgr_flag"), "1")
+        s.click(5, 5)  # a report in flight at the end must not reach the shell
+        s.keys("M-q")
+        self.assertEqual(s.exit_status(), 0)
+        s.wait_for("termecho done")
+        self.assertEqual(s.flag("alternate_on"), "0")
+        self.assertEqual(s.flag("mouse_any_flag"), "0")
+        self.assertEqual(s.flag("mouse_sgr_flag"), "0")
+        self.assertEqual(s.flag("cursor_flag"), "1")
+        self.assertEqual(s.flag("wrap_flag"), "1")
+        self.assertNotIn("<0;", s.screen_text())
+
+    def test_signal_restores_the_terminal(self):
+        s = self.open_echo()
+        os.kill(s.pid(), 15)
+        status = s.exit_status()
+        self.assertEqual(status, 1)
+        self.assertEqual(s.flag("alternate_on"), "0")
+        self.assertEqual(s.flag("mouse_any_flag"), "0")
+
+    def test_small_terminal_follows_and_scrolls(self):
+        s = self.open_echo(width=80, height=24)
+        # The wheel scrolls the view down to the echo area at the bottom of the 50 rows.
+        for _ in range(10):
+            s.raw("\x1b[<65;10;10M")
+        s.wait_for("POS x=")
+        s.click(10, 1)  # row 1 of the terminal is now a lower row of the screen
+        deadline = time.time() + 5
+        while not any(l.startswith("MOUSE release") for l in self.log_lines()):
+            self.assertLess(time.time(), deadline)
+            time.sleep(0.05)
+        y = int([l for l in self.log_lines() if l.startswith("MOUSE release")][0].split("y=")[1])
+        self.assertEqual(y, 50 - 24 + 1)
+
+    def test_not_a_terminal_is_a_clear_message(self):
+        import subprocess
+        r = subprocess.run([program("termecho")], capture_output=True, text=True, timeout=10,
+                           env=dict(os.environ, TERM="xterm"))
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("standard output is not a terminal", r.stderr)
+        self.assertEqual(r.stderr.count("\n"), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
