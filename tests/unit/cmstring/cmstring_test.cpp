@@ -51,7 +51,8 @@ TEST(CmString, Assignment) {
     s = t;
     expect_sound(s, "long text");
     EXPECT_NE(s.text, t.text);
-    s = s;
+    ::string& same = s;
+    s = same;
     expect_sound(s, "long text");
     s = "q";
     expect_sound(s, "q");
