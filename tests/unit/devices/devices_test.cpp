@@ -250,8 +250,8 @@ TEST_F(Screen, CopiesNeverLeaveTheBuffer) {
     // A rectangle starting left of the first cell writes only the cells inside.
     put_asmtext(-5, 1, 8, 1, big.data());
     EXPECT_EQ(screen.char_at(1, 1), 0x55);
-    EXPECT_EQ(screen.char_at(3, 1), 0x55);
-    EXPECT_EQ(screen.char_at(4, 1), ' ');
+    EXPECT_EQ(screen.char_at(2, 1), 0x55);
+    EXPECT_EQ(screen.char_at(3, 1), ' ');
 }
 
 TEST_F(Screen, PaintsAreClippedToTheShownRows) {
