@@ -402,4 +402,49 @@ TEST_F(DagFileTest, AFullDiskFailsTheSaveWithCode4) {
     }
 }
 
+// Cut and damaged files, every way: the walk never reads or writes past a buffer (the
+// sanitizer run watches), and what it accepts it writes back as it found it.
+TEST_F(DagFileTest, EveryCutOfAFileIsEitherWholeOrRefused) {
+    const std::string original = standard(hero, katana).str();
+    const size_t marker_type_byte = 501;
+    ASSERT_EQ(original[marker_type_byte], 7);
+    for (size_t n = 0; n <= original.size(); ++n) {
+        SCOPED_TRACE(n);
+        dir.write("cut.sav", original.substr(0, n));
+        df_err_code = DF_NO_ERROR;
+        const boolean loaded = save->load("cut.sav", DAG_LOAD_CHARACTER | DAG_LOAD_ITEMS);
+        if (n <= marker_type_byte) {
+            ASSERT_FALSE(loaded);
+            ASSERT_EQ(df_err_code, DF_READ_PAST_EOF);
+        } else {
+            ASSERT_TRUE(loaded);
+            ASSERT_TRUE(save->save("cut.sav", "copy.sav", 1));
+            ASSERT_EQ(bytes_of("copy.sav"), original.substr(0, n));
+        }
+    }
+}
+
+TEST_F(DagFileTest, CorruptedBytesNeverBreakTheWalk) {
+    const std::string original = standard(hero, katana).str();
+    for (size_t at = 19; at < 510; ++at) {
+        for (char value : {'\0', '\xFF'}) {
+            std::string bytes = original;
+            bytes[at] = value;
+            dir.write("bad.sav", bytes);
+            for (uint16_t what : {uint16_t(0), uint16_t(6), uint16_t(7)}) {
+                SCOPED_TRACE(testing::Message() << at << " " << int(value) << " " << what);
+                df_err_code = DF_NO_ERROR;
+                if (save->load("bad.sav", what)) {
+                    ASSERT_LE(save->num_records, DAG_MAX_RECORDS);
+                    ASSERT_TRUE(save->save("bad.sav", "copy.sav", what != 0));
+                    ASSERT_EQ(bytes_of("copy.sav"), bytes);
+                } else {
+                    ASSERT_GE(df_err_code, DF_BAD_RECORD_SIZE);
+                    ASSERT_LE(df_err_code, DF_UNKNOWN_DATA);
+                }
+            }
+        }
+    }
+}
+
 } // namespace

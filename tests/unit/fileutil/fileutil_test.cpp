@@ -14,6 +14,13 @@
 
 namespace {
 
+std::string pattern_bytes(size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = char(i * 7 + 3);
+    return bytes;
+}
+
 class FileutilTest : public ::testing::Test {
   protected:
     ScratchDir dir;
@@ -298,6 +305,16 @@ TEST_F(FileutilTest, FontLoadsWholeWithAZeroAfterIt) {
     EXPECT_STREQ(reinterpret_cast<char*>(font), "xy");
     std::free(font);
     EXPECT_FALSE(load_font("missing.fnt", &font));
+}
+
+TEST_F(FileutilTest, FontTooLargeForABlockIsCutAndLogged) {
+    dir.write("huge.fnt", pattern_bytes(70000));
+    unsigned char* font = nullptr;
+    ASSERT_TRUE(load_font("huge.fnt", &font));
+    EXPECT_EQ(std::memcmp(font, pattern_bytes(65534).data(), 65534), 0);
+    EXPECT_EQ(font[65534], 0);
+    EXPECT_TRUE(logged("File 'huge.fnt' holds 70000 bytes, only 65534 fit a font block"));
+    std::free(font);
 }
 
 std::string shade_file(int level_byte, int tables) {
