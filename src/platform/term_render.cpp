@@ -1,6 +1,7 @@
 #include "term_render.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -88,6 +89,10 @@ void render_frame(const TermFrame* last, const TermFrame& next, const TermColour
     const auto changed = [&](int r, int c) { return full || !(last->at(r, c) == next.at(r, c)); };
 
     for (int r = 0; r < next.rows; ++r) {
+        if (!full && std::memcmp(&last->at(r, 0), &next.at(r, 0),
+                                 sizeof(TermCell) * std::size_t(next.columns)) == 0) {
+            continue;
+        }
         int c = 0;
         while (c < next.columns) {
             if (!changed(r, c)) {
