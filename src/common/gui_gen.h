@@ -5,5 +5,6 @@
 #include "keyboard.h"
 #include "mouse.h"
 // Each widget's logic class has a header of its own, gathered here.
+#include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"

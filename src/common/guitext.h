@@ -5,5 +5,6 @@
 #include "guitxasm.h"
 #include "screen.h"
 // Each widget's text class has a header of its own, gathered here.
+#include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"

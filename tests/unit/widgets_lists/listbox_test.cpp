@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "guitext.h"
+#include "turns.h"
+
+namespace {
+
+class ListTest : public ScriptTest {
+  protected:
+    // The names in display order.
+    static std::vector<std::string> names(LIST_TYPE& list) {
+        std::vector<std::string> out;
+        for (char* name = list.get_head(); name; name = list.next())
+            out.push_back(name);
+        return out;
+    }
+    // Entries "Entry 00", "Entry 01" … with the values 100, 101 …
+    static void fill(LIST_TYPE& list, int n) {
+        for (int i = 0; i < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "Entry %02d", i);
+            list.add_dual_tail(name, 100 + i);
+        }
+    }
+};
+
+TEST_F(ListTest, Defaults) {
+    LIST_TEXT list;
+    EXPECT_EQ(list.kind, 5);
+    EXPECT_EQ(list.x, 1);
+    EXPECT_EQ(list.y, 1);
+    EXPECT_EQ(list.width, 8);
+    EXPECT_EQ(list.height, 3);
+    EXPECT_EQ(list.lines, 3);
+    EXPECT_EQ(list.selected, -1);
+    EXPECT_EQ(list.top, -1);
+    EXPECT_EQ(list.click_index, -1);
+    EXPECT_EQ(list.fore, 7);
+    EXPECT_EQ(list.focus_back, 7);
+    EXPECT_EQ(list.select_fore, 14);
+    ASSERT_NE(list.bar, nullptr);
+    EXPECT_EQ(list.bar->x, 8);
+    EXPECT_EQ(list.bar->y, 1);
+    EXPECT_EQ(list.bar->height, 3);
+
+    LIST_TEXT colored(18, 6, list_colors); // 07 ordinary, 0E unfocused, 70 focused
+    EXPECT_EQ(colored.lines, 6);
+    EXPECT_EQ(colored.fore, 7);
+    EXPECT_EQ(colored.back, 0);
+    EXPECT_EQ(colored.select_fore, 14);
+    EXPECT_EQ(colored.select_back, 0);
+    EXPECT_EQ(colored.focus_fore, 0);
+    EXPECT_EQ(colored.focus_back, 7);
+    EXPECT_EQ(colored.bar->x, 18);
+}
+
+TEST_F(ListTest, SortedInsertionComparesUnsignedBytes) {
+    LIST_TEXT list;
+    std::vector<int16_t> results;
+    for (const char* name : {"beta", "Alpha", "alpha", "Beta"})
+        results.push_back(list.add_sort(name));
+    EXPECT_EQ(results, (std::vector<int16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(names(list), (std::vector<std::string>{"Alpha", "Beta", "alpha", "beta"}));
+    EXPECT_EQ(list.selected, 0);
+    EXPECT_STREQ(list.get_name(), "Alpha");
+    EXPECT_EQ(list.bar->max, 3);
+
+    list.add_sort("\xE9t\xE9"); // above every ASCII letter
+    list.add_sort("Alp");       // a prefix comes first
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"Alp", "Alpha", "Beta", "alpha", "beta", "\xE9t\xE9"}));
+}
+
+TEST_F(ListTest, EqualNamesGoBeforeAndValuesAreNotCompared) {
+    LIST_TEXT list;
+    list.add_dual_sort("same", 1);
+    list.add_dual_sort("same", 2);
+    list.add_dual_sort("other", 3);
+    list.selected = 1;
+    EXPECT_EQ(list.get_dual_value(), 2);
+    list.selected = 2;
+    EXPECT_EQ(list.get_dual_value(), 1);
+    list.selected = 0;
+    EXPECT_EQ(list.get_dual_value(), 3);
+}
+
+TEST_F(ListTest, InsertionsReturnTheLastIndexAndKeepTheSelectedIndex) {
+    LIST_TEXT list;
+    EXPECT_EQ(list.add_tail("b"), 0);
+    EXPECT_EQ(list.add_tail("c"), 1);
+    list.selected = 1;
+    EXPECT_EQ(list.add_head("a"), 2);
+    EXPECT_EQ(list.selected, 1);
+    EXPECT_STREQ(list.get_name(), "b");
+    EXPECT_EQ(list.add_tail(nullptr), 0);
+    EXPECT_EQ(list.add_dual_sort(nullptr, 5), 0);
+    EXPECT_EQ(list.count(), 3);
+}
+
+TEST_F(ListTest, DualValues) {
+    LIST_TEXT list;
+    list.add_dual_tail("minus one", -1);
+    list.add_dual_tail("big", 0x12345678);
+    list.add_tail("plain");
+    list.add_dual_tail("", 7);
+    const int32_t expected[] = {-1, 0x12345678, 0, 7};
+    for (int16_t i = 0; i < 4; ++i) {
+        list.selected = i;
+        EXPECT_EQ(list.get_dual_value(), expected[i]) << i;
+    }
+    // A plain entry carries no value: nothing behind its name is read.
+    list.selected = 2;
+    EXPECT_STREQ(list.get_name(), "plain");
+    EXPECT_EQ(list.get_dual_value(), 0);
+}
+
+TEST_F(ListTest, EmptyList) {
+    LIST_TEXT list(5, 3, 20, 5, 5);
+    list.got_focus();
+    EXPECT_EQ(list.get_name(), nullptr);
+    EXPECT_EQ(list.get_dual_value(), 0);
+    EXPECT_EQ(list.move_abs(3), 0);
+    for (uint8_t code : {0x48, 0x50, 0x47, 0x4F, 0x49, 0x51})
+        screen.extended(code);
+    screen.enter();
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 7); });
+    for (const TurnResult& t : r)
+        EXPECT_EQ(t.keys, 0);
+    EXPECT_EQ(list.selected, -1);
+}
+
+TEST_F(ListTest, KeysOnAFortyEntryListOfSixteenRows) {
+    LIST_TEXT list(5, 3, 20, 16, 16);
+    fill(list, 40);
+    list.got_focus();
+    struct Case {
+        int16_t selected, top;
+        uint8_t code;
+        int16_t after, top_after, result;
+    };
+    const Case cases[] = {
+        {15, 0, 0x50, 16, 8, 6},                            // Down
+        {8, 8, 0x48, 7, 7, 6},                              // Up
+        {7, 7, 0x4F, 39, 31, 6},                            // End
+        {39, 31, 0x47, 0, 0, 6},                            // Home
+        {0, 0, 0x51, 15, 0, 6},                             // PgDn
+        {30, 20, 0x51, 39, 31, 6},                          // PgDn stops at the last entry
+        {39, 31, 0x51, 39, 31, 0}, {20, 20, 0x49, 5, 5, 6}, // PgUp
+        {0, 0, 0x48, 0, 0, 0},     {39, 31, 0x50, 39, 31, 0},
+    };
+    for (const Case& c : cases) {
+        list.selected = c.selected;
+        list.top = c.top;
+        screen.extended(c.code);
+        int16_t result = -1;
+        run([&] { result = turn(list).keys; });
+        EXPECT_EQ(list.selected, c.after) << c.selected << " key " << int(c.code);
+        EXPECT_EQ(list.top, c.top_after) << c.selected << " key " << int(c.code);
+        EXPECT_EQ(result, c.result) << c.selected << " key " << int(c.code);
+        if (c.result == 6) {
+            EXPECT_EQ(list.bar->value, list.selected);
+        }
+    }
+    screen.enter();
+    screen.esc();
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[0].keys, 2);
+    EXPECT_EQ(r[1].keys, 0);
+}
+
+TEST_F(ListTest, DrawsRowsSelectionAndBar) {
+    LIST_TEXT list(3, 2, 10, 4, 4);
+    for (const char* name : {"one", "two", "a longer name"})
+        list.add_tail(name);
+    list.selected = 1;
+    list.draw();
+    const std::vector<std::string> expected = {
+        " one     ↑",
+        " two     ■",
+        " a longer▒",
+        "         ↓",
+    };
+    EXPECT_EQ(picture(3, 2, 12, 5), expected);
+    EXPECT_EQ(screen.attr_at(3, 2), 0x07);
+    EXPECT_EQ(screen.attr_at(3, 3), 0x0E); // selected, without the focus
+    EXPECT_EQ(screen.attr_at(11, 3), 0x0E);
+    EXPECT_EQ(screen.attr_at(13, 3), 0x07); // nothing right of the box
+    list.got_focus();
+    EXPECT_EQ(screen.attr_at(3, 3), 0x70);
+    list.lost_focus();
+    EXPECT_EQ(screen.attr_at(3, 3), 0x0E);
+}
+
+TEST_F(ListTest, OwnerSetSelectionIsFollowedByTheBar) {
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    fill(list, 40);
+    list.selected = 30;
+    list.top = 25;
+    list.got_focus();
+    EXPECT_EQ(list.bar->value, 30);
+    // A step of the bar starts from the shown selection.
+    screen.click(24, 12);
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[1].check, 6);
+    EXPECT_EQ(list.selected, 31);
+}
+
+TEST_F(ListTest, DoubleClickIsTwoReleasesWithinTheTime) {
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    fill(list, 5);
+    list.got_focus();
+    // The first click selects (on the press) and starts the count (on the release).
+    screen.click(8, 5);
+    screen.wait_ms(500);
+    screen.click(8, 5);
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 4); });
+    EXPECT_EQ(list.selected, 2);
+    EXPECT_EQ(r[0].check, 6);
+    EXPECT_EQ(r[1].check, 1);
+    EXPECT_EQ(r[2].check, 1);
+    EXPECT_EQ(r[3].check, 2);
+
+    // A second later it is a new first click; half a second after that, a double.
+    screen.wait_ms(1000);
+    screen.click(8, 5);
+    screen.wait_ms(500);
+    screen.click(8, 5);
+    run([&] { r = turns(list, 4); });
+    EXPECT_EQ(r[1].check, 1);
+    EXPECT_EQ(r[3].check, 2);
+}
+
+TEST_F(ListTest, MouseRowsIncludeTheBarTheColumnRightAndTwoRowsBelow) {
+    struct Case {
+        int column, row;
+        int16_t selected, top, result;
+    };
+    // A full list at column 5, rows 3 to 18, 20 columns (bar in column 24), top 0.
+    const Case cases[] = {
+        {6, 5, 2, 0, 6},   {25, 5, 2, 0, 6},  // one right of the box
+        {26, 5, 0, 0, 0},                     // two right of it
+        {4, 5, 0, 0, 0},   {6, 19, 16, 8, 6}, // one row below: scrolled by half the rows
+        {6, 20, 17, 9, 6}, {6, 21, 0, 0, 0},  {6, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LIST_TEXT list(5, 3, 20, 16, 16);
+        fill(list, 40);
+        list.got_focus();
+        screen.press(c.column, c.row);
+        int16_t result = -1;
+        run([&] { result = turn(list).check; });
+        EXPECT_EQ(result, c.result) << c.column << "," << c.row;
+        EXPECT_EQ(list.selected, c.selected) << c.column << "," << c.row;
+        EXPECT_EQ(list.top, c.top) << c.column << "," << c.row;
+        screen.release(c.column, c.row);
+        run([&] { turn(list); });
+    }
+}
+
+TEST_F(ListTest, ClickBelowTheLastEntryOfAShortListSelectsIt) {
+    LIST_TEXT list(5, 3, 20, 8, 8);
+    fill(list, 3);
+    list.got_focus();
+    screen.click(8, 9);
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[0].check, 6);
+    EXPECT_EQ(list.selected, 2);
+    EXPECT_EQ(r[1].check, 1) << "a release below the entries is not on the selected one";
+}
+
+TEST_F(ListTest, TheBarAsksForTheFocusFirstAndThenMovesTheSelection) {
+    LIST_TEXT list(5, 3, 20, 16, 16);
+    fill(list, 40);
+    list.draw();
+    screen.press(24, 18); // the down arrow
+    int16_t result = -1;
+    run([&] { result = turn(list).check; });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(list.bar->value, 0);
+    list.got_focus(); // as the window does on that request
+    screen.release(24, 18);
+    run([&] { result = turn(list).check; });
+    EXPECT_EQ(result, 6);
+    EXPECT_EQ(list.selected, 1);
+
+    // Dragging the thumb to the bar's middle scrolls the selection there.
+    screen.press(24, 4);
+    screen.move(24, 11);
+    run([&] { turns(list, 2); });
+    EXPECT_EQ(list.bar->dragging, 1);
+    EXPECT_EQ(list.selected, list.bar->value);
+    EXPECT_GT(list.selected, 15);
+    EXPECT_EQ(list.top, list.selected - 8);
+}
+
+TEST_F(ListTest, MoveAbsClampsAndScrolls) {
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    fill(list, 30);
+    EXPECT_EQ(list.move_abs(-5), 0); // already at 0
+    EXPECT_EQ(list.move_abs(100), 1);
+    EXPECT_EQ(list.selected, 29);
+    EXPECT_EQ(list.top, 24);
+    EXPECT_EQ(list.move_rel(-3), 1);
+    EXPECT_EQ(list.selected, 26);
+    EXPECT_EQ(list.top, 24);
+    EXPECT_EQ(list.move_abs(2), 1);
+    EXPECT_EQ(list.top, 2);
+    EXPECT_EQ(list.move_abs(12), 1);
+    EXPECT_EQ(list.top, 7);
+}
+
+TEST_F(ListTest, DestroyEmptiesTheList) {
+    LIST_TEXT list;
+    fill(list, 4);
+    list.destroy();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.selected, -1);
+    EXPECT_EQ(list.top, -1);
+    EXPECT_EQ(list.click_time, 0);
+    EXPECT_EQ(list.get_name(), nullptr);
+    EXPECT_EQ(list.add_tail("again"), 0);
+    EXPECT_EQ(list.selected, 0);
+}
+
+TEST_F(ListTest, MoveCarriesTheBar) {
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    EXPECT_EQ(list.move(30, 8), 1);
+    EXPECT_EQ(list.x, 30);
+    EXPECT_EQ(list.bar->x, 49);
+    EXPECT_EQ(list.bar->y, 8);
+}
+
+TEST_F(ListTest, DisabledOrHiddenListIgnoresTheMouse) {
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    fill(list, 5);
+    list.enabled = 0;
+    screen.click(8, 6);
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[0].check + r[1].check, 0);
+    list.enabled = 1;
+    list.visible = 0;
+    screen.click(8, 6);
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[0].check + r[1].check, 0);
+    EXPECT_EQ(list.selected, 0);
+}
+
+TEST_F(ListTest, PaintingIsClippedToTheScreen) {
+    LIST_TEXT list(70, 22, 20, 8, 8);
+    fill(list, 10);
+    list.draw();
+    EXPECT_EQ(screen.text(70, 22, 11), " Entry 00  ");
+    // Nothing wraps onto the next row's first cells, nor lands below the last row.
+    for (int r = 23; r <= 25; ++r)
+        EXPECT_EQ(screen.text(1, r, 10), "          ") << r;
+    EXPECT_EQ(screen.attr_at(1, 23), 0x07);
+}
+
+} // namespace
