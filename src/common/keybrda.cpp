@@ -90,6 +90,8 @@ void KeyBoard() {
 // Interrupts are emulated: the handler runs only at the platform's poll points, where the
 // terminal's input is taken in. So GetKey and ClearKeys poll first, as the keys that came
 // in since the last poll would otherwise wait for some other part of the program to poll.
+// A stroke taken is noted as input, so that polls do not go to sleep (waiting for the
+// terminal) while strokes are still waiting in the ring.
 
 uint16_t GetKey() {
     platform::poll_input();
@@ -97,6 +99,7 @@ uint16_t GetKey() {
     if (KEYTAIL != KEYHEAD) {
         value = KEYBUFFER[KEYTAIL];
         KEYTAIL = uint8_t(KEYTAIL + 1);
+        platform::note_input();
         // An Esc held until it repeats gives nothing while it is still down, so that a
         // key left resting on Esc does not back out of one screen after another.
         if (value == kEsc && KEYREPEAT[kEsc] >= 2) value = 0;

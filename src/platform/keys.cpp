@@ -19,6 +19,7 @@ std::deque<KeyStroke>& buffer() {
 uint8_t last_flags = 0;
 int dos_pending = -1;  // the extended code still to be read after a 0
 unsigned long serial = 0;
+unsigned long serial_seen = 0;  // at the end of the last poll
 int idle_polls = 0;
 
 uint8_t port60 = 0;
@@ -83,14 +84,17 @@ unsigned long input_serial() { return serial; }
 void note_input() { ++serial; }
 
 void poll_input() {
-    const unsigned long before = serial;
-    const bool busy = !buffer().empty() || dos_pending >= 0 || mouse_events_pending();
+    // Input noted since the last poll counts too: a keyboard handler's ring is invisible
+    // here, so its reader notes each stroke it takes, and we must not sleep on a backlog.
+    const bool busy = serial != serial_seen || !buffer().empty() || dos_pending >= 0 ||
+                      mouse_events_pending();
     backend().pump(busy ? 0 : idle_polls);
-    if (serial != before || busy) {
+    if (serial != serial_seen || busy) {
         idle_polls = 0;
     } else if (idle_polls < 1 << 20) {
         ++idle_polls;
     }
+    serial_seen = serial;
 }
 
 bool bios_key_ready() {

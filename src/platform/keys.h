@@ -29,7 +29,9 @@ struct KeyStroke {
 // Every poll point shows the buffer and takes in what the terminal sent; after a run of
 // polls that found nothing it sleeps until input or a signal arrives.
 void poll_input();
-// Input taken in so far (keys and mouse events); a poll that leaves it unchanged found nothing.
+// Input taken in so far (keys and mouse events); a poll that finds it unchanged since the
+// poll before found nothing. A program reading keys past the BIOS (a keyboard handler's
+// ring) notes each one it takes, so that a backlog does not count as idle.
 unsigned long input_serial();
 void note_input();
 

@@ -374,6 +374,19 @@ TEST_F(KeyTablesTest, TypedKeysReachTheRingThroughThePolls) {
     EXPECT_EQ(keynumpress, 0);
 }
 
+TEST_F(KeyTablesTest, StrokesWaitingInTheRingAreNotIdleTime) {
+    // A script check runs only once the program polls idle; taking strokes is not idle.
+    for (int i = 0; i < 50; ++i)
+        feed({0x1E, 0x9E});
+    int waiting_at_check = -1;
+    screen.call([&] { waiting_at_check = waiting(); });
+    run([&] {
+        for (int turn = 0; turn < 80 && waiting_at_check < 0; ++turn)
+            GetKey();
+    });
+    EXPECT_EQ(waiting_at_check, 0);
+}
+
 TEST_F(KeyTablesTest, DestroyPutsTheBiosVectorBack) {
     ASSERT_EQ(platform::get_vector9(), &KeyBoard);
     EXPECT_EQ(keyboard.old_handler, platform::bios_keyboard_handler());
