@@ -290,6 +290,11 @@ private:
                 MouseEvent m = e.mouse;
                 m.column = int16_t(m.column + view_column_);
                 m.row = int16_t(m.row + view_row_);
+                // A press beside the text screen (on a terminal larger than it) is no
+                // click on the screen's edge; releases and motion still count, so that
+                // no button stays down.
+                const bool outside = m.row >= text_mode_rows() || m.column >= kScreenColumns;
+                if (outside && m.kind == MouseEvent::Press) break;
                 push_mouse_event(m);
                 break;
             }
