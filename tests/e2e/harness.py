@@ -54,6 +54,10 @@ class Session:
     def screen_text(self):
         return "\n".join(self.screen())
 
+    def history_text(self):
+        """The pane's scroll-back and screen, as plain text."""
+        return self.tmux("capture-pane", "-p", "-S", "-", "-t", "main")
+
     def screen_with_colours(self):
         """The pane's rows with their SGR sequences, as tmux reports them."""
         return self.tmux("capture-pane", "-p", "-e", "-t", "main").split("\n")

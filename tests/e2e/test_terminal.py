@@ -153,13 +153,13 @@ class Terminal(SessionTest):
         s.click(5, 5)  # a report in flight at the end must not reach the shell
         s.keys("M-q")
         self.assertEqual(s.exit_status(), 0)
-        s.wait_for("termecho done")
+        s.wait_until(lambda: "termecho done" in s.history_text(), what="the closing line")
         self.assertEqual(s.flag("alternate_on"), "0")
         self.assertEqual(s.flag("mouse_any_flag"), "0")
         self.assertEqual(s.flag("mouse_sgr_flag"), "0")
         self.assertEqual(s.flag("cursor_flag"), "1")
         self.assertEqual(s.flag("wrap_flag"), "1")
-        self.assertNotIn("<0;", s.screen_text())
+        self.assertNotIn("<0;", s.history_text())
 
     def test_signal_restores_the_terminal(self):
         s = self.open_echo()
