@@ -5,6 +5,7 @@
 #include "keyboard.h"
 #include "mouse.h"
 // Each widget's logic class has a header of its own, gathered here.
+#include "draglist.h"
 #include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"

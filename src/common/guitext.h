@@ -5,6 +5,7 @@
 #include "guitxasm.h"
 #include "screen.h"
 // Each widget's text class has a header of its own, gathered here.
+#include "draglist.h"
 #include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"
