@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "guitext.h"
 #include "turns.h"
 
@@ -236,6 +237,21 @@ TEST_F(ListTest, DoubleClickIsTwoReleasesWithinTheTime) {
     run([&] { r = turns(list, 4); });
     EXPECT_EQ(r[1].check, 1);
     EXPECT_EQ(r[3].check, 2);
+}
+
+TEST_F(ListTest, AReleaseTimedAfterNowIsNoDoubleClick) {
+    // The tick counter starts again at midnight: a release stored before it carries a
+    // larger count than the one that follows.
+    LIST_TEXT list(5, 3, 20, 10, 10);
+    fill(list, 5);
+    list.got_focus();
+    list.click_index = 0;
+    list.click_time = int32_t(platform::bios_ticks()) + 5;
+    screen.click(8, 3);
+    std::vector<TurnResult> r;
+    run([&] { r = turns(list, 2); });
+    EXPECT_EQ(r[1].check, 1);
+    EXPECT_EQ(list.click_time, int32_t(platform::bios_ticks()));
 }
 
 TEST_F(ListTest, MouseRowsIncludeTheBarTheColumnRightAndTwoRowsBelow) {
