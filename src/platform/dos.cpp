@@ -95,6 +95,8 @@ ssize_t full_disk_write(void* cookie, const char* buffer, size_t size) {
     }
     const ssize_t written = write(fileno(disk->real), buffer, allowed);
     if (written > 0) disk->room -= long(written);
+    // A short write is an error to the stream; say which.
+    if (written >= 0 && size_t(written) < size) errno = ENOSPC;
     return written < 0 ? 0 : written;
 }
 

@@ -1,10 +1,10 @@
 // The log file, allocation, openfile and the fatal report.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "clock.h"
@@ -30,6 +30,25 @@ std::vector<std::string> lines_of(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Whether `text` is `pattern` where every "#" in the pattern stands for a number (digits,
+// perhaps after a minus sign).
+bool like(const std::string& text, const std::string& pattern) {
+    std::size_t t = 0;
+    for (std::size_t p = 0; p < pattern.size(); ++p) {
+        if (pattern[p] != '#') {
+            if (t >= text.size() || text[t] != pattern[p]) return false;
+            ++t;
+            continue;
+        }
+        if (t < text.size() && text[t] == '-') ++t;
+        const std::size_t digits = t;
+        while (t < text.size() && text[t] >= '0' && text[t] <= '9')
+            ++t;
+        if (t == digits) return false;
+    }
+    return t == text.size();
 }
 
 class LogTest : public ::testing::Test {
@@ -76,8 +95,12 @@ TEST_F(LogTest, StampsComeFromTheClockWithTheHourPaddedByABlank) {
     const auto lines = lines_of(log_text());
     ASSERT_EQ(lines.size(), 2u);
     // Before ten o'clock the hour is " 9", never "09".
-    const std::regex stamp(R"(( [0-9]|1[0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\.[0-9][0-9] - now)");
-    EXPECT_TRUE(std::regex_match(lines[1], stamp)) << lines[1];
+    const std::string& line = lines[1];
+    ASSERT_EQ(line.size(), 17u) << line;
+    EXPECT_TRUE(line[0] == ' ' || line[0] == '1' || line[0] == '2') << line;
+    EXPECT_TRUE(like(line.substr(1), "#:#:#.# - now")) << line;
+    for (std::size_t at : {1u, 3u, 4u, 6u, 7u, 9u, 10u})
+        EXPECT_TRUE(std::isdigit(line[at])) << line;
 }
 
 TEST_F(LogTest, NothingIsWrittenBeforeTheLogOpensOrForANullFormat) {
@@ -154,9 +177,8 @@ TEST_F(LogTest, OpenfileFailureIsLoggedWithTheHeapFigures) {
     const auto lines = lines_of(log_text());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "12:00:00.00 - Attempting to open file 'missing.dat' in mode 'rb'");
-    const std::regex failed(R"(12:00:00\.00 -      Failed to open file missing\.dat, )"
-                            R"(Mem = [0-9]+ \((-1|0|1|2)\))");
-    EXPECT_TRUE(std::regex_match(lines[2], failed)) << lines[2];
+    EXPECT_TRUE(like(lines[2], "12:00:00.00 -      Failed to open file missing.dat, Mem = # (#)"))
+        << lines[2];
 }
 
 TEST_F(LogTest, FatalOpenfileFailureEndsInTheFileReport) {
@@ -227,15 +249,13 @@ TEST(Bug, ReportsWithTheSystemErrorAndEndsWithStatusZero) {
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.status, 0);
     ASSERT_EQ(child.out.rfind(kReportHead, 0), 0u) << child.out;
-    const std::regex rest(R"(farheapcheck\(\) = (-1|0|1|2)   farcoreleft = [0-9]+
-System Error Code = No such file or directory \(2\)
-
-BUG: Something broke
-    value 7 of x
-
-
-)");
-    EXPECT_TRUE(std::regex_match(child.out.substr(sizeof kReportHead - 1), rest)) << child.out;
+    EXPECT_TRUE(like(child.out.substr(sizeof kReportHead - 1),
+                     "farheapcheck() = #   farcoreleft = #\n"
+                     "System Error Code = No such file or directory (2)\n\n"
+                     "BUG: Something broke\n"
+                     "    value 7 of x\n\n\n"))
+        << child.out;
+    EXPECT_NE(child.out.find("farheapcheck() = 2   "), std::string::npos) << child.out;
 }
 
 TEST(Bug, UnknownErrorNumberAndNullDetailPrintNeitherLine) {

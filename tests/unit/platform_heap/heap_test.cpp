@@ -19,7 +19,7 @@
 namespace {
 
 // The allocator's size word sits just before the block it hands out.
-[[gnu::noinline]] void* size_word_of(void* block) {
+[[maybe_unused, gnu::noinline]] void* size_word_of(void* block) {
     return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) - sizeof(std::size_t));
 }
 
