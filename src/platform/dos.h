@@ -46,21 +46,30 @@ struct ffblk {
 
 // 0 on a match (filled into `block`), -1 with errno ENOENT when nothing (more) matches.
 // Matching follows DOS wildcards ("*.*" matches every name) without regard to case.
+// Hidden, system and directory entries are found only when their attribute is asked for;
+// a search with the directory attribute outside the root also finds "." and "..". The
+// drive has no volume label. Entries come in name order, "." and ".." first.
 // A search that ended releases its state; dos_findclose ends one early.
 int findfirst(const char* pattern, ffblk* block, int attributes);
 int findnext(ffblk* block);
 void dos_findclose(ffblk* block);
 
-// Current directory and drive. There is one drive, C: (number 2).
+// Current directory and drive. Drives A: to C: exist as letters, as on a PC with a
+// floppy drive, so the drive count is 3; only C: (number 2) can be used, its root is the
+// root of the file system, and it is always the current drive. A path on another drive
+// names nothing, and "C:NAME" is NAME in the current directory, as in DOS.
 int dos_chdir(const char* dos_path);  // 0 on success, -1 with errno
-// "C:\GAMES\DAGGER" form of the current directory, cut to fit `size` bytes.
+// "C:\GAMES\DAGGER" form of the current directory (the root is "C:\"), cut to fit `size`
+// bytes; false with errno ERANGE when it had to be cut.
 bool dos_getcwd(char* buffer, int size);
-int getdisk();             // the current drive, 0 = A:
-int setdisk(int drive);    // makes the drive current when it exists; returns the drive count
+int getdisk();             // the current drive, 0 = A:; always 2
+int setdisk(int drive);    // C: stays current whatever is asked; returns the drive count, 3
 int dos_drive_count();
 
 // Used by tests: while armed, every stream opened for writing with dos_fopen fails its
-// writes once `after_bytes` bytes have gone through it, as on a full disk.
+// writes with ENOSPC once `after_bytes` bytes have gone through it, as on a full disk.
+// Such a stream sits over the real file and has no descriptor of its own: fileno() of
+// it is -1.
 void inject_write_failure(long after_bytes);
 void clear_write_failure();
 
