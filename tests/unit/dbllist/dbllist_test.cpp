@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "dbllist.h"
+#include "memory_limit.h"
+#include "scratch_dir.h"
+#include "script.h"
 
 namespace {
 
@@ -176,6 +179,36 @@ TEST_F(ListTest, BinaryBodiesKeepEveryByte) {
     const void* body = list.add_tail(bytes, sizeof bytes);
     EXPECT_EQ(std::memcmp(body, bytes, sizeof bytes), 0);
     EXPECT_EQ(list.head->size, sizeof bytes);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListMemory, ExhaustedMemoryEndsInTheReportNamingTheMember) {
+#if defined(ZARQUEL_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be capped";
+#else
+    const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
+        static char block[60000];
+        DBLLIST* list = new DBLLIST;
+        if (!limit_memory_to_current_plus(32ul << 20)) std::exit(98);
+        for (long i = 0; i < 1000000; ++i)
+            list->add_tail(block, sizeof block);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    const bool body =
+        child.out.find("BUG: Could not allocate memory for pointer!\n"
+                       "    DBLENTRY *DBLLIST::create() - *hold->body (60000)\n\n\n") !=
+        std::string::npos;
+    const bool entry =
+        child.out.find("BUG: Could not allocate memory for pointer!\n"
+                       "    DBLENTRY *DBLLIST::create() - *hold (" +
+                       std::to_string(sizeof(DBLENTRY)) + ")\n\n\n") != std::string::npos;
+    EXPECT_TRUE(body || entry) << child.out;
+#endif
 }
 
 } // namespace

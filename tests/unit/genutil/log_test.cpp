@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "genutil.h"
 #include "heap.h"
+#include "memory_limit.h"
 #include "scratch_dir.h"
 #include "script.h"
 #include "video.h"
@@ -323,6 +324,29 @@ TEST(Bug, LeavesTheTallModeAndClearsTheScreenFirst) {
     const std::string tail = "BUG: Mode\n\n\n\n[rows=25 cell=  attr=07]";
     ASSERT_GE(child.out.size(), tail.size());
     EXPECT_EQ(child.out.substr(child.out.size() - tail.size()), tail) << child.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CreatePtr, ExhaustedMemoryEndsInTheReport) {
+#if defined(ZARQUEL_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be capped";
+#else
+    const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
+        if (!limit_memory_to_current_plus(32ul << 20)) std::exit(98);
+        for (long i = 0; i < 1000000; ++i)
+            create_ptr(static_cast<unsigned short>(60000), nullptr);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_NE(child.out.find("BUG: Could not allocate memory for pointer!\n"
+                             "    create_ptr() - *temp_ptr (60000)\n\n\n"),
+              std::string::npos)
+        << child.out;
+#endif
 }
 
 } // namespace
