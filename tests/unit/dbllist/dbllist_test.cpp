@@ -35,7 +35,7 @@ std::vector<std::string> texts_of(const DBLLIST& list) {
 
 using Texts = std::vector<std::string>;
 
-class ListTest : public ::testing::Test {
+class DblListTest : public ::testing::Test {
   protected:
     DBLLIST list;
     void* add(void* (DBLLIST::*how)(const void*, unsigned int), const char* t) {
@@ -43,7 +43,7 @@ class ListTest : public ::testing::Test {
     }
 };
 
-TEST_F(ListTest, ANewListIsEmpty) {
+TEST_F(DblListTest, ANewListIsEmpty) {
     EXPECT_EQ(list.head, nullptr);
     EXPECT_EQ(list.tail, nullptr);
     EXPECT_EQ(list.current, nullptr);
@@ -59,7 +59,7 @@ TEST_F(ListTest, ANewListIsEmpty) {
     EXPECT_EQ(list.count(), 0);
 }
 
-TEST_F(ListTest, WalkingThreeTailInsertions) {
+TEST_F(DblListTest, WalkingThreeTailInsertions) {
     add(&DBLLIST::add_tail, "a");
     add(&DBLLIST::add_tail, "b");
     add(&DBLLIST::add_tail, "c");
@@ -77,7 +77,7 @@ TEST_F(ListTest, WalkingThreeTailInsertions) {
     EXPECT_EQ(list.hold, list.tail); // the entry made last
 }
 
-TEST_F(ListTest, AddHeadOnAFullListLeavesCurrentAlone) {
+TEST_F(DblListTest, AddHeadOnAFullListLeavesCurrentAlone) {
     add(&DBLLIST::add_head, "b");
     EXPECT_STREQ(text(list.get_current()), "b"); // the first entry becomes current
     add(&DBLLIST::add_tail, "c");
@@ -86,7 +86,7 @@ TEST_F(ListTest, AddHeadOnAFullListLeavesCurrentAlone) {
     EXPECT_EQ(texts_of(list), (Texts{"a", "b", "c"}));
 }
 
-TEST_F(ListTest, TheBodyIsACopy) {
+TEST_F(DblListTest, TheBodyIsACopy) {
     char buffer[] = "orig";
     void* body = list.add_tail(buffer, sizeof buffer);
     std::strcpy(buffer, "new!");
@@ -95,7 +95,7 @@ TEST_F(ListTest, TheBodyIsACopy) {
     EXPECT_EQ(list.tail->size, sizeof buffer);
 }
 
-TEST_F(ListTest, AddCurrentInsertsInFrontOfCurrent) {
+TEST_F(DblListTest, AddCurrentInsertsInFrontOfCurrent) {
     add(&DBLLIST::add_tail, "b");
     add(&DBLLIST::add_tail, "d");
     list.goto_head();
@@ -107,7 +107,7 @@ TEST_F(ListTest, AddCurrentInsertsInFrontOfCurrent) {
     EXPECT_EQ(texts_of(list), (Texts{"a", "b", "c", "d"}));
 }
 
-TEST_F(ListTest, AddCurrentOffTheEndAppendsAndRestsOnTheOldTail) {
+TEST_F(DblListTest, AddCurrentOffTheEndAppendsAndRestsOnTheOldTail) {
     add(&DBLLIST::add_current, "a"); // empty list: head, tail and current
     EXPECT_EQ(list.current, list.head);
     add(&DBLLIST::add_tail, "b");
@@ -119,7 +119,7 @@ TEST_F(ListTest, AddCurrentOffTheEndAppendsAndRestsOnTheOldTail) {
     EXPECT_EQ(texts_of(list), (Texts{"a", "b", "c"}));
 }
 
-TEST_F(ListTest, OrderedInsertionByWalking) {
+TEST_F(DblListTest, OrderedInsertionByWalking) {
     for (const char* t : {"m", "c", "x", "a", "p"}) {
         list.goto_head();
         while (list.get_current() && std::strcmp(text(list.get_current()), t) < 0)
@@ -129,7 +129,7 @@ TEST_F(ListTest, OrderedInsertionByWalking) {
     EXPECT_EQ(texts_of(list), (Texts{"a", "c", "m", "p", "x"}));
 }
 
-TEST_F(ListTest, DeletingEntries) {
+TEST_F(DblListTest, DeletingEntries) {
     add(&DBLLIST::add_tail, "a");
     add(&DBLLIST::add_tail, "b");
     add(&DBLLIST::add_tail, "c");
@@ -151,7 +151,7 @@ TEST_F(ListTest, DeletingEntries) {
     EXPECT_EQ(list.goto_head(), nullptr);
 }
 
-TEST_F(ListTest, DeletingTheHeadMovesIt) {
+TEST_F(DblListTest, DeletingTheHeadMovesIt) {
     add(&DBLLIST::add_tail, "a");
     add(&DBLLIST::add_tail, "b");
     list.goto_head();
@@ -160,7 +160,7 @@ TEST_F(ListTest, DeletingTheHeadMovesIt) {
     EXPECT_EQ(list.head->prev, nullptr);
 }
 
-TEST_F(ListTest, DeleteListEmptiesEverything) {
+TEST_F(DblListTest, DeleteListEmptiesEverything) {
     for (const char* t : {"a", "b", "c", "d"})
         add(&DBLLIST::add_tail, t);
     list.goto_tail();
@@ -174,7 +174,7 @@ TEST_F(ListTest, DeleteListEmptiesEverything) {
     EXPECT_EQ(texts_of(list), (Texts{"again"}));
 }
 
-TEST_F(ListTest, BinaryBodiesKeepEveryByte) {
+TEST_F(DblListTest, BinaryBodiesKeepEveryByte) {
     const unsigned char bytes[] = {'n', 0, 0x78, 0x56, 0x34, 0x12};
     const void* body = list.add_tail(bytes, sizeof bytes);
     EXPECT_EQ(std::memcmp(body, bytes, sizeof bytes), 0);
@@ -185,7 +185,7 @@ TEST_F(ListTest, BinaryBodiesKeepEveryByte) {
 
 namespace {
 
-TEST(ListMemory, ExhaustedMemoryEndsInTheReportNamingTheMember) {
+TEST(DblListMemory, ExhaustedMemoryEndsInTheReportNamingTheMember) {
 #if defined(ZARQUEL_TEST_SANITIZED)
     GTEST_SKIP() << "the sanitizer's allocator cannot be capped";
 #else
