@@ -350,3 +350,23 @@ TEST(CreatePtr, ExhaustedMemoryEndsInTheReport) {
 }
 
 } // namespace
+
+namespace {
+
+void report_again() {
+    bug("Second", nullptr);
+}
+
+TEST(Bug, AReportFromAnExitTimeFunctionEndsTheProgramQuietly) {
+    const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
+        std::atexit(report_again);
+        bug("First", nullptr);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_NE(child.out.find("BUG: First\n"), std::string::npos) << child.out;
+    EXPECT_EQ(child.out.find("BUG: Second"), std::string::npos) << child.out;
+}
+
+} // namespace
