@@ -10,7 +10,7 @@
 
 namespace {
 
-class ListTest : public ScriptTest {
+class ListBoxTest : public ScriptTest {
   protected:
     // The names in display order.
     static std::vector<std::string> names(LIST_TYPE& list) {
@@ -29,7 +29,7 @@ class ListTest : public ScriptTest {
     }
 };
 
-TEST_F(ListTest, Defaults) {
+TEST_F(ListBoxTest, Defaults) {
     LIST_TEXT list;
     EXPECT_EQ(list.kind, 5);
     EXPECT_EQ(list.x, 1);
@@ -59,7 +59,7 @@ TEST_F(ListTest, Defaults) {
     EXPECT_EQ(colored.bar->x, 18);
 }
 
-TEST_F(ListTest, SortedInsertionComparesUnsignedBytes) {
+TEST_F(ListBoxTest, SortedInsertionComparesUnsignedBytes) {
     LIST_TEXT list;
     std::vector<int16_t> results;
     for (const char* name : {"beta", "Alpha", "alpha", "Beta"})
@@ -76,7 +76,7 @@ TEST_F(ListTest, SortedInsertionComparesUnsignedBytes) {
               (std::vector<std::string>{"Alp", "Alpha", "Beta", "alpha", "beta", "\xE9t\xE9"}));
 }
 
-TEST_F(ListTest, EqualNamesGoBeforeAndValuesAreNotCompared) {
+TEST_F(ListBoxTest, EqualNamesGoBeforeAndValuesAreNotCompared) {
     LIST_TEXT list;
     list.add_dual_sort("same", 1);
     list.add_dual_sort("same", 2);
@@ -89,7 +89,7 @@ TEST_F(ListTest, EqualNamesGoBeforeAndValuesAreNotCompared) {
     EXPECT_EQ(list.get_dual_value(), 3);
 }
 
-TEST_F(ListTest, InsertionsReturnTheLastIndexAndKeepTheSelectedIndex) {
+TEST_F(ListBoxTest, InsertionsReturnTheLastIndexAndKeepTheSelectedIndex) {
     LIST_TEXT list;
     EXPECT_EQ(list.add_tail("b"), 0);
     EXPECT_EQ(list.add_tail("c"), 1);
@@ -102,7 +102,7 @@ TEST_F(ListTest, InsertionsReturnTheLastIndexAndKeepTheSelectedIndex) {
     EXPECT_EQ(list.count(), 3);
 }
 
-TEST_F(ListTest, DualValues) {
+TEST_F(ListBoxTest, DualValues) {
     LIST_TEXT list;
     list.add_dual_tail("minus one", -1);
     list.add_dual_tail("big", 0x12345678);
@@ -119,7 +119,7 @@ TEST_F(ListTest, DualValues) {
     EXPECT_EQ(list.get_dual_value(), 0);
 }
 
-TEST_F(ListTest, EmptyList) {
+TEST_F(ListBoxTest, EmptyList) {
     LIST_TEXT list(5, 3, 20, 5, 5);
     list.got_focus();
     EXPECT_EQ(list.get_name(), nullptr);
@@ -135,7 +135,7 @@ TEST_F(ListTest, EmptyList) {
     EXPECT_EQ(list.selected, -1);
 }
 
-TEST_F(ListTest, KeysOnAFortyEntryListOfSixteenRows) {
+TEST_F(ListBoxTest, KeysOnAFortyEntryListOfSixteenRows) {
     LIST_TEXT list(5, 3, 20, 16, 16);
     fill(list, 40);
     list.got_focus();
@@ -175,7 +175,7 @@ TEST_F(ListTest, KeysOnAFortyEntryListOfSixteenRows) {
     EXPECT_EQ(r[1].keys, 0);
 }
 
-TEST_F(ListTest, DrawsRowsSelectionAndBar) {
+TEST_F(ListBoxTest, DrawsRowsSelectionAndBar) {
     LIST_TEXT list(3, 2, 10, 4, 4);
     for (const char* name : {"one", "two", "a longer name"})
         list.add_tail(name);
@@ -198,7 +198,7 @@ TEST_F(ListTest, DrawsRowsSelectionAndBar) {
     EXPECT_EQ(screen.attr_at(3, 3), 0x0E);
 }
 
-TEST_F(ListTest, OwnerSetSelectionIsFollowedByTheBar) {
+TEST_F(ListBoxTest, OwnerSetSelectionIsFollowedByTheBar) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     fill(list, 40);
     list.selected = 30;
@@ -213,7 +213,7 @@ TEST_F(ListTest, OwnerSetSelectionIsFollowedByTheBar) {
     EXPECT_EQ(list.selected, 31);
 }
 
-TEST_F(ListTest, DoubleClickIsTwoReleasesWithinTheTime) {
+TEST_F(ListBoxTest, DoubleClickIsTwoReleasesWithinTheTime) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     fill(list, 5);
     list.got_focus();
@@ -239,7 +239,7 @@ TEST_F(ListTest, DoubleClickIsTwoReleasesWithinTheTime) {
     EXPECT_EQ(r[3].check, 2);
 }
 
-TEST_F(ListTest, AReleaseTimedAfterNowIsNoDoubleClick) {
+TEST_F(ListBoxTest, AReleaseTimedAfterNowIsNoDoubleClick) {
     // The tick counter starts again at midnight: a release stored before it carries a
     // larger count than the one that follows.
     LIST_TEXT list(5, 3, 20, 10, 10);
@@ -254,7 +254,7 @@ TEST_F(ListTest, AReleaseTimedAfterNowIsNoDoubleClick) {
     EXPECT_EQ(list.click_time, int32_t(platform::bios_ticks()));
 }
 
-TEST_F(ListTest, MouseRowsIncludeTheBarTheColumnRightAndTwoRowsBelow) {
+TEST_F(ListBoxTest, MouseRowsIncludeTheBarTheColumnRightAndTwoRowsBelow) {
     struct Case {
         int column, row;
         int16_t selected, top, result;
@@ -281,7 +281,7 @@ TEST_F(ListTest, MouseRowsIncludeTheBarTheColumnRightAndTwoRowsBelow) {
     }
 }
 
-TEST_F(ListTest, ClickBelowTheLastEntryOfAShortListSelectsIt) {
+TEST_F(ListBoxTest, ClickBelowTheLastEntryOfAShortListSelectsIt) {
     LIST_TEXT list(5, 3, 20, 8, 8);
     fill(list, 3);
     list.got_focus();
@@ -293,7 +293,7 @@ TEST_F(ListTest, ClickBelowTheLastEntryOfAShortListSelectsIt) {
     EXPECT_EQ(r[1].check, 1) << "a release below the entries is not on the selected one";
 }
 
-TEST_F(ListTest, TheBarAsksForTheFocusFirstAndThenMovesTheSelection) {
+TEST_F(ListBoxTest, TheBarAsksForTheFocusFirstAndThenMovesTheSelection) {
     LIST_TEXT list(5, 3, 20, 16, 16);
     fill(list, 40);
     list.draw();
@@ -318,7 +318,7 @@ TEST_F(ListTest, TheBarAsksForTheFocusFirstAndThenMovesTheSelection) {
     EXPECT_EQ(list.top, list.selected - 8);
 }
 
-TEST_F(ListTest, MoveAbsClampsAndScrolls) {
+TEST_F(ListBoxTest, MoveAbsClampsAndScrolls) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     fill(list, 30);
     EXPECT_EQ(list.move_abs(-5), 0); // already at 0
@@ -334,7 +334,7 @@ TEST_F(ListTest, MoveAbsClampsAndScrolls) {
     EXPECT_EQ(list.top, 7);
 }
 
-TEST_F(ListTest, DestroyEmptiesTheList) {
+TEST_F(ListBoxTest, DestroyEmptiesTheList) {
     LIST_TEXT list;
     fill(list, 4);
     list.destroy();
@@ -347,7 +347,7 @@ TEST_F(ListTest, DestroyEmptiesTheList) {
     EXPECT_EQ(list.selected, 0);
 }
 
-TEST_F(ListTest, MoveCarriesTheBar) {
+TEST_F(ListBoxTest, MoveCarriesTheBar) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     EXPECT_EQ(list.move(30, 8), 1);
     EXPECT_EQ(list.x, 30);
@@ -355,7 +355,7 @@ TEST_F(ListTest, MoveCarriesTheBar) {
     EXPECT_EQ(list.bar->y, 8);
 }
 
-TEST_F(ListTest, DisabledOrHiddenListIgnoresTheMouse) {
+TEST_F(ListBoxTest, DisabledOrHiddenListIgnoresTheMouse) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     fill(list, 5);
     list.enabled = 0;
@@ -371,7 +371,7 @@ TEST_F(ListTest, DisabledOrHiddenListIgnoresTheMouse) {
     EXPECT_EQ(list.selected, 0);
 }
 
-TEST_F(ListTest, PaintingIsClippedToTheScreen) {
+TEST_F(ListBoxTest, PaintingIsClippedToTheScreen) {
     LIST_TEXT list(70, 22, 20, 8, 8);
     fill(list, 10);
     list.draw();
