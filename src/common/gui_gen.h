@@ -5,7 +5,12 @@
 #include "keyboard.h"
 #include "mouse.h"
 // Each widget's logic class has a header of its own, gathered here.
+#include "button.h"
+#include "check.h"
+#include "dialogs.h"
 #include "draglist.h"
+#include "label.h"
 #include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"
+#include "window.h"

@@ -5,7 +5,12 @@
 #include "guitxasm.h"
 #include "screen.h"
 // Each widget's text class has a header of its own, gathered here.
+#include "button.h"
+#include "check.h"
+#include "dialogs.h"
 #include "draglist.h"
+#include "label.h"
 #include "listbox.h"
 #include "scroll.h"
 #include "textfield.h"
+#include "window.h"
