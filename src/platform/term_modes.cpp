@@ -76,10 +76,12 @@ void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_colu
         const char* set;
         const char* unset;
     };
+    // The cursor and autowrap modes go around the alternate screen, not inside it: tmux
+    // restores the modes it saved on entering when the alternate screen is left.
     const Mode modes[] = {
-        {"\x1b[?1049h", "\x1b[?1049l"},  // alternate screen
         {"\x1b[?25l", "\x1b[?25h"},      // cursor hidden until the program shows it
         {"\x1b[?7l", "\x1b[?7h"},        // no autowrap: the last column stays put
+        {"\x1b[?1049h", "\x1b[?1049l"},  // alternate screen
         {"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
          "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},  // mouse: press, drag, motion, SGR
     };

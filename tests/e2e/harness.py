@@ -35,7 +35,8 @@ class Session:
             if term:
                 f.write("set -g default-terminal %s\n" % term)
         env_words = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = "cd %s && env %s %s; echo $? > %s" % (
+        # The shell stays after the program (a dead pane would report its own modes).
+        command = "cd %s && env %s %s; echo $? > %s; exec sleep 3600" % (
             shlex.quote(cwd or self.dir), env_words,
             " ".join(shlex.quote(a) for a in argv), shlex.quote(self.status_file))
         self.tmux("-f", conf, "new-session", "-d", "-s", "main", "-x", str(width), "-y",

@@ -166,7 +166,7 @@ class Terminal(SessionTest):
         os.kill(s.pid(), 15)
         status = s.exit_status()
         self.assertEqual(status, 1)
-        self.assertEqual(s.flag("alternate_on"), "0")
+        s.wait_until(lambda: s.flag("alternate_on") == "0", what="the alternate screen left")
         self.assertEqual(s.flag("mouse_any_flag"), "0")
 
     def test_small_terminal_follows_and_scrolls(self):
