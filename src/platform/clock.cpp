@@ -13,7 +13,7 @@ bool manual = false;
 uint64_t manual_ms = 0;  // milliseconds since midnight on the manual clock
 
 uint64_t ms_since_midnight() {
-    if (manual) return manual_ms;
+    if (manual) return manual_ms % (24ull * 3600 * 1000);  // the day wraps at midnight
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};

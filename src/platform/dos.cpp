@@ -292,6 +292,13 @@ FILE* dos_fopen(const char* dos_path, const char* mode) {
     }
     FILE* stream = std::fopen(host.c_str(), host_mode);
     if (!stream) return nullptr;
+    // Linux opens a directory for reading; DOS opens no directory as a file.
+    struct stat st {};
+    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
     const bool writing = std::strpbrk(host_mode, "wa+") != nullptr;
     if (failure_armed && writing) return open_full_disk(stream, host_mode);
     return stream;
