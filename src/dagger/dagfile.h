@@ -8,3 +8,4 @@
 #include "df_tables.h"
 #include "magicdef.h"
 #include "savegame.h"
+#include "textrsc.h"
