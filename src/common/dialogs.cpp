@@ -311,7 +311,9 @@ boolean prompt_window(const char* title, const char* format, ...) {
         button->border_attr = 0x00;
     }
 
-    const int16_t w = message_width(message, 15);
+    // The buttons stand at fixed columns, 32 to 38 and 48 to 54 with their shadows; a
+    // narrower window would leave them outside its frame, and on the screen after it closed.
+    const int16_t w = message_width(message, 22);
     window.x = int16_t(40 - w / 2);
     window.width = int16_t(w + 5);
     dialog.label->x = int16_t(window.x + 2);

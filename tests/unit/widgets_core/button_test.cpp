@@ -179,8 +179,8 @@ TEST_F(ButtonTest, LitBorderTurnsWhiteWhileThePointerIsOver) {
 
 class ButtonInWindow : public ButtonTest {
   protected:
-    WINDOW_TEXT window{1, 1, 40, 12, "", def_colors};
     BUTTON_TEXT button{8, 1, "Ok", nullptr, count_action, altbut_colors};
+    WINDOW_TEXT window{1, 1, 40, 12, "", def_colors};
     int16_t index = -1;
     ButtonInWindow() {
         index = window.open(9, 4, &button); // the button at (10, 5)

@@ -60,7 +60,9 @@ inline std::vector<std::string> changed_outside(const Cells& before, const Cells
     return out;
 }
 
-// A widget that records what the window does with it and answers as told.
+// A widget that records what the window does with it and answers as told. Tests declare
+// children before their window, so that the window, which unlinks them when it goes, goes
+// first.
 class Probe : public BASE_GUI {
   public:
     int16_t check_answer = 0;

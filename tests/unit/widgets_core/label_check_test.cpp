@@ -97,8 +97,8 @@ TEST_F(LabelTest, TextBeyondTheScreenIsNotWritten) {
 }
 
 TEST_F(LabelTest, TabNeverStopsOnALabel) {
-    WINDOW_TEXT window(1, 1, 30, 10, "", def_colors);
     LABEL_TEXT a(1, 1, "A", 15, 1), b(1, 2, "B", 15, 1);
+    WINDOW_TEXT window(1, 1, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.open(1, 2, &b);
     screen.tab();
@@ -150,8 +150,8 @@ TEST_F(CheckTest, TitleThatDoesNotFitLeftOfTheBoxIsCutAtColumnOne) {
 }
 
 TEST_F(CheckTest, PressOnTheTickCellFlipsTheValue) {
-    WINDOW_TEXT window(1, 1, 40, 10, "", def_colors);
     CHECK_TEXT box;
+    WINDOW_TEXT window(1, 1, 40, 10, "", def_colors);
     box.init(0, 0, 0, "Loud", 1, 14, 15);
     const int16_t index = window.open(20, 4, &box); // the tick at (21, 5)
     window.draw();
@@ -182,8 +182,8 @@ TEST_F(CheckTest, PressOnTheTickCellFlipsTheValue) {
 }
 
 TEST_F(CheckTest, DisabledBoxAndEnterDoNothing) {
-    WINDOW_TEXT window(1, 1, 40, 10, "", def_colors);
     CHECK_TEXT box;
+    WINDOW_TEXT window(1, 1, 40, 10, "", def_colors);
     box.init(0, 0, 0, "Loud", 1, 14, 15);
     const int16_t index = window.open(20, 4, &box);
     window.change_focus(index);

@@ -78,8 +78,8 @@ TEST_F(WindowTest, InitialisersStoreColoursAndTitle) {
 // ---- Children ---------------------------------------------------------------------------
 
 TEST_F(WindowTest, OpenPlacesRelativeToTheCornerAndNumbersInOrder) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, b, c;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     EXPECT_EQ(window.open(1, 1, &a), 0);
     EXPECT_EQ(window.open(0, 0, &b), 1);
     EXPECT_EQ(window.push(&c), 2);
@@ -113,8 +113,8 @@ TEST_F(WindowTest, OpenPlacesRelativeToTheCornerAndNumbersInOrder) {
 // ---- Focus and turns ----------------------------------------------------------------------
 
 TEST_F(WindowTest, QuietTurnReportsNothing) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.change_focus(0);
     const GUI_RETURN r = window_turn(window);
@@ -127,8 +127,8 @@ TEST_F(WindowTest, QuietTurnReportsNothing) {
 }
 
 TEST_F(WindowTest, TabWalksInOrderOfAddingAndWraps) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, b, c;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.open(1, 2, &b);
     window.open(1, 3, &c);
@@ -154,8 +154,8 @@ TEST_F(WindowTest, TabWalksInOrderOfAddingAndWraps) {
 }
 
 TEST_F(WindowTest, ShiftTabWithoutFocusStartsAtTheNewest) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, b;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.open(1, 2, &b);
     screen.shift_tab();
@@ -165,9 +165,9 @@ TEST_F(WindowTest, ShiftTabWithoutFocusStartsAtTheNewest) {
 }
 
 TEST_F(WindowTest, LoneTabStopLosesTheFocusAndGetsItBack) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe only;
     LABEL_TEXT label(1, 1, "Name", 15, 1);
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &only);
     window.open(1, 2, &label);
     const char* keys[] = {"tab", "tab", "tab", "shift", "shift"};
@@ -182,9 +182,9 @@ TEST_F(WindowTest, LoneTabStopLosesTheFocusAndGetsItBack) {
 }
 
 TEST_F(WindowTest, TabSkipsDisabledAndHiddenChildren) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, disabled, hidden, d;
     LABEL_TEXT label(1, 1, "Label", 15, 1);
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     disabled.enabled = 0;
     hidden.visible = 0;
     window.open(1, 1, &a);
@@ -210,8 +210,8 @@ TEST_F(WindowTest, TabInAnEmptyWindowGivesNoFocus) {
 }
 
 TEST_F(WindowTest, ChecksRunNewestFirstAndTheOldestSpeakerWins) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, b, c;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.open(1, 2, &b);
     window.open(1, 3, &c);
@@ -255,8 +255,8 @@ TEST_F(WindowTest, KeyResultsOfTheFocusedChild) {
         {5, 7, 0, 7, 0},   // any other code is passed on
     };
     for (const Case& k : cases) {
-        WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
         Probe child(k.kind);
+        WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
         window.open(1, 1, &child);
         window.change_focus(0);
         child.keys_answer = k.answer;
@@ -270,8 +270,8 @@ TEST_F(WindowTest, KeyResultsOfTheFocusedChild) {
 }
 
 TEST_F(WindowTest, OnlyAFocusedVisibleEnabledChildGetsKeys) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a, b;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.open(1, 2, &b);
     window.change_focus(1);
@@ -287,8 +287,8 @@ TEST_F(WindowTest, OnlyAFocusedVisibleEnabledChildGetsKeys) {
 }
 
 TEST_F(WindowTest, ChangeFocusAcceptsAnIndexNoChildCarries) {
-    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     Probe a;
+    WINDOW_TEXT window(10, 10, 30, 10, "", def_colors);
     window.open(1, 1, &a);
     window.change_focus(0);
     window.change_focus(7);
@@ -355,8 +355,8 @@ TEST_F(WindowTest, TitleLongerThanTheWindowIsCutInsideTheFrame) {
 TEST_F(WindowTest, DrawSavesOnceAndPutBackRestoresExactly) {
     fill_pattern();
     const Cells before = all_cells();
-    WINDOW_TEXT window(30, 10, 20, 8, "Saved", def_colors);
     Probe child;
+    WINDOW_TEXT window(30, 10, 20, 8, "Saved", def_colors);
     window.open(2, 2, &child);
     window.draw();
     EXPECT_NE(window.back_buffer, nullptr);
@@ -411,8 +411,8 @@ TEST_F(WindowTest, MoveToTheSamePlaceDoesNothing) {
 TEST_F(WindowTest, MovingCarriesTheImageAndChildren) {
     fill_pattern();
     const Cells before = all_cells();
-    WINDOW_TEXT window(10, 5, 12, 4, "Hi", def_colors);
     Probe child;
+    WINDOW_TEXT window(10, 5, 12, 4, "Hi", def_colors);
     window.open(2, 1, &child);
     window.draw();
     const Picture image = picture(10, 5, 21, 8);
@@ -454,8 +454,8 @@ TEST_F(WindowTest, SwapBackExchangesSavedCellsWithTheScreen) {
 TEST_F(WindowTest, DragByTheFrame) {
     fill_pattern();
     const Cells before = all_cells();
-    WINDOW_TEXT window(10, 5, 12, 4, "Hi", def_colors);
     Probe child;
+    WINDOW_TEXT window(10, 5, 12, 4, "Hi", def_colors);
     window.open(2, 1, &child);
     window.draw();
     window.change_focus(0);
