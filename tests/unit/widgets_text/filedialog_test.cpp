@@ -335,3 +335,29 @@ TEST_F(FileDialogTest, ALongStartNameIsCutToTheEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// A directory whose name the caller's buffer cannot hold: the choice is not handed back
+// cut, the dialog stays open.
+TEST_F(FileDialogTest, AChoiceInADirectoryTooDeepToHandBackIsRefused) {
+    const std::string step(20, 'd');
+    const std::string deep = step + "/" + step + "/" + step + "/" + step;
+    scratch.make_dir(deep);
+    char name[102] = "";
+    char dir[101];
+    std::snprintf(dir, sizeof dir, "%s", deep.c_str());
+    const std::string start = dir;
+    screen.call([&] { ASSERT_GT(current_dir().size(), 100u); });
+    screen.tab();
+    screen.type("x.def");
+    screen.enter();
+    screen.call([&] { EXPECT_EQ(screen.char_at(25, 16), 0xC9) << "still open"; });
+    screen.esc();
+    EXPECT_EQ(run_dialog(name, dir), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(std::string(dir), start);
+    EXPECT_EQ(current_dir(), root);
+}
+
+} // namespace

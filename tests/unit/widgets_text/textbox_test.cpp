@@ -668,3 +668,39 @@ TEST_F(TextBoxTest, FocusShowsAndHidesTheCursor) {
 }
 
 } // namespace
+
+#include "window.h"
+
+namespace {
+
+// In a window: a press gives the box the focus, keys then report it changed.
+TEST_F(TextBoxTest, InAWindowThePressFocusesAndKeysReportChanges) {
+    WINDOW_TEXT window(10, 5, 30, 10, "Notes", def_colors);
+    TEXTBOX_TEXT box(20, 5, text_colors);
+    const int16_t index = window.open(2, 2, &box);
+    box.parse_text("first\nsecond");
+    window.draw();
+    screen.press(14, 8); // line 1, column 2
+    screen.release(14, 8);
+    screen.type("X");
+    std::vector<GUI_RETURN> r;
+    run([&] {
+        for (int i = 0; i < 3; ++i) {
+            poll_devices();
+            r.push_back(window.event_loop());
+        }
+    });
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].event, 0) << "the press asks for the focus, reports nothing";
+    EXPECT_EQ(r[0].focus, index);
+    EXPECT_EQ(r[2].event, 6);
+    EXPECT_EQ(r[2].index, index);
+    EXPECT_EQ(r[2].kind, 9);
+    EXPECT_EQ(lines_of(box), (std::vector<std::string>{"first", "seXcond"}));
+    EXPECT_EQ(screen.text(12, 8, 8), "seXcond ");
+    EXPECT_EQ(platform::cursor_x(), 15);
+    EXPECT_EQ(platform::cursor_y(), 8);
+    window.destroy();
+}
+
+} // namespace
