@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -333,10 +334,6 @@ TEST_F(FileDialogTest, ALongStartNameIsCutToTheEntry) {
     EXPECT_EQ(run_dialog(name, dir), 1);
     EXPECT_EQ(std::string(name), std::string(15, 'n'));
 }
-
-} // namespace
-
-namespace {
 
 // A directory whose name the caller's buffer cannot hold: the choice is not handed back
 // cut, the dialog stays open.

@@ -9,6 +9,7 @@
 #include "script_fixture.h"
 #include "textbox.h"
 #include "video.h"
+#include "window.h"
 
 namespace {
 
@@ -666,12 +667,6 @@ TEST_F(TextBoxTest, FocusShowsAndHidesTheCursor) {
     b.box.lost_focus();
     EXPECT_FALSE(platform::cursor_visible());
 }
-
-} // namespace
-
-#include "window.h"
-
-namespace {
 
 // In a window: a press gives the box the focus, keys then report it changed.
 TEST_F(TextBoxTest, InAWindowThePressFocusesAndKeysReportChanges) {
