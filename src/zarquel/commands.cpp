@@ -1,0 +1,169 @@
+// The main loop and the six commands. Every command but exit first writes the form back
+// into the record, so that nothing typed is lost when the record or the table changes.
+#include "dagfile.h"
+#include "keyboard.h"
+#include "mouse.h"
+#include "video.h"
+#include "zarquel.h"
+
+namespace {
+
+constexpr short kAltX = 0x2D;
+constexpr short kAltS = 0x1F;
+
+const char* module_message() {
+    return df_err_code >= 0 && df_err_code < DF_ERR_COUNT ? df_err_msg[df_err_code]
+                                                          : "Unknown error";
+}
+
+// The widgets the loop repaints; the buttons and the frame stay as they are.
+void redraw_fields() {
+    platform::set_cursor_visible(false);
+    index_label.draw();
+    // Whatever had the focus is told, so that no button keeps the white caption of a
+    // focus it no longer has.
+    main_window.change_focus(-1);
+    main_window.focus = -1;
+    name.draw();
+    type.draw();
+    magic_type.draw();
+    usage.draw();
+    unknown1.draw();
+    material.draw();
+    for (TEXT_FIELD_TEXT& field : enchant)
+        field.draw();
+}
+
+void change_enchantment(const int i) {
+    main_window.change_focus(-1);
+    main_window.focus = -1;
+    platform::set_cursor_visible(false);
+    const int32_t chosen = edit_enchantment(magicdef_slot_to_pair(enchant_values[i]));
+    spend_input();
+    enchant_values[i] = magicdef_pair_to_slot(chosen);
+    const int16_t row = find_enchantment(chosen);
+    enchant[i].change_text(row == -1 ? unknown_enchantment : enchant_types[row].name);
+    redraw = 1;
+}
+
+void show(const int16_t record) {
+    get_values();
+    current_record = record;
+    post_values();
+    redraw = 1;
+}
+
+} // namespace
+
+void spend_input() {
+    keyboard.key_char = 0;
+    keyboard.key_code = 0;
+    mouse.last_event = 0;
+}
+
+int16_t FORM_DRAGLIST::do_draglist() {
+    const int16_t result = DRAGLIST_TEXT::do_draglist();
+    spend_input();
+    return result;
+}
+
+int16_t menu_exit() {
+    done = 1;
+    return 1;
+}
+
+int16_t menu_save() {
+    get_values();
+    if (deffile.save(magicdef_path))
+        msg_window("File Saved", "File MAGIC.DEF was successfully saved");
+    else
+        error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
+    spend_input();
+    return 1;
+}
+
+int16_t menu_next() {
+    get_values();
+    ++current_record;
+    if (current_record >= deffile.num_records) current_record = 0;
+    post_values();
+    redraw = 1;
+    return 1;
+}
+
+int16_t menu_prev() {
+    get_values();
+    --current_record;
+    if (current_record < 0) current_record = int16_t(deffile.num_records - 1);
+    post_values();
+    redraw = 1;
+    return 1;
+}
+
+int16_t menu_add() {
+    get_values();
+    if (deffile.add_record(deffile.num_records))
+        current_record = int16_t(deffile.num_records - 1);
+    else {
+        error_window("Record Error", "Couldn't add new record!\n   %s", module_message());
+        spend_input();
+    }
+    post_values();
+    redraw = 1;
+    return 1;
+}
+
+int16_t menu_del() {
+    get_values();
+    if (deffile.del_record(current_record)) {
+        if (current_record >= deffile.num_records) --current_record;
+    } else {
+        error_window("Record Error", "Couldn't delete record!\n   %s", module_message());
+        spend_input();
+    }
+    post_values();
+    redraw = 1;
+    return 1;
+}
+
+GUI_RETURN main_turn() {
+    if (redraw) {
+        redraw = 0;
+        redraw_fields();
+    }
+
+    keyboard.check();
+    mouse.check(0);
+
+    const GUI_RETURN result = main_window.event_loop();
+    settle_choices();
+
+    if (result.event == GUI_ACTIVATE) {
+        for (int i = 0; i < ZQ_ENCHANTMENTS; ++i) {
+            if (enchant_index[i] == result.index) {
+                change_enchantment(i);
+                break;
+            }
+        }
+    }
+
+    if (keyboard.get_alt_key(kAltX)) {
+        menu_exit();
+    } else if (keyboard.get_alt_key(kAltS)) {
+        menu_save();
+    } else if (keyboard.get_pgup_state()) {
+        menu_next();
+    } else if (keyboard.get_pgdn_state()) {
+        menu_prev();
+    } else if (keyboard.get_home_state()) {
+        if (deffile.num_records >= 1) show(0);
+    } else if (keyboard.get_end_state()) {
+        show(int16_t(deffile.num_records - 1));
+    }
+    return result;
+}
+
+void main_loop() {
+    while (!done)
+        main_turn();
+}

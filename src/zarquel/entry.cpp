@@ -1,0 +1,60 @@
+// The program's entry and its end: load the file, run the form, restore the screen and
+// report. Exit status 1 means a normal run, 0 that the file could not be loaded (or, by
+// way of the fatal report, that the program could not go on).
+#include <cstdio>
+#include <cstdlib>
+
+#include "backend.h"
+#include "genutil.h"
+#include "heap.h"
+#include "video.h"
+#include "zarquel.h"
+
+int32_t initial_memory = 0;
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP end the editor as the exit command does: nothing is saved,
+// the screen is restored and the report printed.
+[[noreturn]] void quit_as_exit_would() {
+    finish_program();
+    std::exit(1);
+}
+
+} // namespace
+
+void finish_program() {
+    platform::set_text_mode(platform::kStandardRows);
+    deffile.destroy();
+    std::printf("Finished %s: %s\n", zarquel_title, zarquel_credit);
+    const int32_t final_memory = platform::heap_free_bytes();
+    std::printf("   Initial / Final Memory = %ld / %ld bytes\n", long(initial_memory),
+                long(final_memory));
+    std::printf("   FarHeapCheck() = %d\n", platform::heap_check());
+    std::fflush(stdout);
+}
+
+int zarquel_main() {
+    initial_memory = platform::heap_free_bytes();
+    open_log_file(log_name);
+
+    if (!deffile.load(magicdef_path)) {
+        std::printf("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n");
+        std::printf("       root Daggerfall directory.\n\n");
+        std::fflush(stdout);
+        return 0;
+    }
+
+    platform::set_quit_handler(quit_as_exit_would);
+    zarquel_init();
+    main_window.draw();
+
+    current_record = 0;
+    post_values();
+    redraw = 1;
+
+    main_loop();
+
+    finish_program();
+    return 1;
+}

@@ -1,0 +1,7 @@
+// Zarquel: the editor of the game's magic item definitions, started from the game's
+// root directory without arguments.
+#include "zarquel.h"
+
+int main() {
+    return zarquel_main();
+}

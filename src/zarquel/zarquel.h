@@ -1,0 +1,128 @@
+// The editor: the program's entry and shutdown, the form that shows one record of
+// MAGIC.DEF, the main loop with its six commands, and the enchantment picker.
+#pragma once
+
+#include <cstdint>
+
+#include "boolean.h"
+#include "button.h"
+#include "dagfile.h"
+#include "dialogs.h"
+#include "draglist.h"
+#include "gui_base.h"
+#include "label.h"
+#include "listbox.h"
+#include "textfield.h"
+#include "window.h"
+
+// ---- Fixed texts ------------------------------------------------------------------------
+
+extern const char* const zarquel_title;       // "Zarquel v0.0b", the main window's title
+extern const char* const zarquel_credit;      // follows "Finished <title>: " in the report
+extern const char* const magicdef_path;       // "arena2\magic.def", under the current directory
+extern const char* const log_name;            // "zarquel.log"
+extern const char* const unknown_enchantment; // the name of a pair the table lacks
+
+constexpr int ZQ_ENCHANTMENTS = MAGICDEF_ENCHANTMENTS;
+// The Name field keeps every character a stored name can have (32, with no terminator
+// in the file), so that no name is ever shown or written back cut.
+constexpr int16_t ZQ_NAME_WIDTH = MAGICDEF_NAME_SIZE + 1;
+
+// ---- A drop-down of the form ------------------------------------------------------------
+
+// The key or click that ends a nested modal loop (an open drop-down list, a dialog, the
+// picker) belongs to that loop. Left in the keyboard and mouse objects, the rest of the
+// window's turn would see it again: the Enter that chose an entry would activate the
+// focused button, or reopen the list. This forgets it.
+void spend_input();
+
+// A drop-down whose closing key or click is spent when its list closes.
+class FORM_DRAGLIST : public DRAGLIST_TEXT {
+  public:
+    int16_t do_draglist() override;
+};
+
+// ---- State --------------------------------------------------------------------------------
+
+extern int16_t done;           // set by the exit command
+extern int16_t redraw;         // asks the main loop to repaint the form's fields
+extern int16_t current_record; // the record shown; -1 when there is none
+
+extern uint16_t enchant_values[ZQ_ENCHANTMENTS]; // working copy of the shown slots
+extern int16_t enchant_index[ZQ_ENCHANTMENTS];   // main_window's index of each "Change"
+extern int16_t item_group;                       // the shown record's stored item type
+extern int16_t item_subgroup;
+extern int16_t enchantlist_index, ok_index, cancel_index;
+
+// ---- The table and the widgets, in the order they are built --------------------------
+
+extern MAGICDEF_TYPE deffile;
+
+extern WINDOW_TEXT main_window;
+extern BUTTON_TEXT save_button, exit_button, next_button, prev_button, add_button, del_button;
+extern TEXT_FIELD_TEXT name;
+extern FORM_DRAGLIST type, material, magic_type;
+extern LABEL_TEXT enchant_label;
+extern TEXT_FIELD_TEXT enchant[ZQ_ENCHANTMENTS];
+extern BUTTON_TEXT enchant_but[ZQ_ENCHANTMENTS];
+extern TEXT_FIELD_TEXT usage, unknown1;
+extern LABEL_TEXT index_label;
+
+extern WINDOW_TEXT enchant_window;
+extern TEXT_FIELD_TEXT enchant_label2;
+extern BUTTON_TEXT ok, cancel;
+extern LIST_TEXT enchant_list;
+
+// ---- The form -------------------------------------------------------------------------
+
+// Places the widgets, fills the lists, switches to 50 rows and hides the cursor. Once.
+void zarquel_init();
+// Shows deffile.records[current_record]; an empty form when there is no such record.
+void post_values();
+// Writes the form back into that record. What the user did not change stays as stored,
+// byte for byte, even where the form cannot show the stored value.
+void get_values();
+// Selects the entry of the type list whose value is `value` (0 when there is none).
+void set_typelist(const int16_t value);
+
+// After a drop-down has closed without a choice, its list still highlights where the
+// user last moved to; this puts the highlight back on the entry the field shows, so
+// that what is saved is what the form shows. Called after every turn of main_window.
+void settle_choices();
+
+// A number typed into Uses or Unknown: decimal, 0x hexadecimal, leading 0 octal, a
+// leading minus negates; as a 32-bit unsigned number (too large saturates), 0 for text
+// that is no number.
+uint32_t read_number(const char* text);
+
+// ---- The main loop and the commands ----------------------------------------------------
+
+int16_t menu_exit();
+int16_t menu_save();
+int16_t menu_next();
+int16_t menu_prev();
+int16_t menu_add();
+int16_t menu_del();
+
+// One turn of the main loop (redraw, devices, the window's turn, the picker, the keys).
+GUI_RETURN main_turn();
+// Turns until `done` is set.
+void main_loop();
+
+// ---- The enchantment picker -------------------------------------------------------------
+
+// Lets the user pick an enchantment; `value` and the result carry the type in the low and
+// the subtype in the high 16 bits. Cancel returns `value`. The screen is left as found.
+int32_t edit_enchantment(const int32_t value);
+
+// ---- Entry and shutdown -----------------------------------------------------------------
+
+// The whole program; returns the exit status: 1 after a normal run, 0 when the file
+// could not be loaded.
+int zarquel_main();
+// Leaves 50 rows, frees the records and prints the finishing report on the normal
+// screen. The entry calls it after the main loop; an interrupting signal, through the
+// quit handler, on the way to exit(1).
+void finish_program();
+// The free-memory figure taken at the start, for the report.
+extern int32_t initial_memory;

@@ -1,0 +1,354 @@
+// The main loop, its keys and the six commands with their dialogs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos.h"
+#include "editor_fixture.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using CommandTest = EditorTest;
+
+// ---- Stepping --------------------------------------------------------------------------
+
+TEST_F(CommandTest, StepKeysWrapAround) {
+    struct Case {
+        int16_t from;
+        uint8_t key;
+        int16_t to;
+    };
+    const Case cases[] = {
+        {2, 0x49, 0}, // PgUp: next, from the last to the first
+        {0, 0x49, 1}, //
+        {0, 0x51, 2}, // PgDn: previous, from the first to the last
+        {2, 0x51, 1}, //
+        {1, 0x47, 0}, // Home
+        {0, 0x4F, 2}, // End
+        {1, 0xC9, 2}, // the grey keys alike
+    };
+    three_records();
+    for (const Case& c : cases) {
+        show(c.from);
+        screen.extended(c.key);
+        loop();
+        done = 0;
+        EXPECT_EQ(current_record, c.to) << int(c.key) << " from " << c.from;
+        const char* names[] = {"First", "Second", "Third"};
+        EXPECT_EQ(text_of(name), names[c.to]);
+    }
+}
+
+TEST_F(CommandTest, ButtonsStepByMouse) {
+    three_records();
+    show(2);
+    screen.click(72, 12); // Next
+    screen.call([&] { EXPECT_EQ(current_record, 0); });
+    screen.click(72, 17); // Prev
+    screen.call([&] {
+        EXPECT_EQ(current_record, 2);
+        EXPECT_EQ(row(46, 4, 21), "Record   3 of   3 ");
+        EXPECT_EQ(row(5, 17, 21), "Third");
+    });
+    loop();
+}
+
+TEST_F(CommandTest, EnterOnAFocusedButtonRunsItsCommand) {
+    three_records();
+    show(0);
+    screen.tab(); // Next
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(current_record, 1);
+        EXPECT_EQ(main_window.focus, -1);
+        // The caption is red again: the button was told it lost the focus.
+        EXPECT_EQ(screen.attr_at(71, 12), 0x34);
+    });
+    loop();
+}
+
+TEST_F(CommandTest, HomeOnAnEmptyTableDoesNothingEndShowsNoRecord) {
+    show(0);
+    home();
+    screen.call([&] { EXPECT_EQ(current_record, 0); });
+    end();
+    screen.call([&] {
+        EXPECT_EQ(current_record, -1);
+        EXPECT_EQ(row(46, 4, 21), "Record   0 of   0 ");
+    });
+    loop();
+}
+
+TEST_F(CommandTest, EditsSurviveSteppingAwayAndBack) {
+    three_records();
+    show(0);
+    screen.click(17, 11); // Uses
+    screen.type("42");
+    pgup();
+    pgdn();
+    loop();
+    EXPECT_EQ(current_record, 0);
+    EXPECT_EQ(text_of(usage), "420");
+    EXPECT_EQ(deffile.records[0]->uses, 420);
+}
+
+TEST_F(CommandTest, EveryFieldEditedByKeys) {
+    add();
+    show(0);
+    // Name: click its title, clear it, type.
+    screen.click(10, 5);
+    for (int i = 0; i < 4; ++i)
+        screen.extended(0x53); // Del
+    screen.type("Bright Blade");
+    settle();
+    // Magic type: open with Enter, Down, choose with Enter.
+    screen.tab(); // Magic Type follows Name
+    screen.enter();
+    down();
+    screen.enter();
+    settle();
+    // Material: open by its button, Down twice, choose.
+    screen.click(29, 13);
+    down();
+    down();
+    screen.enter();
+    settle();
+    // Unknown: a click behind the text puts the cursor at its end (End would go to the
+    // last record).
+    screen.click(28, 15);
+    for (int i = 0; i < 10; ++i)
+        screen.key(8, 0x0E); // Backspace
+    screen.type("0xDEADBEEF");
+    alt_s(); // writes the form back first; the save fails here, which does not matter
+    screen.enter();
+    loop();
+    const MAGICDEF_RECORD& r = *deffile.records[0];
+    EXPECT_EQ(std::string(r.name), "Bright Blade");
+    EXPECT_EQ(r.magic_type, 1);
+    EXPECT_EQ(r.material, 2);
+    EXPECT_EQ(r.unknown, 0xDEADBEEFu);
+    EXPECT_EQ(r.item_group, 2);
+    EXPECT_EQ(r.item_subgroup, 2);
+}
+
+TEST_F(CommandTest, TypeChosenFromTheSortedListByKeys) {
+    add();
+    show(0);
+    const int16_t katana = position_of(*type.list, "Katana");
+    screen.click(47, 9);   // the drop button opens the list
+    screen.extended(0x47); // Home inside the open list
+    for (int i = 0; i < katana; ++i)
+        down();
+    screen.enter();
+    screen.call([&] { EXPECT_EQ(row(9, 17, 22), "Katana"); });
+    pgup(); // next record (the same one): writes the form back
+    loop();
+    EXPECT_EQ(deffile.records[0]->item_group, 3);
+    EXPECT_EQ(deffile.records[0]->item_subgroup, 8);
+}
+
+// A list dismissed with Escape keeps the value the field shows, wherever the highlight
+// was moved to.
+TEST_F(CommandTest, DismissedDropDownChangesNothing) {
+    MAGICDEF_RECORD& r = add();
+    r.magic_type = 7; // no entry
+    r.material = 4;
+    show(0);
+    screen.click(33, 7); // magic type
+    down();
+    screen.esc();
+    screen.click(29, 13); // material
+    down();
+    down();
+    screen.esc();
+    pgup();
+    loop();
+    EXPECT_EQ(r.magic_type, 7);
+    EXPECT_EQ(r.material, 4);
+    EXPECT_EQ(text_of(material), "Dwarven");
+    EXPECT_EQ(material.list->selected, 4);
+}
+
+// The Enter that chooses from a list opened by mouse belongs to the list: the button that
+// has the focus does not run as well.
+TEST_F(CommandTest, EnterInADropDownDoesNotReachTheFocusedButton) {
+    add("One");
+    add("Two");
+    show(0);
+    for (int i = 0; i < 4; ++i)
+        screen.tab(); // Del
+    settle();
+    screen.click(29, 13); // material
+    down();
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(material.is_open, 0);
+        EXPECT_EQ(row(13, 17, 21), "Steel");
+    });
+    pgup();
+    loop();
+    EXPECT_EQ(deffile.num_records, 2);
+    EXPECT_EQ(deffile.records[0]->material, 1);
+}
+
+// ---- Add and delete ---------------------------------------------------------------------
+
+TEST_F(CommandTest, AddAppendsANoneRecordAndShowsIt) {
+    three_records();
+    show(1);
+    screen.click(72, 25); // Add
+    loop();
+    EXPECT_EQ(deffile.num_records, 4);
+    EXPECT_EQ(current_record, 3);
+    EXPECT_EQ(text_of(name), "None");
+    EXPECT_STREQ(index_label.text, "Record   4 of   4 ");
+}
+
+TEST_F(CommandTest, AddOnAFullTableShowsTheRecordError) {
+    for (int i = 0; i < 255; ++i)
+        add();
+    show(254);
+    screen.click(72, 25);
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("Record Error"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Couldn't add new record!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   Exceeded maximum number of allowed records"), std::string::npos)
+            << shown;
+    });
+    screen.enter();
+    loop();
+    EXPECT_EQ(deffile.num_records, 255);
+    EXPECT_EQ(current_record, 254);
+}
+
+TEST_F(CommandTest, DeletingTheOnlyRecordThenDeletingAgain) {
+    add("Only");
+    show(0);
+    screen.click(72, 30); // Del
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, 0);
+        EXPECT_EQ(current_record, -1);
+        EXPECT_EQ(row(46, 4, 21), "Record   0 of   0 ");
+        EXPECT_EQ(row(5, 17, 49), std::string(33, ' '));
+    });
+    screen.click(72, 30);
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("Couldn't delete record!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   Invalid record position received"), std::string::npos) << shown;
+    });
+    screen.enter();
+    loop();
+}
+
+TEST_F(CommandTest, DeletingTheLastRecordShowsTheNewLast) {
+    three_records();
+    show(2);
+    screen.click(72, 30);
+    loop();
+    EXPECT_EQ(deffile.num_records, 2);
+    EXPECT_EQ(current_record, 1);
+    EXPECT_EQ(text_of(name), "Second");
+}
+
+// ---- Save and exit ---------------------------------------------------------------------
+
+class SaveTest : public EditorTest {
+  protected:
+    ScratchDir dir;
+    SaveTest() {
+        dir.make_dir("ARENA2");
+        dir.enter();
+    }
+};
+
+TEST_F(SaveTest, SaveWritesTheFileAndSaysSo) {
+    add("Sword").uses = 3;
+    show(0);
+    screen.click(20, 11);
+    screen.type("1");
+    settle();
+    screen.click(72, 37); // Save
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("File Saved"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    screen.call([&] { EXPECT_EQ(screen_text().find("File Saved"), std::string::npos); });
+    loop();
+    const std::string bytes = read_whole_file(dir.file("ARENA2/magic.def"));
+    ASSERT_EQ(bytes.size(), 4u + 62);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\1\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(4, 6), std::string("Sword\0", 6));
+    EXPECT_EQ(uint8_t(bytes[4 + 55]) | uint8_t(bytes[4 + 56]) << 8, 31); // "3" then "1"
+}
+
+TEST_F(SaveTest, FailedSaveShowsFileErrorAndKeepsTheOldFile) {
+    dir.write("ARENA2/MAGIC.DEF", std::string("\0\0\0\0", 4));
+    add("Sword");
+    show(0);
+    platform::inject_write_failure(10);
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("File Error"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Couldn't save DEF file!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   Failed writing data to file"), std::string::npos) << shown;
+    });
+    screen.enter();
+    loop();
+    platform::clear_write_failure();
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")), std::string("\0\0\0\0", 4));
+}
+
+TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {
+    dir.make_dir("ARENA2/MAGIC.DEF"); // a directory stands where the file would go
+    add();
+    show(0);
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("Couldn't save DEF file!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   File not open or was not found"), std::string::npos) << shown;
+    });
+    screen.enter();
+    loop();
+}
+
+TEST_F(CommandTest, ExitKeySavesNothing) {
+    add("Kept");
+    show(0);
+    screen.click(20, 5);
+    screen.type("Lost");
+    settle();
+    loop();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(std::string(deffile.records[0]->name), "Kept"); // no get_values on exit
+}
+
+TEST_F(CommandTest, ExitButtonEndsTheLoop) {
+    add();
+    show(0);
+    screen.click(72, 42);
+    run([] { main_loop(); });
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(CommandTest, CommandsReturnOne) {
+    add();
+    add();
+    current_record = 0;
+    post_values();
+    EXPECT_EQ(menu_next(), 1);
+    EXPECT_EQ(menu_prev(), 1);
+    EXPECT_EQ(menu_add(), 1);
+    EXPECT_EQ(menu_del(), 1);
+    EXPECT_EQ(menu_exit(), 1);
+    EXPECT_EQ(redraw, 1);
+}
+
+} // namespace
