@@ -1,0 +1,183 @@
+// A gallery of the widget toolkit, for trying the widgets by hand and for the end-to-end
+// tests: a window of buttons, a label and a check box on a patterned desktop, with
+// buttons that open the standard dialogs. It runs on the 50-row screen.
+//
+//   gallery [page]      pages: core (the default)
+//
+// When GALLERY_LOG names a file, every thing that happens is written to it as a line:
+// "button Message", "message closed", "check Sound 1", "prompt yes", "input Zarquel",
+// "two-state On", "exit" and so on. Alt+X or the Exit button ends a page.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "genutil.h"
+#include "guitext.h"
+#include "keyboard.h"
+#include "mouse.h"
+#include "screen.h"
+#include "video.h"
+
+namespace {
+
+constexpr int16_t kAltX = 0x2D;
+constexpr uint8_t kDesktop = 0x17;
+constexpr uint8_t kStatusLine = 0x70;
+
+FILE* gallery_log = nullptr;
+char last_note[128] = "";
+
+// Writes one line to the log, flushed at once so that a test reads it while we run.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void note(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(last_note, sizeof last_note, format, args);
+    va_end(args);
+    if (!gallery_log) return;
+    std::fprintf(gallery_log, "%s\n", last_note);
+    std::fflush(gallery_log);
+}
+
+void paint_desktop(const char* help) {
+    const int rows = get_screenheight();
+    mouse.hide();
+    for (int y = 1; y < rows; ++y)
+        fill_cells(1, y, 80, 0xB0, kDesktop);
+    fill_cells(1, rows, 80, ' ', kStatusLine);
+    put_text(2, rows, help, 78, kStatusLine);
+    mouse.show();
+}
+
+// One turn of a page's loop: the devices, then the window.
+GUI_RETURN turn(WINDOW_TYPE& window) {
+    keyboard.check();
+    mouse.check(0);
+    return window.event_loop();
+}
+
+// ---- The core page: window, buttons, label, check box and the dialogs -------------------
+
+BUTTON_TEXT* two_state = nullptr;
+
+int16_t two_state_action() {
+    note("two-state %s", two_state && two_state->toggled ? "On" : "Off");
+    return 0;
+}
+
+void core_page() {
+    paint_desktop("Tab, Shift+Tab: focus   Enter: activate   drag a frame: move   Alt+X: exit");
+
+    LABEL_TEXT intro("Each button opens a dialog or changes something.", def_colors);
+    LABEL_TEXT status("", def_colors);
+    BUTTON_TEXT message(11, 1, "Message", nullptr, nullptr, button_colors);
+    BUTTON_TEXT error(11, 1, "Error", nullptr, nullptr, button_colors);
+    BUTTON_TEXT prompt(11, 1, "Prompt", nullptr, nullptr, button_colors);
+    BUTTON_TEXT input(11, 1, "Input", nullptr, nullptr, button_colors);
+    BUTTON_TEXT toggle(11, 1, "Off", "On", two_state_action, button_colors);
+    BUTTON_TEXT quit(11, 3, "Exit", nullptr, nullptr, button_colors);
+    CHECK_TEXT sound;
+    sound.init(0, 0, 0, "Sound", 1, 14, 0x1F);
+    two_state = &toggle;
+
+    // Declared after its children: it unlinks them when it goes.
+    WINDOW_TEXT window(8, 5, 64, 18, "Gallery", def_colors);
+    window.open(2, 2, &intro);
+    const int16_t message_index = window.open(3, 5, &message);
+    const int16_t error_index = window.open(18, 5, &error);
+    const int16_t prompt_index = window.open(33, 5, &prompt);
+    const int16_t input_index = window.open(48, 5, &input);
+    const int16_t toggle_index = window.open(3, 9, &toggle);
+    const int16_t sound_index = window.open(26, 9, &sound);
+    const int16_t exit_index = window.open(48, 8, &quit);
+    window.open(2, 14, &status);
+
+    const auto show_status = [&] {
+        char line[61];
+        std::snprintf(line, sizeof line, "Last: %-54.54s", last_note);
+        status.change_text(line);
+        status.draw();
+    };
+
+    platform::set_cursor_visible(false);
+    window.draw();
+    show_status();
+    mouse.show();
+
+    bool done = false;
+    while (!done) {
+        const GUI_RETURN r = turn(window);
+        if (r.event == GUI_ACTIVATE) {
+            if (r.index == message_index) {
+                note("button Message");
+                msg_window("Message", "This is a message box.\nEnter, Escape or Ok closes it.");
+                note("message closed");
+            } else if (r.index == error_index) {
+                note("button Error");
+                error_window("Error", "Something went %d%% wrong.", 100);
+                note("error closed");
+            } else if (r.index == prompt_index) {
+                note("button Prompt");
+                const boolean yes = prompt_window("Prompt", "Do you like it? (y/n)");
+                note("prompt %s", yes ? "yes" : "no");
+            } else if (r.index == input_index) {
+                note("button Input");
+                char answer[21] = "Zarquel";
+                if (input_window(answer, sizeof answer, "Input", "Type a name:")) {
+                    note("input %s", answer);
+                } else {
+                    note("input cancelled");
+                }
+            } else if (r.index == toggle_index) {
+                // The action has logged the new state; Enter does not repaint the caption.
+                toggle.draw();
+            } else if (r.index == sound_index) {
+                note("check Sound %d", sound.value ? 1 : 0);
+            } else if (r.index == exit_index) {
+                note("button Exit");
+                done = true;
+            }
+            show_status();
+        }
+        if (keyboard.get_alt_key(kAltX)) done = true;
+    }
+    window.put_back();
+    two_state = nullptr;
+}
+
+struct Page {
+    const char* name;
+    void (*run)();
+};
+
+const Page pages[] = {
+    {"core", core_page},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* wanted = argc > 1 ? argv[1] : "core";
+    const Page* page = nullptr;
+    for (const Page& p : pages)
+        if (std::strcmp(p.name, wanted) == 0) page = &p;
+    if (!page) {
+        std::fprintf(stderr, "gallery: no page \"%s\"; pages:", wanted);
+        for (const Page& p : pages)
+            std::fprintf(stderr, " %s", p.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    if (const char* path = std::getenv("GALLERY_LOG")) {
+        if (*path) gallery_log = openfile(path, "wt", 0);
+    }
+
+    platform::set_text_mode(50);
+    page->run();
+    note("exit");
+    platform::set_text_mode(25);
+
+    if (gallery_log) std::fclose(gallery_log);
+    return 0;
+}
