@@ -251,7 +251,11 @@ int16_t LIST_TYPE::check() {
     if (!enabled || !visible) return 0;
     const bool with_bar = bar && bar->visible;
     if (with_bar) {
+        const bool was_dragging = bar->dragging != 0;
         const int16_t b = bar->check();
+        // The release that ends a thumb drag belongs to the bar: taken as a click on the
+        // entry beside it, it would move the selection away from where it was dragged.
+        if (b == 0 && was_dragging) return 0;
         if (b != 0) {
             if (!has_focus) {
                 bar->value = selected < 0 ? 0 : selected;

@@ -318,6 +318,31 @@ TEST_F(ListBoxTest, TheBarAsksForTheFocusFirstAndThenMovesTheSelection) {
     EXPECT_EQ(list.top, list.selected - 8);
 }
 
+TEST_F(ListBoxTest, TheReleaseEndingADragLeavesTheDraggedSelection) {
+    struct Case {
+        int row;
+        int16_t selected, top;
+    };
+    // Bar rows 3 to 18: the thumb dragged to the first track row, and to the middle.
+    const Case cases[] = {{4, 0, 0}, {11, 22, 14}};
+    for (const Case& c : cases) {
+        LIST_TEXT list(5, 3, 20, 16, 16);
+        fill(list, 40);
+        list.got_focus();
+        list.move_abs(10);
+        const int thumb = list.bar->find_y(10);
+        screen.press(24, thumb);
+        screen.move(24, c.row);
+        screen.release(24, c.row);
+        std::vector<TurnResult> r;
+        run([&] { r = turns(list, 3); });
+        EXPECT_EQ(r[2].check, 0) << c.row;
+        EXPECT_EQ(list.bar->dragging, 0);
+        EXPECT_EQ(list.selected, c.selected) << c.row;
+        EXPECT_EQ(list.top, c.top) << c.row;
+    }
+}
+
 TEST_F(ListBoxTest, MoveAbsClampsAndScrolls) {
     LIST_TEXT list(5, 3, 20, 10, 10);
     fill(list, 30);
