@@ -262,6 +262,9 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
         if (keyboard.get_esc_state()) break;
     }
 
+    // The next open sets the window's focus to none directly; no part may still think it
+    // has the focus then (a list would paint its selection in the focus colours).
+    window->change_focus(-1);
     window->put_back();
     keep.restore();
     if (result) {

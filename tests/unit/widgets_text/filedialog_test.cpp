@@ -357,4 +357,38 @@ TEST_F(FileDialogTest, AChoiceInADirectoryTooDeepToHandBackIsRefused) {
     EXPECT_EQ(current_dir(), root);
 }
 
+TEST_F(FileDialogTest, TheSameDialogOpensAgainWithNoPartFocused) {
+    FILE_TEXT dialog;
+    char name[102] = "";
+    char dir[101] = "";
+    screen.tab();
+    screen.type("*.def");
+    screen.tab(); // Ok: the entry loses the focus without confirming
+    screen.tab();
+    screen.tab(); // the file list
+    screen.esc();
+    boolean first = 1;
+    run([&] { first = dialog.open(name, "*.*", dir, 5, 5); });
+    EXPECT_EQ(first, 0);
+    EXPECT_FALSE(platform::cursor_visible());
+    EXPECT_EQ(dialog.file_list->count(), 0) << "the lists are emptied when it closes";
+    EXPECT_EQ(dialog.name_field->has_focus + dialog.file_list->has_focus, 0);
+
+    screen.call([&] {
+        EXPECT_EQ(screen.char_at(10, 8), 0xC9) << "at its new place";
+        EXPECT_EQ(screen.text(13, 10, 6), pad("", 6)) << "the first text again";
+        EXPECT_EQ(screen.text(13, 19, 10), pad("readme.txt", 10));
+    });
+    screen.tab();
+    screen.type("b.def");
+    screen.enter();
+    boolean second = 0;
+    run([&] { second = dialog.open(name, "*.*", dir, 10, 8); });
+    EXPECT_EQ(second, 1);
+    EXPECT_STREQ(name, "b.def");
+    EXPECT_FALSE(platform::cursor_visible());
+    EXPECT_EQ(screen.char_at(5, 5), ' ') << "the first place is clean";
+    EXPECT_EQ(screen.char_at(10, 8), ' ') << "and so is the second";
+}
+
 } // namespace
