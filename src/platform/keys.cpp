@@ -138,6 +138,8 @@ void push_key(KeyStroke stroke) {
     if (buffer().size() < kBufferCapacity) buffer().push_back(stroke);
 }
 
+bool input_pending() { return pending_keys() != 0 || mouse_events_pending(); }
+
 std::size_t pending_keys() { return buffer().size() + (dos_pending >= 0 ? 1 : 0); }
 
 void clear_keys() {

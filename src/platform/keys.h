@@ -50,6 +50,8 @@ int dos_getch();
 // goes to that handler as PC scan-code bytes instead of into the BIOS buffer.
 void push_key(KeyStroke stroke);
 std::size_t pending_keys();
+// Keys or mouse reports taken in but not yet read by the program.
+bool input_pending();
 void clear_keys();  // empties the BIOS buffer and DOS's pending byte, ends the idle run
 
 // Emulated vector 9 and the ports the handler talks to.

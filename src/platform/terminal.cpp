@@ -92,7 +92,13 @@ public:
     }
 
     void pump(int idle_polls) override {
-        present();
+        // While keys typed ahead wait to be read, the screen is about to change again:
+        // show it only now and then, as curses does, so a burst of keys costs one frame.
+        const uint64_t now = now_ms();
+        if (!input_pending() || now - presented_ms_ >= kTypeaheadFrameMs) {
+            present();
+            presented_ms_ = now;
+        }
         take_signals();
         if (!active_) {
             console_input(idle_polls);
@@ -410,6 +416,8 @@ private:
     std::vector<uint8_t> seen_;
     long seen_cursor_ = 0, seen_view_ = 0;
     std::string out_;
+    uint64_t presented_ms_ = 0;
+    static constexpr uint64_t kTypeaheadFrameMs = 40;
 };
 
 }  // namespace
