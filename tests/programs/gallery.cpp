@@ -2,11 +2,13 @@
 // tests: a window of buttons, a label and a check box on a patterned desktop, with
 // buttons that open the standard dialogs. It runs on the 50-row screen.
 //
-//   gallery [page]      pages: core (the default)
+//   gallery [page]      pages: core (the default), lists (a long list with its scroll
+//                       bar, two drop-down lists and a text field)
 //
 // When GALLERY_LOG names a file, every thing that happens is written to it as a line:
 // "button Message", "message closed", "check Sound 1", "prompt yes", "input Zarquel",
-// "two-state On", "exit" and so on. Alt+X or the Exit button ends a page.
+// "two-state On", "list select 3 Item 003", "magic Regular (list Regular)", "field Name
+// Zed", "exit" and so on. Alt+X or the Exit button ends a page.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +148,81 @@ void core_page() {
     two_state = nullptr;
 }
 
+// ---- The lists page: a long list with its scroll bar, drop-downs and a text field -------
+
+void lists_page() {
+    paint_desktop("Tab: focus   Enter: choose or open   Esc: close   Alt+X: exit");
+
+    LABEL_TEXT caption("Items (100):", def_colors);
+    LIST_TEXT items(32, 16, list_colors);
+    for (int i = 0; i < 100; ++i) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "Item %03d", i);
+        items.add_dual_tail(entry, i * 10);
+    }
+    DRAGLIST_TEXT magic(16, 3, "Magic Type:", 0, draglist_colors);
+    static const char* const kMagicTypes[] = {"Unknown", "Artifact", "Regular"};
+    for (const char* entry : kMagicTypes)
+        magic.add_tail(entry);
+    magic.change_text("Unknown");
+    DRAGLIST_TEXT material(16, 5, "Material:", 1, draglist_colors);
+    static const char* const kMaterials[] = {"Iron",    "Steel",   "Silver",    "Elven",
+                                             "Dwarven", "Mithril", "Adamantium"};
+    for (const char* entry : kMaterials)
+        material.add_sort(entry);
+    material.change_text("Iron");
+    TEXT_FIELD_TEXT name(17, "Name:", text_colors);
+    BUTTON_TEXT quit(11, 3, "Exit", nullptr, nullptr, button_colors);
+    LABEL_TEXT status("", def_colors);
+
+    // Declared after its children: it unlinks them when it goes.
+    WINDOW_TEXT window(5, 3, 70, 34, "Lists", def_colors);
+    window.open(2, 2, &caption);
+    const int16_t items_index = window.open(2, 3, &items);        // (7, 6), bar in column 38
+    const int16_t magic_index = window.open(50, 3, &magic);       // field (55, 6), button 71
+    const int16_t material_index = window.open(50, 9, &material); // field (55, 12)
+    const int16_t name_index = window.open(50, 19, &name);        // field (55, 22)
+    const int16_t exit_index = window.open(56, 27, &quit);
+    window.open(2, 31, &status);
+
+    const auto show_status = [&] {
+        char line[61];
+        std::snprintf(line, sizeof line, "Last: %-54.54s", last_note);
+        status.change_text(line);
+        status.draw();
+    };
+
+    platform::set_cursor_visible(false);
+    window.draw();
+    show_status();
+    mouse.show();
+
+    bool done = false;
+    while (!done) {
+        const GUI_RETURN r = turn(window);
+        if (r.event != GUI_NONE) {
+            if (r.index == items_index && r.event == GUI_CHANGED) {
+                note("list select %d %s", items.selected, items.get_name());
+            } else if (r.index == items_index && r.event == GUI_ACTIVATE) {
+                note("list choose %s %ld", items.get_name(), long(items.get_dual_value()));
+            } else if (r.index == magic_index && r.event == GUI_CHANGED) {
+                note("magic %s (list %s)", magic.text_field->text, magic.get_name());
+            } else if (r.index == material_index && r.event == GUI_CHANGED) {
+                note("material %s (list %s)", material.text_field->text, material.get_name());
+            } else if (r.index == name_index && r.event == GUI_ACTIVATE) {
+                note("field Name %s", name.text);
+            } else if (r.index == exit_index && r.event == GUI_ACTIVATE) {
+                note("button Exit");
+                done = true;
+            }
+            show_status();
+        }
+        if (keyboard.get_alt_key(kAltX)) done = true;
+    }
+    platform::set_cursor_visible(false);
+    window.put_back();
+}
+
 struct Page {
     const char* name;
     void (*run)();
@@ -153,6 +230,7 @@ struct Page {
 
 const Page pages[] = {
     {"core", core_page},
+    {"lists", lists_page},
 };
 
 } // namespace
