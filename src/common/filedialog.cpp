@@ -247,6 +247,11 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
                 read_current_dir(current, sizeof current);
                 refresh = true;
             } else if (r.index == ok_index || r.index == name_index || r.index == files_index) {
+                // A choice in the list is about the chosen entry. After a refill the
+                // list has "\.." selected while the entry still shows the old text.
+                if (r.index == files_index && file_list->selected >= 0) {
+                    name_field->change_text(file_list->get_name());
+                }
                 if (confirm(current, sizeof current, refresh)) {
                     result = 1;
                     break;

@@ -233,6 +233,29 @@ TEST_F(FileDialogTest, TypedDirectoryIsEnteredAndTheChoiceCarriesIt) {
     EXPECT_EQ(current_dir(), root);
 }
 
+// After entering a directory the list has "\.." selected while the entry still shows
+// what took us there; choosing in the list goes by the list.
+TEST_F(FileDialogTest, ChoosingTheSelectedParentAfterARefillGoesUp) {
+    scratch.make_dir("GAMES/GAMES");
+    char name[102] = "";
+    char dir[101] = "";
+    screen.tab();
+    screen.type("\\games");
+    screen.enter();
+    screen.call([&] { EXPECT_EQ(current_dir(), root + "\\GAMES"); });
+    screen.tab(); // name
+    screen.tab(); // Ok
+    screen.tab(); // Cancel
+    screen.tab(); // the file list, "\.." selected
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(current_dir(), root);
+        EXPECT_EQ(screen.text(28, 18, 4), "\\.. ");
+    });
+    screen.esc();
+    EXPECT_EQ(run_dialog(name, dir), 0);
+}
+
 TEST_F(FileDialogTest, PatternRefillsTheListAndKeepsTheDialogOpen) {
     char name[102] = "";
     char dir[101] = "";
