@@ -56,41 +56,37 @@ std::size_t chunk_prev_size(std::uintptr_t chunk) {
     return word;
 }
 
-// Bytes the main arena took from the program break. mallinfo2 adds every arena together;
-// the allocator's own report names the main one (heap 0), which is what lies below the
-// break when the program has threads of its own. The report goes unbuffered into a fixed
-// buffer, so that writing it cannot move the break.
-std::size_t main_arena_bytes() {
-    const std::size_t all = mallinfo2().arena;
-    static char report[16384];
-    std::memset(report, 0, sizeof report);
-    FILE* out = fmemopen(report, sizeof report - 1, "w");
-    if (!out) return all;
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    const void* before = sbrk(0);
-    const bool written = malloc_info(0, out) == 0;
-    std::fclose(out);
-    if (!written || sbrk(0) != before) return all;
-    const char* heap0 = std::strstr(report, "<heap nr=\"0\">");
-    const char* key = "<system type=\"current\" size=\"";
-    const char* system = heap0 ? std::strstr(heap0, key) : nullptr;
-    if (!system) return all;
-    const char* digits = system + std::strlen(key);
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(digits, &end, 10);
-    if (end == digits || value > all) return all;
-    return std::size_t(value);
+// Where the program break started: the main arena's first chunk lies there. The kernel
+// tells it (start_brk, field 47 of /proc/self/stat); it is read with plain system calls,
+// since the heap being checked must not be used for it.
+std::uintptr_t heap_start() {
+    static std::uintptr_t start = [] {
+        char text[4096];
+        const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::uintptr_t(0);
+        const ssize_t n = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (n <= 0) return std::uintptr_t(0);
+        text[n] = 0;
+        // The command name in parentheses may hold blanks: count fields after its end.
+        const char* p = std::strrchr(text, ')');
+        if (!p) return std::uintptr_t(0);
+        int field = 2;
+        for (++p; *p && field < 47; ++p) {
+            if (*p == ' ') ++field;
+        }
+        return std::uintptr_t(std::strtoull(p, nullptr, 10));
+    }();
+    return start;
 }
 
 // Walks the main arena from the first chunk to the top chunk, which ends at the break.
 // Returns false at the first header that cannot be right.
-bool main_arena_is_sound() {
+bool main_arena_is_sound(std::uintptr_t start) {
     malloc_trim(0);
-    const std::size_t arena = main_arena_bytes();
-    if (arena == 0) return true;
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (arena > end) return false;
-    std::uintptr_t chunk = end - arena;
+    if (start == 0 || end <= start) return true;  // no heap below the break to walk
+    std::uintptr_t chunk = start;
     // The allocator moves the first chunk up so that the block after its header is aligned.
     const std::uintptr_t misalign = (chunk + 2 * kSizeWord) & (kAlignment - 1);
     if (misalign) chunk += kAlignment - misalign;
@@ -117,7 +113,7 @@ bool main_arena_is_sound() {
 
 // In the child: a damaged heap may make the allocator abort or the walk fault. Either
 // ends the child with a signal, which is the answer; nothing of the parent's may run.
-[[noreturn]] void check_in_child() {
+[[noreturn]] void check_in_child(std::uintptr_t start) {
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) {
         dup2(null_fd, STDERR_FILENO);
@@ -128,7 +124,7 @@ bool main_arena_is_sound() {
     std::signal(SIGBUS, SIG_DFL);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    _exit(main_arena_is_sound() ? 0 : 1);
+    _exit(main_arena_is_sound(start) ? 0 : 1);
 }
 
 #endif
@@ -145,15 +141,15 @@ int heap_check() {
 #if defined(ZARQUEL_HEAP_SANITIZED)
     return kHeapOk; // the sanitizer checks every access itself
 #else
-    if (mallinfo2().arena == 0) return kHeapOk;
     const int saved_errno = errno;
     const bool empty = bytes_held() == 0;
+    const std::uintptr_t start = heap_start();
     const pid_t child = fork();
     if (child < 0) {
         errno = saved_errno;
         return kHeapUnchecked;
     }
-    if (child == 0) check_in_child();
+    if (child == 0) check_in_child(start);
     int status = 0;
     pid_t waited;
     do {
