@@ -3,7 +3,8 @@
 // buttons that open the standard dialogs. It runs on the 50-row screen.
 //
 //   gallery [page]      pages: core (the default), lists (a long list with its scroll
-//                       bar, two drop-down lists and a text field)
+//                       bar, two drop-down lists and a text field), text (a text box
+//                       and the file dialog)
 //
 // When GALLERY_LOG names a file, every thing that happens is written to it as a line:
 // "button Message", "message closed", "check Sound 1", "prompt yes", "input Zarquel",
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos.h"
 #include "genutil.h"
 #include "guitext.h"
 #include "keyboard.h"
@@ -223,6 +225,67 @@ void lists_page() {
     window.put_back();
 }
 
+// ---- The text page: a text box and the file dialog ------------------------------------
+
+// Logs "file NAME in DIR" or "file cancelled", and "cwd DIR" after the dialog closed;
+// on leaving, "line N TEXT" for every line of the box.
+void text_page() {
+    paint_desktop("Click the box and type   File...: file dialog   Alt+X: exit");
+
+    LABEL_TEXT caption("Notes (20 columns):", def_colors);
+    TEXTBOX_TEXT notes(20, 6, text_colors);
+    BUTTON_TEXT open_file(11, 1, "File...", nullptr, nullptr, button_colors);
+    BUTTON_TEXT quit(11, 3, "Exit", nullptr, nullptr, button_colors);
+    LABEL_TEXT status("", def_colors);
+
+    // Declared after its children: it unlinks them when it goes.
+    WINDOW_TEXT window(10, 5, 60, 16, "Text", def_colors);
+    window.open(2, 2, &caption);
+    window.open(2, 3, &notes); // (12, 8) to (31, 13)
+    const int16_t file_index = window.open(30, 3, &open_file);
+    const int16_t exit_index = window.open(46, 3, &quit);
+    window.open(2, 13, &status);
+
+    const auto show_status = [&] {
+        char line[57];
+        std::snprintf(line, sizeof line, "Last: %-50.50s", last_note);
+        status.change_text(line);
+        status.draw();
+    };
+
+    platform::set_cursor_visible(false);
+    window.draw();
+    show_status();
+    mouse.show();
+
+    char name[102] = "";
+    char dir[101] = "";
+    bool done = false;
+    while (!done) {
+        const GUI_RETURN r = turn(window);
+        if (r.event == GUI_ACTIVATE && r.index == file_index) {
+            note("button File");
+            if (file_window(name, dir, "*.*", "Open File", "Open")) {
+                note("file %s in %s", name, dir);
+            } else {
+                note("file cancelled");
+            }
+            char cwd[256];
+            note("cwd %s", platform::dos_getcwd(cwd, sizeof cwd) ? cwd : "?");
+            show_status();
+        } else if (r.event == GUI_ACTIVATE && r.index == exit_index) {
+            note("button Exit");
+            done = true;
+        }
+        if (keyboard.get_alt_key(kAltX)) done = true;
+    }
+    platform::set_cursor_visible(false);
+    window.put_back();
+    int line_number = 0;
+    for (const char* line = notes.get_head(); line; line = notes.next())
+        note("line %d %s", line_number++, line);
+}
+
 struct Page {
     const char* name;
     void (*run)();
@@ -231,6 +294,7 @@ struct Page {
 const Page pages[] = {
     {"core", core_page},
     {"lists", lists_page},
+    {"text", text_page},
 };
 
 } // namespace

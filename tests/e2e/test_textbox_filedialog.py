@@ -1,0 +1,148 @@
+"""build/programs/gallery's text page in tmux: typing wraps in the text box, and the file
+dialog walks into a directory and back, chooses a file and leaves the current directory
+as it found it."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+BOX = (12, 8, 20, 6)  # column, row, width, height of the text box
+FILE_BUTTON = (44, 8)
+# The file dialog, centred on the 50-row screen at column 25, row 16.
+DIALOG_TITLE = " Open File "
+LIST_ROW = 22  # the file list's first row; its names start in column 28
+LIST_COLUMN = 30
+
+
+def region(screen, x, y, w, h):
+    return [screen[r - 1][x - 1:x - 1 + w] for r in range(y, y + h)]
+
+
+def list_rows(screen, n=10):
+    return [line.rstrip() for line in region(screen, 28, LIST_ROW, 13, n)]
+
+
+class TextPageTest(harness.SessionTest):
+    def setUp(self):
+        super().setUp()
+        self.tmp = tempfile.mkdtemp(prefix="zq-text-")
+        self.game = os.path.join(self.tmp, "game")
+        for d in ("GAMES", "TOOLS"):
+            os.makedirs(os.path.join(self.game, d))
+        for name, text in (("A.DEF", "a"), ("B.DEF", "b"), ("GAMES/SAVE0.DEF", "s")):
+            with open(os.path.join(self.game, name), "w") as f:
+                f.write(text)
+        self.log = os.path.join(self.tmp, "gallery.log")
+        self.dos_game = "C:" + os.path.realpath(self.game).replace("/", "\\")
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def start_page(self):
+        s = self.start([harness.program("gallery"), "text"], cwd=self.game,
+                       env={"GALLERY_LOG": self.log})
+        s.wait_for("Notes (20 columns):")
+        s.wait_for("Last:")
+        return s
+
+    def log_lines(self):
+        try:
+            with open(self.log) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_log(self, s, line, timeout=10.0):
+        deadline = time.time() + timeout
+        while line not in self.log_lines():
+            if time.time() > deadline:
+                raise AssertionError("log has no %r but %r; the screen shows:\n%s"
+                                     % (line, self.log_lines(), s.screen_text()))
+            time.sleep(0.05)
+
+    def double_click(self, s, x, y):
+        s.click(x, y)
+        s.click(x, y)
+
+    def open_dialog(self, s):
+        s.click(*FILE_BUTTON)
+        s.wait_for(DIALOG_TITLE)
+        s.wait_until(lambda: list_rows(s.screen(), 5)
+                     == ["\\..", "\\GAMES", "\\TOOLS", "a.def", "b.def"],
+                     what="the listing of the game directory")
+
+    def test_typing_wraps_at_the_box_width(self):
+        s = self.start_page()
+        s.click(BOX[0] + 1, BOX[1])
+        s.type("alpha beta gamma delta epsilon")
+        s.wait_for("epsilon")
+        s.wait_until(lambda: region(s.screen(), *BOX)[:3]
+                     == ["alpha beta gamma    ", " delta epsilon      ", " " * 20],
+                     what="the words wrapped onto the second row")
+        # Enter splits the first line after "alpha", Backspace joins it again.
+        s.keys("Up", "Home")
+        for _ in range(5):
+            s.keys("Right")
+        s.keys("Enter")
+        s.wait_until(lambda: region(s.screen(), *BOX)[:3]
+                     == ["alpha               ", " beta gamma         ", " delta epsilon      "],
+                     what="the line split at the cursor")
+        s.keys("BSpace")
+        s.wait_until(lambda: region(s.screen(), *BOX)[:2]
+                     == ["alpha beta gamma    ", " delta epsilon      "],
+                     what="the lines joined again")
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 0)
+        lines = self.log_lines()
+        self.assertIn("line 0 alpha beta gamma", lines)
+        self.assertIn("line 1  delta epsilon ", lines)
+        self.assertEqual(lines[-1], "exit")
+
+    def test_file_dialog_walks_into_a_directory_and_back_and_chooses_a_file(self):
+        s = self.start_page()
+        self.open_dialog(s)
+        self.double_click(s, LIST_COLUMN, LIST_ROW + 1)  # \GAMES
+        s.wait_until(lambda: list_rows(s.screen(), 3) == ["\\..", "save0.def", ""],
+                     what="the listing of GAMES")
+        self.double_click(s, LIST_COLUMN, LIST_ROW)  # \..
+        s.wait_until(lambda: list_rows(s.screen(), 5)
+                     == ["\\..", "\\GAMES", "\\TOOLS", "a.def", "b.def"],
+                     what="the listing of the game directory again")
+        self.double_click(s, LIST_COLUMN, LIST_ROW + 3)  # a.def
+        self.wait_log(s, "file a.def in " + self.dos_game)
+        self.wait_log(s, "cwd " + self.dos_game)
+        s.wait_until(lambda: DIALOG_TITLE not in s.screen_text(), what="the dialog closed")
+        s.wait_for("Last: cwd")
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 0)
+
+    def test_escape_leaves_the_directory_as_it_was(self):
+        s = self.start_page()
+        self.open_dialog(s)
+        s.keys("Tab")  # the name entry
+        s.type("\\tools")
+        s.keys("Enter")
+        s.wait_until(lambda: list_rows(s.screen(), 2) == ["\\..", ""],
+                     what="the empty listing of TOOLS")
+        s.keys("Escape")
+        self.wait_log(s, "file cancelled")
+        self.wait_log(s, "cwd " + self.dos_game)
+        s.wait_until(lambda: DIALOG_TITLE not in s.screen_text(), what="the dialog closed")
+        # A second time it starts where the program is, not where the user went.
+        self.open_dialog(s)
+        s.click(47, 23)  # Cancel
+        s.wait_until(lambda: self.log_lines().count("file cancelled") == 2, what="cancelled again")
+        self.assertEqual(self.log_lines().count("cwd " + self.dos_game), 2)
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
