@@ -42,6 +42,25 @@ KeyStroke alt_stroke(uint8_t byte) {
     return {0, scan, uint8_t(kAlt | (shift ? kShiftLeft : 0))};
 }
 
+// Keys that CSI and SS3 both end with a letter: the arrows, Home, End, keypad 5 and F1
+// to F4. Returns the key's base code, 0 for any other letter.
+uint8_t letter_key_base(uint8_t letter) {
+    switch (letter) {
+    case 'A': return 0x48;
+    case 'B': return 0x50;
+    case 'C': return 0x4D;
+    case 'D': return 0x4B;
+    case 'H': return 0x47;
+    case 'F': return 0x4F;
+    case 'E': return 0x4C;
+    case 'P': return 0x3B;
+    case 'Q': return 0x3C;
+    case 'R': return 0x3D;
+    case 'S': return 0x3E;
+    default: return 0;
+    }
+}
+
 struct Csi {
     char marker = 0;  // '<', '?', '>' or 0
     int params[8] = {};
@@ -227,19 +246,12 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
     }
     if (csi.marker) return used;  // replies to queries we did not make
 
+    if (const uint8_t base = letter_key_base(uint8_t(csi.final))) {
+        emit_key(out, extended(base, flags));
+        return used;
+    }
     switch (csi.final) {
-    case 'A': emit_key(out, extended(0x48, flags)); break;
-    case 'B': emit_key(out, extended(0x50, flags)); break;
-    case 'C': emit_key(out, extended(0x4D, flags)); break;
-    case 'D': emit_key(out, extended(0x4B, flags)); break;
-    case 'H': emit_key(out, extended(0x47, flags)); break;
-    case 'F': emit_key(out, extended(0x4F, flags)); break;
-    case 'E':
-    case 'G': emit_key(out, extended(0x4C, flags)); break;  // keypad 5
-    case 'P': emit_key(out, extended(0x3B, flags)); break;
-    case 'Q': emit_key(out, extended(0x3C, flags)); break;
-    case 'R': emit_key(out, extended(0x3D, flags)); break;
-    case 'S': emit_key(out, extended(0x3E, flags)); break;
+    case 'G': emit_key(out, extended(0x4C, flags)); break;  // keypad 5 on the Linux console
     case 'Z': emit_key(out, {0, 0x0F, uint8_t(kShiftLeft | flags)}); break;
     case '~': {
         // tmux and the Linux console send Home as CSI 1 ~, rxvt as CSI 7 ~.
@@ -302,18 +314,11 @@ std::size_t InputDecoder::decode_ss3(bool flush, std::vector<InputEvent>& out) {
     }
     const uint8_t flags = flags_from_parameter(modifier);
     const uint8_t f = uint8_t(held_[i]);
+    if (const uint8_t base = letter_key_base(f)) {
+        emit_key(out, extended(base, flags));
+        return i + 1;
+    }
     switch (f) {
-    case 'A': emit_key(out, extended(0x48, flags)); break;
-    case 'B': emit_key(out, extended(0x50, flags)); break;
-    case 'C': emit_key(out, extended(0x4D, flags)); break;
-    case 'D': emit_key(out, extended(0x4B, flags)); break;
-    case 'H': emit_key(out, extended(0x47, flags)); break;
-    case 'F': emit_key(out, extended(0x4F, flags)); break;
-    case 'E': emit_key(out, extended(0x4C, flags)); break;
-    case 'P': emit_key(out, extended(0x3B, flags)); break;
-    case 'Q': emit_key(out, extended(0x3C, flags)); break;
-    case 'R': emit_key(out, extended(0x3D, flags)); break;
-    case 'S': emit_key(out, extended(0x3E, flags)); break;
     case 'M': emit_key(out, {13, 0x1C, flags}); break;  // keypad Enter
     default:
         if (f >= 'j' && f <= 'y') {
