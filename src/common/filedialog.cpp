@@ -1,5 +1,7 @@
 #include "filedialog.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,7 +276,12 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
     keep.restore();
     if (result) {
         if (name) std::snprintf(name, kNameBytes, "%s", name_field->text ? name_field->text : "");
-        if (dir) std::snprintf(dir, kFileDialogDirChars + 1, "%s", current);
+        if (dir) {
+            // A longer path was refused above; the copy is bounded all the same.
+            const std::size_t n = std::min(std::strlen(current), std::size_t(kFileDialogDirChars));
+            std::memcpy(dir, current, n);
+            dir[n] = 0;
+        }
     }
     destroy();
     return result;

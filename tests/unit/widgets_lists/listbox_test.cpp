@@ -22,7 +22,7 @@ class ListBoxTest : public ScriptTest {
     // Entries "Entry 00", "Entry 01" … with the values 100, 101 …
     static void fill(LIST_TYPE& list, int n) {
         for (int i = 0; i < n; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "Entry %02d", i);
             list.add_dual_tail(name, 100 + i);
         }
