@@ -14,10 +14,11 @@ namespace {
 // its bar, and the magic-type drop-down, added in that order.
 class InWindowTest : public ScriptTest {
   protected:
-    WINDOW_TEXT window{10, 4, 60, 18, "Widgets", def_colors};
     TEXT_FIELD_TEXT field{10, "Name:", text_colors};
     LIST_TEXT list{20, 8, list_colors};
     DRAGLIST_TEXT magic{16, 3, "Magic Type:", 0, draglist_colors};
+    // Declared after its children, so it is emptied before they are destroyed.
+    WINDOW_TEXT window{10, 4, 60, 18, "Widgets", def_colors};
     int16_t field_index = -1;
     int16_t list_index = -1;
     int16_t magic_index = -1;
@@ -27,7 +28,7 @@ class InWindowTest : public ScriptTest {
         list_index = window.open(2, 4, &list);    // list at (12, 8) .. (31, 15), bar column 31
         magic_index = window.open(32, 2, &magic); // field at (42, 6), button 58, list at (43, 7)
         for (int i = 0; i < 40; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "Entry %02d", i);
             list.add_dual_tail(name, i * 10);
         }
