@@ -21,9 +21,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The editor ends with 1 after a normal run and 0 when it could not load the file.
 run: build
 	@test -d $(BUILD)/demo || cp -r demo $(BUILD)/demo
-	cd $(BUILD)/demo && ../zarquel
+	cd $(BUILD)/demo && { ../zarquel; test $$? -eq 1; }
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
