@@ -102,9 +102,9 @@ int16_t menu_prev() {
 
 int16_t menu_add() {
     get_values();
-    if (deffile.add_record(deffile.num_records))
+    if (deffile.add_record(deffile.num_records)) {
         current_record = int16_t(deffile.num_records - 1);
-    else {
+    } else {
         error_window("Record Error", "Couldn't add new record!\n   %s", module_message());
         spend_input();
     }
