@@ -88,6 +88,7 @@ void MESSAGE_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const cha
         if (keyboard.get_esc_state() || keyboard.get_enter_state()) break;
     }
     window->put_back();
+    spend_modal_input();
 }
 
 // ---- Prompt ---------------------------------------------------------------------------
@@ -156,6 +157,7 @@ boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const c
         if (answered) break;
     }
     window->put_back();
+    spend_modal_input();
     return answer;
 }
 
@@ -232,6 +234,7 @@ boolean INPUT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, char* bu
         if (r.index == cancel_index) break;
     }
     window->put_back();
+    spend_modal_input();
     if (accepted && buffer && max > 0 && field->text)
         std::snprintf(buffer, std::size_t(max), "%s", field->text);
     return accepted;

@@ -113,6 +113,7 @@ int16_t DRAGLIST_TYPE::do_draglist() {
         a = check();
         b = process_keys();
     }
+    spend_modal_input();
     return a != 0 ? a : b;
 }
 

@@ -273,6 +273,7 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
     // has the focus then (a list would paint its selection in the focus colours).
     window->change_focus(-1);
     window->put_back();
+    spend_modal_input();
     keep.restore();
     if (result) {
         if (name) std::snprintf(name, kNameBytes, "%s", name_field->text ? name_field->text : "");

@@ -27,6 +27,13 @@ enum : int16_t {
     GUI_CHANGED = 6,   // its value changed
 };
 
+// The key or click that ends a nested modal loop (an open drop-down list, a dialog, the
+// enchantment picker) belongs to that loop. Left in the keyboard and mouse objects, the
+// rest of the enclosing window's turn would see it again: the Enter that closed "File
+// Saved" would press Save once more, the Enter that chose an entry would press the
+// focused button. Every modal loop spends it as it ends.
+void spend_modal_input();
+
 // Two releases on the same list entry less than this many clock ticks apart make a
 // double click.
 extern int16_t Max_Double_Click_Time;

@@ -39,7 +39,6 @@ void change_enchantment(const int i) {
     main_window.focus = -1;
     platform::set_cursor_visible(false);
     const int32_t chosen = edit_enchantment(magicdef_slot_to_pair(enchant_values[i]));
-    spend_input();
     enchant_values[i] = magicdef_pair_to_slot(chosen);
     const int16_t row = find_enchantment(chosen);
     enchant[i].change_text(row == -1 ? unknown_enchantment : enchant_types[row].name);
@@ -55,18 +54,6 @@ void show(const int16_t record) {
 
 } // namespace
 
-void spend_input() {
-    keyboard.key_char = 0;
-    keyboard.key_code = 0;
-    mouse.last_event = 0;
-}
-
-int16_t FORM_DRAGLIST::do_draglist() {
-    const int16_t result = DRAGLIST_TEXT::do_draglist();
-    spend_input();
-    return result;
-}
-
 int16_t menu_exit() {
     done = 1;
     return 1;
@@ -78,7 +65,6 @@ int16_t menu_save() {
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
     else
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
-    spend_input();
     return 1;
 }
 
@@ -106,7 +92,6 @@ int16_t menu_add() {
         current_record = int16_t(deffile.num_records - 1);
     } else {
         error_window("Record Error", "Couldn't add new record!\n   %s", module_message());
-        spend_input();
     }
     post_values();
     redraw = 1;
@@ -119,7 +104,6 @@ int16_t menu_del() {
         if (current_record >= deffile.num_records) --current_record;
     } else {
         error_window("Record Error", "Couldn't delete record!\n   %s", module_message());
-        spend_input();
     }
     post_values();
     redraw = 1;

@@ -37,5 +37,6 @@ int32_t edit_enchantment(const int32_t value) {
     }
 
     enchant_window.put_back();
+    spend_modal_input();
     return accepted ? enchant_list.get_dual_value() : value;
 }

@@ -28,20 +28,6 @@ constexpr int ZQ_ENCHANTMENTS = MAGICDEF_ENCHANTMENTS;
 // in the file), so that no name is ever shown or written back cut.
 constexpr int16_t ZQ_NAME_WIDTH = MAGICDEF_NAME_SIZE + 1;
 
-// ---- A drop-down of the form ------------------------------------------------------------
-
-// The key or click that ends a nested modal loop (an open drop-down list, a dialog, the
-// picker) belongs to that loop. Left in the keyboard and mouse objects, the rest of the
-// window's turn would see it again: the Enter that chose an entry would activate the
-// focused button, or reopen the list. This forgets it.
-void spend_input();
-
-// A drop-down whose closing key or click is spent when its list closes.
-class FORM_DRAGLIST : public DRAGLIST_TEXT {
-  public:
-    int16_t do_draglist() override;
-};
-
 // ---- State --------------------------------------------------------------------------------
 
 extern int16_t done;           // set by the exit command
@@ -61,7 +47,7 @@ extern MAGICDEF_TYPE deffile;
 extern WINDOW_TEXT main_window;
 extern BUTTON_TEXT save_button, exit_button, next_button, prev_button, add_button, del_button;
 extern TEXT_FIELD_TEXT name;
-extern FORM_DRAGLIST type, material, magic_type;
+extern DRAGLIST_TEXT type, material, magic_type;
 extern LABEL_TEXT enchant_label;
 extern TEXT_FIELD_TEXT enchant[ZQ_ENCHANTMENTS];
 extern BUTTON_TEXT enchant_but[ZQ_ENCHANTMENTS];
