@@ -325,19 +325,55 @@ private:
         }
     }
 
-    // Keeps the text cursor in view on a terminal smaller than the text mode.
+    // On a terminal smaller than the text mode the view goes where the user's attention
+    // is: to the text cursor when it has moved, else to what the program just painted
+    // when all of it lies outside the view (a dialog, a button taking the focus). The
+    // wheel moves it freely in between.
     void follow_cursor() {
         const int rows = text_mode_rows();
         if (term_rows_ >= rows) view_row_ = 0;
         if (term_columns_ >= kScreenColumns) view_column_ = 0;
-        if (cursor_visible()) {
-            const int r = cursor_y() - 1, c = cursor_x() - 1;
-            if (r < view_row_) view_row_ = r;
-            if (r >= view_row_ + term_rows_) view_row_ = r - term_rows_ + 1;
-            if (c < view_column_) view_column_ = c;
-            if (c >= view_column_ + term_columns_) view_column_ = c - term_columns_ + 1;
+        if (term_rows_ >= rows && term_columns_ >= kScreenColumns) return;
+        if (cursor_visible() && cursor_state() != seen_cursor_) {
+            bring_into_view(cursor_y() - 1, cursor_y() - 1, cursor_x() - 1, cursor_x() - 1);
+        } else {
+            follow_changes();
         }
         clamp_view();
+    }
+
+    // Moves the view as little as it takes to show rows r1..r2 and columns c1..c2 (as much
+    // of them as fits, their top and left first).
+    void bring_into_view(int r1, int r2, int c1, int c2) {
+        if (r2 >= view_row_ + term_rows_) view_row_ = r2 - term_rows_ + 1;
+        if (r1 < view_row_) view_row_ = r1;
+        if (c2 >= view_column_ + term_columns_) view_column_ = c2 - term_columns_ + 1;
+        if (c1 < view_column_) view_column_ = c1;
+    }
+
+    void follow_changes() {
+        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
+        if (!have_last_ || seen_.size() != n) return;
+        const uint8_t* now = text_buffer();
+        int r1 = -1, r2 = -1, c1 = kScreenColumns, c2 = -1;
+        for (int r = 0; r < text_mode_rows(); ++r) {
+            const std::size_t row = std::size_t(r) * kScreenColumns * 2;
+            if (std::memcmp(seen_.data() + row, now + row, kScreenColumns * 2) == 0) continue;
+            if (r1 < 0) r1 = r;
+            r2 = r;
+            for (int c = 0; c < kScreenColumns; ++c) {
+                const std::size_t at = row + std::size_t(c) * 2;
+                if (seen_[at] != now[at] || seen_[at + 1] != now[at + 1]) {
+                    c1 = std::min(c1, c);
+                    c2 = std::max(c2, c);
+                }
+            }
+        }
+        if (r1 < 0) return;
+        const bool rows_seen = r2 >= view_row_ && r1 < view_row_ + term_rows_;
+        const bool columns_seen = c2 >= view_column_ && c1 < view_column_ + term_columns_;
+        if (rows_seen && columns_seen) return;
+        bring_into_view(r1, r2, c1, c2);
     }
 
     void scroll_view(int by, bool horizontal) {

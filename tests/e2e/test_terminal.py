@@ -54,10 +54,10 @@ KEYS = [
 
 
 class Terminal(SessionTest):
-    def open_echo(self, **kwargs):
+    def open_echo(self, ready="READY", **kwargs):
         log = os.path.join(self.enterContext_dir(), "echo.log")
         s = self.start([program("termecho")], env={"ECHO_LOG": log}, **kwargs)
-        s.wait_for("READY")
+        s.wait_for(ready)
         self.log = log
         return s
 
@@ -170,18 +170,21 @@ class Terminal(SessionTest):
         self.assertEqual(s.flag("mouse_any_flag"), "0")
 
     def test_small_terminal_follows_and_scrolls(self):
-        s = self.open_echo(width=80, height=24)
-        # The wheel scrolls the view down to the echo area at the bottom of the 50 rows.
-        for _ in range(10):
-            s.raw("\x1b[<65;10;10M")
-        s.wait_for("POS x=")
-        s.click(10, 1)  # row 1 of the terminal is now a lower row of the screen
+        # On 24 rows the view goes to what was painted last: the pointer line on row 50.
+        s = self.open_echo(ready="POS x=", width=80, height=24)
+        s.click(10, 1)  # row 1 of the terminal is row 27 of the screen
         deadline = time.time() + 5
         while not any(l.startswith("MOUSE release") for l in self.log_lines()):
             self.assertLess(time.time(), deadline)
             time.sleep(0.05)
         y = int([l for l in self.log_lines() if l.startswith("MOUSE release")][0].split("y=")[1])
         self.assertEqual(y, 50 - 24 + 1)
+        # The wheel scrolls the view back up to the heading on row 20, and it stays there.
+        for _ in range(5):
+            s.raw("\x1b[<64;10;10M")
+        s.wait_for("Keys and mouse")
+        time.sleep(0.3)
+        self.assertIn("Keys and mouse", s.screen_text())
 
     def test_not_a_terminal_is_a_clear_message(self):
         import subprocess
