@@ -23,8 +23,10 @@ TermFrame editor_like_frame() {
         f.at(49, c) = {0xCD, 0x1F};
     }
     for (int r = 3; r < 40; r += 2) {
-        for (int c = 10; c < 50; ++c) f.at(r, c) = {uint8_t('a' + (r + c) % 26), 0x07};
-        for (int c = 52; c < 60; ++c) f.at(r, c) = {uint8_t('A' + c % 26), 0x20};
+        for (int c = 10; c < 50; ++c)
+            f.at(r, c) = {uint8_t('a' + (r + c) % 26), 0x07};
+        for (int c = 52; c < 60; ++c)
+            f.at(r, c) = {uint8_t('A' + c % 26), 0x20};
     }
     return f;
 }
@@ -44,7 +46,8 @@ BENCHMARK(BM_FullRepaint);
 void BM_OneRowChange(benchmark::State& state) {
     const TermFrame last = editor_like_frame();
     TermFrame next = last;
-    for (int c = 10; c < 50; ++c) next.at(21, c) = {uint8_t('0' + c % 10), 0x07};
+    for (int c = 10; c < 50; ++c)
+        next.at(21, c) = {uint8_t('0' + c % 10), 0x07};
     std::string out;
     for (auto _ : state) {
         out.clear();
@@ -67,4 +70,4 @@ void BM_NothingChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_NothingChanged);
 
-}  // namespace
+} // namespace

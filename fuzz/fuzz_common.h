@@ -14,8 +14,8 @@ namespace fuzz {
 
 inline const std::string& work_dir() {
     static const std::string dir = [] {
-        std::string pattern = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                              "/zq-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/zq-fuzz-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (!mkdtemp(name.data())) std::abort();
@@ -24,7 +24,9 @@ inline const std::string& work_dir() {
     return dir;
 }
 
-inline std::string path(const char* name) { return work_dir() + "/" + name; }
+inline std::string path(const char* name) {
+    return work_dir() + "/" + name;
+}
 
 inline std::string write_input(const char* name, const uint8_t* data, std::size_t size) {
     const std::string p = path(name);
@@ -40,9 +42,10 @@ inline std::vector<uint8_t> read_back(const std::string& p) {
     FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) return bytes;
     int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    while ((c = std::fgetc(f)) != EOF)
+        bytes.push_back(uint8_t(c));
     std::fclose(f);
     return bytes;
 }
 
-}  // namespace fuzz
+} // namespace fuzz

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     load_font(in.c_str(), &font);
     std::free(font);
     const short levels = size ? short(data[0] % 8) : 0;
-    unsigned char* table = static_cast<unsigned char*>(std::calloc(std::size_t(levels) * 256 + 1, 1));
+    unsigned char* table =
+        static_cast<unsigned char*>(std::calloc(std::size_t(levels) * 256 + 1, 1));
     load_shadetable(in.c_str(), table, levels);
     std::free(table);
     if (FILE* f = std::fopen(in.c_str(), "rb")) {

@@ -9,11 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string in = fuzz::write_input("MAGIC.DEF", data, size);
     MAGICDEF_TYPE table;
     if (!table.load(in.c_str())) {
-        if (table.num_records != 0) __builtin_trap();  // a failed load leaves it empty
+        if (table.num_records != 0) __builtin_trap(); // a failed load leaves it empty
         return 0;
     }
     const std::string out = fuzz::path("SAVED.DEF");
-    if (!table.save(out.c_str())) return 0;  // e.g. a negative count: refused, not written
+    if (!table.save(out.c_str())) return 0; // e.g. a negative count: refused, not written
     MAGICDEF_TYPE again;
     if (!again.load(out.c_str())) __builtin_trap();
     if (again.num_records != table.num_records) __builtin_trap();

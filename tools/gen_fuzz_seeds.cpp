@@ -37,7 +37,8 @@ Bytes read_all(const std::string& name) {
     Bytes b;
     if (FILE* f = std::fopen(name.c_str(), "rb")) {
         int c;
-        while ((c = std::fgetc(f)) != EOF) b.push_back(uint8_t(c));
+        while ((c = std::fgetc(f)) != EOF)
+            b.push_back(uint8_t(c));
         std::fclose(f);
     }
     return b;
@@ -55,8 +56,8 @@ bool magicdef_seeds(const std::string& dir) {
             std::snprintf(r.name, sizeof r.name, "%s", enchant_types[i * 7 % 348].name);
             r.item_group = item_types[i * 11 % 292].group;
             r.item_subgroup = item_types[i * 11 % 292].subgroup;
-            r.enchantments[0] = magicdef_pair_to_slot(
-                enchantment_pair(int16_t(enchant_types[i].type), int16_t(enchant_types[i].subtype)));
+            r.enchantments[0] = magicdef_pair_to_slot(enchantment_pair(
+                int16_t(enchant_types[i].type), int16_t(enchant_types[i].subtype)));
             r.material = uint8_t(i % 10);
             r.uses = int16_t(i * 3);
             r.unknown = uint32_t(i) * 0x01010101u;
@@ -76,16 +77,18 @@ Bytes savegame(bool end_marker, bool zero_prefix) {
         if (zero_prefix) put32(b, 0);
         put32(b, uint32_t(body + 1));
         b.push_back(type);
-        for (std::size_t i = 0; i < body; ++i) b.push_back(uint8_t(fill + i));
+        for (std::size_t i = 0; i < body; ++i)
+            b.push_back(uint8_t(fill + i));
     };
     record(5, 4, 0x20);
-    record(2, 177 + 3, 0x00);  // an item with three extra bytes
-    record(3, 207, 0x41);      // the character
+    record(2, 177 + 3, 0x00); // an item with three extra bytes
+    record(3, 207, 0x41);     // the character
     record(9, 1, 0x30);
     if (end_marker) {
         put32(b, 10);
         b.push_back(7);
-        for (int i = 0; i < 20; ++i) b.push_back(uint8_t(i));
+        for (int i = 0; i < 20; ++i)
+            b.push_back(uint8_t(i));
     } else {
         put32(b, 0);
         put32(b, 0);
@@ -107,13 +110,16 @@ Bytes text_resource(const std::vector<std::string>& texts) {
     }
     put16(b, 0xFFFF);
     put32(b, offset);
-    for (const std::string& t : texts) b.insert(b.end(), t.begin(), t.end());
+    for (const std::string& t : texts)
+        b.insert(b.end(), t.begin(), t.end());
     return b;
 }
 
-Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes text(const char* s) {
+    return Bytes(s, s + std::strlen(s));
+}
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -125,19 +131,25 @@ int main(int argc, char** argv) {
     bool ok = magicdef_seeds(dir);
     ok = ok && write(dir, "fuzz_savegame", 0, savegame(true, false));
     ok = ok && write(dir, "fuzz_savegame", 1, savegame(false, true));
-    ok = ok && write(dir, "fuzz_textrsc", 0, text_resource({"AB\xFC" "C\xFE", "Hello\xFE"}));
+    ok = ok && write(dir, "fuzz_textrsc", 0,
+                     text_resource({"AB\xFC"
+                                    "C\xFE",
+                                    "Hello\xFE"}));
     ok = ok && write(dir, "fuzz_textrsc", 1, text_resource({"x\xFD\xFFy\xFE"}));
     Bytes palette;
-    for (int i = 0; i < 768; ++i) palette.push_back(uint8_t(i / 3));
+    for (int i = 0; i < 768; ++i)
+        palette.push_back(uint8_t(i / 3));
     ok = ok && write(dir, "fuzz_fileutil", 0, palette);
     Bytes shades{4};
-    for (int i = 0; i < 4 * 256; ++i) shades.push_back(uint8_t(i));
+    for (int i = 0; i < 4 * 256; ++i)
+        shades.push_back(uint8_t(i));
     ok = ok && write(dir, "fuzz_fileutil", 1, shades);
     ok = ok && write(dir, "fuzz_fileutil", 2, text("line one\r\nword two\tthree\rlast"));
     const char* keys[] = {"abc\r\x1b[A\x1b[1;5H\x1bx", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4M",
                           "\x1bOP\x1b[15~\x1b[[A\xc3\xa9\x1b[M #%", "\x1b\x1b[Z\x7f\t\x03"};
     int n = 0;
-    for (const char* k : keys) ok = ok && write(dir, "fuzz_decoder", n++, text(k));
+    for (const char* k : keys)
+        ok = ok && write(dir, "fuzz_decoder", n++, text(k));
     if (!ok) {
         std::fprintf(stderr, "%s: could not write the seeds into %s\n", argv[0], dir.c_str());
         return 1;

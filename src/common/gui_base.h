@@ -21,10 +21,10 @@ enum : int16_t {
 // Event codes returned by check() and process_keys().
 enum : int16_t {
     GUI_NONE = 0,
-    GUI_FOCUS = 1,     // pressed; asks for the focus
-    GUI_ACTIVATE = 2,  // activated: released over itself, toggled, chosen, Enter
-    GUI_UNFOCUS = 5,   // gives the focus up
-    GUI_CHANGED = 6,   // its value changed
+    GUI_FOCUS = 1,    // pressed; asks for the focus
+    GUI_ACTIVATE = 2, // activated: released over itself, toggled, chosen, Enter
+    GUI_UNFOCUS = 5,  // gives the focus up
+    GUI_CHANGED = 6,  // its value changed
 };
 
 // The key or click that ends a nested modal loop (an open drop-down list, a dialog, the
@@ -39,7 +39,7 @@ void spend_modal_input();
 extern int16_t Max_Double_Click_Time;
 
 class BASE_GUI {
-public:
+  public:
     int16_t x = 0;
     int16_t y = 0;
     int16_t index = -1;
@@ -47,8 +47,8 @@ public:
     boolean enabled = 1;
     boolean visible = 1;
     boolean has_focus = 0;
-    BASE_GUI* next = nullptr;  // towards the oldest child of the window
-    BASE_GUI* prev = nullptr;  // towards the newest
+    BASE_GUI* next = nullptr; // towards the oldest child of the window
+    BASE_GUI* prev = nullptr; // towards the newest
 
     BASE_GUI() = default;
 

@@ -35,7 +35,7 @@ void copy(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* buffer, bool scre
     }
 }
 
-}  // namespace
+} // namespace
 
 void get_asmtext(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* buffer) {
     copy(x, y, w, h, buffer, true);

@@ -8,7 +8,9 @@ ZQ_INIT_KEYBOARD KEYBOARD_TYPE keyboard;
 
 KEYBOARD_TYPE::KEYBOARD_TYPE() {}
 
-KEYBOARD_TYPE::~KEYBOARD_TYPE() { destroy(); }
+KEYBOARD_TYPE::~KEYBOARD_TYPE() {
+    destroy();
+}
 
 void KEYBOARD_TYPE::destroy() {
     key_char = 0;
@@ -29,11 +31,26 @@ void KEYBOARD_TYPE::check() {
     const int c = get_key();
     if (c != 0) {
         switch (c) {
-        case 8: key_code = 0x0E; key_char = 0; break;
-        case 9: key_code = 0x0F; key_char = 0; break;
-        case 13: key_code = 0x1C; key_char = 0; break;
-        case 27: key_code = 1; key_char = 0; break;
-        default: key_char = int16_t(c); key_code = 0; break;
+        case 8:
+            key_code = 0x0E;
+            key_char = 0;
+            break;
+        case 9:
+            key_code = 0x0F;
+            key_char = 0;
+            break;
+        case 13:
+            key_code = 0x1C;
+            key_char = 0;
+            break;
+        case 27:
+            key_code = 1;
+            key_char = 0;
+            break;
+        default:
+            key_char = int16_t(c);
+            key_code = 0;
+            break;
         }
         return;
     }
@@ -42,13 +59,19 @@ void KEYBOARD_TYPE::check() {
     switch (e) {
     case 0x47: key_code = 0xC7; break;
     case 0x49: key_code = 0xC9; break;
-    case 0x4A: key_code = 0; key_char = '+'; break;
-    case 0x4C: key_code = 0; key_char = '5'; break;
+    case 0x4A:
+        key_code = 0;
+        key_char = '+';
+        break;
+    case 0x4C:
+        key_code = 0;
+        key_char = '5';
+        break;
     case 0x4F: key_code = 0xCF; break;
     case 0x51: key_code = 0xD1; break;
     case 0x52: key_code = 0xD2; break;
     case 0x53: key_code = 0xD3; break;
-    default: key_code = int16_t(e); break;  // Up, Left, Right, Down keep their codes
+    default: key_code = int16_t(e); break; // Up, Left, Right, Down keep their codes
     }
 }
 
@@ -67,22 +90,52 @@ boolean KEYBOARD_TYPE::install(interrupt_handler handler) {
     return 1;
 }
 
-int KEYBOARD_TYPE::key_hit() { return platform::dos_kbhit() ? 1 : 0; }
+int KEYBOARD_TYPE::key_hit() {
+    return platform::dos_kbhit() ? 1 : 0;
+}
 
-int KEYBOARD_TYPE::get_del_state() { return key_code == 0x53 || key_code == 0xD3; }
-int KEYBOARD_TYPE::get_bs_state() { return key_code == 0x0E; }
-int KEYBOARD_TYPE::get_enter_state() { return key_code == 0x1C || key_code == 0x9C; }
-int KEYBOARD_TYPE::get_up_state() { return key_code == 0x48; }
-int KEYBOARD_TYPE::get_down_state() { return key_code == 0x50; }
-int KEYBOARD_TYPE::get_left_state() { return key_code == 0x4B; }
-int KEYBOARD_TYPE::get_right_state() { return key_code == 0x4D; }
-int KEYBOARD_TYPE::get_home_state() { return key_code == 0x47 || key_code == 0xC7; }
-int KEYBOARD_TYPE::get_end_state() { return key_code == 0x4F || key_code == 0xCF; }
-int KEYBOARD_TYPE::get_pgup_state() { return key_code == 0x49 || key_code == 0xC9; }
-int KEYBOARD_TYPE::get_pgdn_state() { return key_code == 0x51 || key_code == 0xD1; }
-int KEYBOARD_TYPE::get_esc_state() { return key_code == 0x01; }
-int KEYBOARD_TYPE::get_ctrlhome_state() { return key_code == 0x77; }
-int KEYBOARD_TYPE::get_ctrlend_state() { return key_code == 0x75; }
+int KEYBOARD_TYPE::get_del_state() {
+    return key_code == 0x53 || key_code == 0xD3;
+}
+int KEYBOARD_TYPE::get_bs_state() {
+    return key_code == 0x0E;
+}
+int KEYBOARD_TYPE::get_enter_state() {
+    return key_code == 0x1C || key_code == 0x9C;
+}
+int KEYBOARD_TYPE::get_up_state() {
+    return key_code == 0x48;
+}
+int KEYBOARD_TYPE::get_down_state() {
+    return key_code == 0x50;
+}
+int KEYBOARD_TYPE::get_left_state() {
+    return key_code == 0x4B;
+}
+int KEYBOARD_TYPE::get_right_state() {
+    return key_code == 0x4D;
+}
+int KEYBOARD_TYPE::get_home_state() {
+    return key_code == 0x47 || key_code == 0xC7;
+}
+int KEYBOARD_TYPE::get_end_state() {
+    return key_code == 0x4F || key_code == 0xCF;
+}
+int KEYBOARD_TYPE::get_pgup_state() {
+    return key_code == 0x49 || key_code == 0xC9;
+}
+int KEYBOARD_TYPE::get_pgdn_state() {
+    return key_code == 0x51 || key_code == 0xD1;
+}
+int KEYBOARD_TYPE::get_esc_state() {
+    return key_code == 0x01;
+}
+int KEYBOARD_TYPE::get_ctrlhome_state() {
+    return key_code == 0x77;
+}
+int KEYBOARD_TYPE::get_ctrlend_state() {
+    return key_code == 0x75;
+}
 
 int KEYBOARD_TYPE::get_press_state(const short code) {
     if (!platform::bios_key_ready()) return 0;
@@ -90,12 +143,18 @@ int KEYBOARD_TYPE::get_press_state(const short code) {
     return stroke.scan == uint8_t(code) || stroke.character == uint8_t(code);
 }
 
-int KEYBOARD_TYPE::get_alt_state() { return (platform::bios_shift_flags() & platform::kAlt) != 0; }
-int KEYBOARD_TYPE::get_alt_key(const short code) { return key_code == code && get_alt_state(); }
+int KEYBOARD_TYPE::get_alt_state() {
+    return (platform::bios_shift_flags() & platform::kAlt) != 0;
+}
+int KEYBOARD_TYPE::get_alt_key(const short code) {
+    return key_code == code && get_alt_state();
+}
 int KEYBOARD_TYPE::get_ctrl_state() {
     return (platform::bios_shift_flags() & platform::kCtrl) != 0;
 }
-int KEYBOARD_TYPE::get_ctrl_key(const short code) { return key_code == code && get_ctrl_state(); }
+int KEYBOARD_TYPE::get_ctrl_key(const short code) {
+    return key_code == code && get_ctrl_state();
+}
 int KEYBOARD_TYPE::get_shift_state() {
     return (platform::bios_shift_flags() & platform::kShiftAny) != 0;
 }

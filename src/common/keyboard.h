@@ -8,7 +8,7 @@
 typedef void (*interrupt_handler)();
 
 class KEYBOARD_TYPE {
-public:
+  public:
     int16_t key_char = 0;
     int16_t key_code = 0;
     boolean installed = 0;

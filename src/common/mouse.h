@@ -7,7 +7,7 @@
 #include "mouseasm.h"
 
 class MOUSE_TYPE {
-public:
+  public:
     int16_t graphics_mode = 0;
     boolean installed = 0;
     int16_t last_event = 0;

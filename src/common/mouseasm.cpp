@@ -14,7 +14,7 @@ int mouse_init() {
     if (status == 0) return 0;
     MouseInstalled = int16_t(status);
     platform::mouse_set_mickey_ratio(4, 8);
-    MouseHidden = 1;  // the reset leaves the pointer hidden
+    MouseHidden = 1; // the reset leaves the pointer hidden
     return MouseInstalled;
 }
 

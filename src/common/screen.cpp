@@ -44,7 +44,7 @@ ZQ_INIT_SCREEN ScreenInit screen_init;
 uint8_t* cell(int x, int y) {
     return textvga_ptr + ((y - 1) * 80 + (x - 1)) * 2;
 }
-}  // namespace
+} // namespace
 
 bool on_screen(int x, int y) {
     return textvga_ptr && x >= 1 && x <= 80 && y >= 1 && y <= get_screenheight();
@@ -61,14 +61,20 @@ void put_attr(int x, int y, uint8_t attribute) {
     if (on_screen(x, y)) cell(x, y)[1] = attribute;
 }
 
-uint8_t cell_char(int x, int y) { return on_screen(x, y) ? cell(x, y)[0] : 0; }
-uint8_t cell_attr(int x, int y) { return on_screen(x, y) ? cell(x, y)[1] : 0; }
+uint8_t cell_char(int x, int y) {
+    return on_screen(x, y) ? cell(x, y)[0] : 0;
+}
+uint8_t cell_attr(int x, int y) {
+    return on_screen(x, y) ? cell(x, y)[1] : 0;
+}
 
 void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
     if (!text) return;
-    for (int i = 0; i < count && text[i]; ++i) put_cell(x + i, y, uint8_t(text[i]), attribute);
+    for (int i = 0; i < count && text[i]; ++i)
+        put_cell(x + i, y, uint8_t(text[i]), attribute);
 }
 
 void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute) {
-    for (int i = 0; i < count; ++i) put_cell(x + i, y, character, attribute);
+    for (int i = 0; i < count; ++i)
+        put_cell(x + i, y, character, attribute);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct COLOR_TYPE {
-    uint8_t color[6];  // bytes 0 to 4 are attributes whose roles each widget defines
+    uint8_t color[6]; // bytes 0 to 4 are attributes whose roles each widget defines
 };
 
 extern uint8_t* screen_ptr;
@@ -12,17 +12,16 @@ extern uint8_t* textvga_ptr;
 extern unsigned char line_chars[3][10];
 
 extern COLOR_TYPE gray_colors, blue_colors, cyan_colors, red_colors, inv_colors, mono_colors,
-    err_colors, msg_colors, grph_colors, def_colors, altdef_colors, button_colors,
-    altbut_colors, label_colors, altlabel_colors, text_colors, alttext_colors, list_colors,
-    draglist_colors;
+    err_colors, msg_colors, grph_colors, def_colors, altdef_colors, button_colors, altbut_colors,
+    label_colors, altlabel_colors, text_colors, alttext_colors, list_colors, draglist_colors;
 
 // Cell access through textvga_ptr, columns and rows counted from 1. Every paint goes
 // through these: nothing is written outside the rows of the current text mode.
 bool on_screen(int x, int y);
 void put_cell(int x, int y, uint8_t character, uint8_t attribute);
 void put_attr(int x, int y, uint8_t attribute);
-uint8_t cell_char(int x, int y);  // 0 outside the screen
-uint8_t cell_attr(int x, int y);  // 0 outside the screen
+uint8_t cell_char(int x, int y); // 0 outside the screen
+uint8_t cell_attr(int x, int y); // 0 outside the screen
 // Writes up to `count` characters of `text` (fewer at its terminator) from (x, y) on.
 void put_text(int x, int y, const char* text, int count, uint8_t attribute);
 // Fills `count` cells from (x, y) on with one character.

@@ -4,13 +4,13 @@
 
 namespace platform {
 
-Backend* make_terminal_backend();  // terminal.cpp
+Backend* make_terminal_backend(); // terminal.cpp
 
 namespace {
 Backend* active = nullptr;
 Backend* terminal = nullptr;
 QuitHandler quit_handler = nullptr;
-}  // namespace
+} // namespace
 
 Backend& backend() {
     if (!active) {
@@ -20,13 +20,17 @@ Backend& backend() {
     return *active;
 }
 
-void set_backend(Backend* b) { active = b; }
+void set_backend(Backend* b) {
+    active = b;
+}
 
 void release_display() {
     if (active) active->release();
 }
 
-void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+void set_quit_handler(QuitHandler handler) {
+    quit_handler = handler;
+}
 
 void quit_requested() {
     if (quit_handler) quit_handler();
@@ -34,4 +38,4 @@ void quit_requested() {
     std::exit(1);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -5,7 +5,7 @@
 namespace platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Called at every poll point. Shows what changed in the buffer and delivers the input
     // that arrived. `idle_polls` counts the polls in a row that found no input; a backend
@@ -42,4 +42,4 @@ void set_quit_handler(QuitHandler handler);
 // Runs the quit handler (a backend calls it at a poll point after such a signal).
 [[noreturn]] void quit_requested();
 
-}  // namespace platform
+} // namespace platform

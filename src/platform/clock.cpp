@@ -10,21 +10,23 @@ namespace platform {
 namespace {
 
 bool manual = false;
-uint64_t manual_ms = 0;  // milliseconds since midnight on the manual clock
+uint64_t manual_ms = 0; // milliseconds since midnight on the manual clock
 
 uint64_t ms_since_midnight() {
-    if (manual) return manual_ms % (24ull * 3600 * 1000);  // the day wraps at midnight
+    if (manual) return manual_ms % (24ull * 3600 * 1000); // the day wraps at midnight
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch()).count() % 1000;
-    return (uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 +
-            uint64_t(local.tm_sec)) * 1000 + uint64_t(ms);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    return (uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec)) *
+               1000 +
+           uint64_t(ms);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t bios_ticks() {
     // The PC timer runs at 1193182 / 65536 Hz, about 18.2065 ticks a second.
@@ -53,10 +55,12 @@ TimeOfDay time_of_day() {
 }
 
 void use_manual_clock(bool on) {
-    if (on && !manual) manual_ms = 12 * 3600 * 1000;  // noon: far from the midnight wrap
+    if (on && !manual) manual_ms = 12 * 3600 * 1000; // noon: far from the midnight wrap
     manual = on;
 }
 
-void advance_clock(unsigned milliseconds) { manual_ms += milliseconds; }
+void advance_clock(unsigned milliseconds) {
+    manual_ms += milliseconds;
+}
 
-}  // namespace platform
+} // namespace platform

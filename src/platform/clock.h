@@ -25,4 +25,4 @@ TimeOfDay time_of_day();
 void use_manual_clock(bool manual);
 void advance_clock(unsigned milliseconds);
 
-}  // namespace platform
+} // namespace platform

@@ -15,4 +15,4 @@ std::string cp437_string_to_utf8(const std::string& bytes);
 // glyphs themselves, the Latin-1 letters and signs map to their CP437 places.
 int unicode_to_cp437(char32_t ch);
 
-}  // namespace platform
+} // namespace platform

@@ -37,11 +37,11 @@ enum : uint8_t {
 
 struct ffblk {
     uint8_t ff_attrib = 0;
-    uint16_t ff_ftime = 0;  // DOS packed time and date of the last change
+    uint16_t ff_ftime = 0; // DOS packed time and date of the last change
     uint16_t ff_fdate = 0;
     int32_t ff_fsize = 0;
-    char ff_name[256] = {};  // the name as the file system spells it
-    void* ff_state = nullptr;  // the search in progress; released when it ends
+    char ff_name[256] = {};   // the name as the file system spells it
+    void* ff_state = nullptr; // the search in progress; released when it ends
 };
 
 // 0 on a match (filled into `block`), -1 with errno ENOENT when nothing (more) matches.
@@ -58,12 +58,12 @@ void dos_findclose(ffblk* block);
 // floppy drive, so the drive count is 3; only C: (number 2) can be used, its root is the
 // root of the file system, and it is always the current drive. A path on another drive
 // names nothing, and "C:NAME" is NAME in the current directory, as in DOS.
-int dos_chdir(const char* dos_path);  // 0 on success, -1 with errno
+int dos_chdir(const char* dos_path); // 0 on success, -1 with errno
 // "C:\GAMES\DAGGER" form of the current directory (the root is "C:\"), cut to fit `size`
 // bytes; false with errno ERANGE when it had to be cut.
 bool dos_getcwd(char* buffer, int size);
-int getdisk();             // the current drive, 0 = A:; always 2
-int setdisk(int drive);    // C: stays current whatever is asked; returns the drive count, 3
+int getdisk();          // the current drive, 0 = A:; always 2
+int setdisk(int drive); // C: stays current whatever is asked; returns the drive count, 3
 int dos_drive_count();
 
 // Used by tests: while armed, every stream opened for writing with dos_fopen fails its
@@ -73,4 +73,4 @@ int dos_drive_count();
 void inject_write_failure(long after_bytes);
 void clear_write_failure();
 
-}  // namespace platform
+} // namespace platform

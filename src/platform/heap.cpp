@@ -85,7 +85,7 @@ std::uintptr_t heap_start() {
 bool main_arena_is_sound(std::uintptr_t start) {
     malloc_trim(0);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (start == 0 || end <= start) return true;  // no heap below the break to walk
+    if (start == 0 || end <= start) return true; // no heap below the break to walk
     std::uintptr_t chunk = start;
     // The allocator moves the first chunk up so that the block after its header is aligned.
     const std::uintptr_t misalign = (chunk + 2 * kSizeWord) & (kAlignment - 1);

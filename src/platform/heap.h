@@ -14,4 +14,4 @@ int32_t heap_free_bytes();
 // block header is damaged. kHeapUnchecked where the check cannot run.
 int heap_check();
 
-}  // namespace platform
+} // namespace platform

@@ -17,9 +17,9 @@ std::deque<KeyStroke>& buffer() {
     return strokes;
 }
 uint8_t last_flags = 0;
-int dos_pending = -1;  // the extended code still to be read after a 0
+int dos_pending = -1; // the extended code still to be read after a 0
 unsigned long serial = 0;
-unsigned long serial_seen = 0;  // at the end of the last poll
+unsigned long serial_seen = 0; // at the end of the last poll
 int idle_polls = 0;
 
 uint8_t port60 = 0;
@@ -72,7 +72,7 @@ CharKey char_key(uint8_t ch) {
     return {0, false};
 }
 
-}  // namespace
+} // namespace
 
 uint8_t scan_code_for_char(uint8_t character, bool* needs_shift) {
     const CharKey key = char_key(character);
@@ -80,14 +80,18 @@ uint8_t scan_code_for_char(uint8_t character, bool* needs_shift) {
     return key.scan;
 }
 
-unsigned long input_serial() { return serial; }
-void note_input() { ++serial; }
+unsigned long input_serial() {
+    return serial;
+}
+void note_input() {
+    ++serial;
+}
 
 void poll_input() {
     // Input noted since the last poll counts too: a keyboard handler's ring is invisible
     // here, so its reader notes each stroke it takes, and we must not sleep on a backlog.
-    const bool busy = serial != serial_seen || !buffer().empty() || dos_pending >= 0 ||
-                      mouse_events_pending();
+    const bool busy =
+        serial != serial_seen || !buffer().empty() || dos_pending >= 0 || mouse_events_pending();
     backend().pump(busy ? 0 : idle_polls);
     if (serial != serial_seen || busy) {
         idle_polls = 0;
@@ -111,9 +115,13 @@ KeyStroke bios_read_key() {
     return stroke;
 }
 
-uint8_t bios_shift_flags() { return last_flags | bios_modifiers; }
+uint8_t bios_shift_flags() {
+    return last_flags | bios_modifiers;
+}
 
-bool dos_kbhit() { return dos_pending >= 0 || bios_key_ready(); }
+bool dos_kbhit() {
+    return dos_pending >= 0 || bios_key_ready();
+}
 
 int dos_getch() {
     if (dos_pending >= 0) {
@@ -132,15 +140,20 @@ void push_key(KeyStroke stroke) {
     if (vector9 != bios_isr) {
         uint8_t bytes[16];
         const std::size_t n = stroke_to_scan_bytes(stroke, bytes, sizeof bytes);
-        for (std::size_t i = 0; i < n; ++i) raise_keyboard_interrupt(bytes[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            raise_keyboard_interrupt(bytes[i]);
         return;
     }
     if (buffer().size() < kBufferCapacity) buffer().push_back(stroke);
 }
 
-bool input_pending() { return pending_keys() != 0 || mouse_events_pending(); }
+bool input_pending() {
+    return pending_keys() != 0 || mouse_events_pending();
+}
 
-std::size_t pending_keys() { return buffer().size() + (dos_pending >= 0 ? 1 : 0); }
+std::size_t pending_keys() {
+    return buffer().size() + (dos_pending >= 0 ? 1 : 0);
+}
 
 void clear_keys() {
     // A fresh start for the input, the idle run included: polls that found nothing before
@@ -152,17 +165,27 @@ void clear_keys() {
     bios_modifiers = 0;
 }
 
-InterruptHandler get_vector9() { return vector9; }
-void set_vector9(InterruptHandler handler) { vector9 = handler ? handler : bios_isr; }
-InterruptHandler bios_keyboard_handler() { return bios_isr; }
+InterruptHandler get_vector9() {
+    return vector9;
+}
+void set_vector9(InterruptHandler handler) {
+    vector9 = handler ? handler : bios_isr;
+}
+InterruptHandler bios_keyboard_handler() {
+    return bios_isr;
+}
 
-uint8_t inportb(uint16_t port) { return port == 0x60 ? port60 : 0xFF; }
+uint8_t inportb(uint16_t port) {
+    return port == 0x60 ? port60 : 0xFF;
+}
 
 void outportb(uint16_t port, uint8_t value) {
     if (port == 0x20 && value == 0x20) ++eoi_count;
 }
 
-unsigned end_of_interrupt_count() { return eoi_count; }
+unsigned end_of_interrupt_count() {
+    return eoi_count;
+}
 
 void raise_keyboard_interrupt(uint8_t scan_byte) {
     port60 = scan_byte;
@@ -186,40 +209,34 @@ PhysicalKey physical_key_for_extended(uint8_t code) {
         uint8_t modifiers;
     };
     static const Range ranges[] = {
-        {0x3B, 0x44, 0x3B, false, 0},      // F1-F10
-        {0x54, 0x5D, 0x3B, false, kShiftLeft},
-        {0x5E, 0x67, 0x3B, false, kCtrl},
-        {0x68, 0x71, 0x3B, false, kAlt},
-        {0x85, 0x86, 0x57, false, 0},      // F11, F12
-        {0x87, 0x88, 0x57, false, kShiftLeft},
-        {0x89, 0x8A, 0x57, false, kCtrl},
-        {0x8B, 0x8C, 0x57, false, kAlt},
-        {0x78, 0x81, 0x02, false, kAlt},   // Alt+1 ... Alt+0
-        {0x82, 0x83, 0x0C, false, kAlt},   // Alt+minus, Alt+equals
-        {0x10, 0x19, 0x10, false, kAlt},   // Alt+letters
-        {0x1E, 0x26, 0x1E, false, kAlt},
-        {0x2C, 0x32, 0x2C, false, kAlt},
-        {0x47, 0x49, 0x47, true, 0},       // Home Up PgUp
-        {0x4B, 0x4B, 0x4B, true, 0},
-        {0x4D, 0x4D, 0x4D, true, 0},
-        {0x4F, 0x53, 0x4F, true, 0},       // End Down PgDn Ins Del
+        {0x3B, 0x44, 0x3B, false, 0}, // F1-F10
+        {0x54, 0x5D, 0x3B, false, kShiftLeft}, {0x5E, 0x67, 0x3B, false, kCtrl},
+        {0x68, 0x71, 0x3B, false, kAlt},       {0x85, 0x86, 0x57, false, 0}, // F11, F12
+        {0x87, 0x88, 0x57, false, kShiftLeft}, {0x89, 0x8A, 0x57, false, kCtrl},
+        {0x8B, 0x8C, 0x57, false, kAlt},       {0x78, 0x81, 0x02, false, kAlt}, // Alt+1 ... Alt+0
+        {0x82, 0x83, 0x0C, false, kAlt}, // Alt+minus, Alt+equals
+        {0x10, 0x19, 0x10, false, kAlt}, // Alt+letters
+        {0x1E, 0x26, 0x1E, false, kAlt},       {0x2C, 0x32, 0x2C, false, kAlt},
+        {0x47, 0x49, 0x47, true, 0}, // Home Up PgUp
+        {0x4B, 0x4B, 0x4B, true, 0},           {0x4D, 0x4D, 0x4D, true, 0},
+        {0x4F, 0x53, 0x4F, true, 0}, // End Down PgDn Ins Del
     };
     static const struct {
         uint8_t code, scan;
         bool grey;
         uint8_t modifiers;
     } singles[] = {
-        {0x0F, 0x0F, false, kShiftLeft},  // Shift+Tab
-        {0x4C, 0x4C, false, 0},           // keypad 5
-        {0x77, 0x47, true, kCtrl},  {0x8D, 0x48, true, kCtrl}, {0x84, 0x49, true, kCtrl},
-        {0x73, 0x4B, true, kCtrl},  {0x74, 0x4D, true, kCtrl}, {0x75, 0x4F, true, kCtrl},
-        {0x91, 0x50, true, kCtrl},  {0x76, 0x51, true, kCtrl}, {0x92, 0x52, true, kCtrl},
-        {0x93, 0x53, true, kCtrl},  {0x97, 0x47, true, kAlt},  {0x98, 0x48, true, kAlt},
-        {0x99, 0x49, true, kAlt},   {0x9B, 0x4B, true, kAlt},  {0x9D, 0x4D, true, kAlt},
-        {0x9F, 0x4F, true, kAlt},   {0xA0, 0x50, true, kAlt},  {0xA1, 0x51, true, kAlt},
-        {0xA2, 0x52, true, kAlt},   {0xA3, 0x53, true, kAlt},  {0x01, 0x01, false, kAlt},
-        {0x0E, 0x0E, false, kAlt},  {0x1C, 0x1C, false, kAlt}, {0x94, 0x0F, false, kCtrl},
-        {0xA5, 0x0F, false, kAlt},  {0x8F, 0x4C, false, kCtrl},
+        {0x0F, 0x0F, false, kShiftLeft}, // Shift+Tab
+        {0x4C, 0x4C, false, 0},          // keypad 5
+        {0x77, 0x47, true, kCtrl},       {0x8D, 0x48, true, kCtrl},  {0x84, 0x49, true, kCtrl},
+        {0x73, 0x4B, true, kCtrl},       {0x74, 0x4D, true, kCtrl},  {0x75, 0x4F, true, kCtrl},
+        {0x91, 0x50, true, kCtrl},       {0x76, 0x51, true, kCtrl},  {0x92, 0x52, true, kCtrl},
+        {0x93, 0x53, true, kCtrl},       {0x97, 0x47, true, kAlt},   {0x98, 0x48, true, kAlt},
+        {0x99, 0x49, true, kAlt},        {0x9B, 0x4B, true, kAlt},   {0x9D, 0x4D, true, kAlt},
+        {0x9F, 0x4F, true, kAlt},        {0xA0, 0x50, true, kAlt},   {0xA1, 0x51, true, kAlt},
+        {0xA2, 0x52, true, kAlt},        {0xA3, 0x53, true, kAlt},   {0x01, 0x01, false, kAlt},
+        {0x0E, 0x0E, false, kAlt},       {0x1C, 0x1C, false, kAlt},  {0x94, 0x0F, false, kCtrl},
+        {0xA5, 0x0F, false, kAlt},       {0x8F, 0x4C, false, kCtrl},
     };
     for (const auto& s : singles) {
         if (s.code == code) return {s.scan, s.grey, s.modifiers};
@@ -235,7 +252,7 @@ PhysicalKey physical_key_for_extended(uint8_t code) {
     return {code, false, 0};
 }
 
-}  // namespace
+} // namespace
 
 std::size_t stroke_to_scan_bytes(const KeyStroke& stroke, uint8_t* out, std::size_t capacity) {
     PhysicalKey key;
@@ -245,10 +262,14 @@ std::size_t stroke_to_scan_bytes(const KeyStroke& stroke, uint8_t* out, std::siz
         if (key.scan == 0) {
             // Control characters: Ctrl with the letter, or the key that sends them.
             const uint8_t ch = stroke.character;
-            if (ch == 8) key.scan = 0x0E;
-            else if (ch == 9) key.scan = 0x0F;
-            else if (ch == 13) key.scan = 0x1C;
-            else if (ch == 27) key.scan = 0x01;
+            if (ch == 8)
+                key.scan = 0x0E;
+            else if (ch == 9)
+                key.scan = 0x0F;
+            else if (ch == 13)
+                key.scan = 0x1C;
+            else if (ch == 27)
+                key.scan = 0x01;
             else if (ch >= 1 && ch <= 26) {
                 key.scan = scan_code_for_char(uint8_t('a' + ch - 1), nullptr);
                 key.modifiers |= kCtrl;
@@ -280,4 +301,4 @@ std::size_t stroke_to_scan_bytes(const KeyStroke& stroke, uint8_t* out, std::siz
     return n;
 }
 
-}  // namespace platform
+} // namespace platform

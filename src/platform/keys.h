@@ -52,16 +52,16 @@ void push_key(KeyStroke stroke);
 std::size_t pending_keys();
 // Keys or mouse reports taken in but not yet read by the program.
 bool input_pending();
-void clear_keys();  // empties the BIOS buffer and DOS's pending byte, ends the idle run
+void clear_keys(); // empties the BIOS buffer and DOS's pending byte, ends the idle run
 
 // Emulated vector 9 and the ports the handler talks to.
 using InterruptHandler = void (*)();
 InterruptHandler get_vector9();
 void set_vector9(InterruptHandler handler);
-InterruptHandler bios_keyboard_handler();  // what vector 9 holds at start
+InterruptHandler bios_keyboard_handler(); // what vector 9 holds at start
 uint8_t inportb(uint16_t port);
 void outportb(uint16_t port, uint8_t value);
-unsigned end_of_interrupt_count();  // writes of 0x20 to port 0x20, for tests
+unsigned end_of_interrupt_count(); // writes of 0x20 to port 0x20, for tests
 // Delivers one byte through port 0x60 to whatever vector 9 holds, as the keyboard
 // controller would.
 void raise_keyboard_interrupt(uint8_t scan_byte);
@@ -72,4 +72,4 @@ std::size_t stroke_to_scan_bytes(const KeyStroke& stroke, uint8_t* out, std::siz
 // Scan code and shift need of a printable character on the US layout (0 when none).
 uint8_t scan_code_for_char(uint8_t character, bool* needs_shift);
 
-}  // namespace platform
+} // namespace platform

@@ -83,7 +83,7 @@ void report(int button, int* state, int* count, int* x, int* y, bool presses) {
     n = 0;
 }
 
-}  // namespace
+} // namespace
 
 int mouse_reset(int* buttons) {
     if (!driver().present) {
@@ -92,7 +92,8 @@ int mouse_reset(int* buttons) {
     }
     driver().hide_level = -1;
     driver().buttons = 0;
-    for (ButtonRecord& r : driver().record) r = ButtonRecord{};
+    for (ButtonRecord& r : driver().record)
+        r = ButtonRecord{};
     full_screen_ranges(text_mode_rows());
     driver().x = (driver().x_max + 1) / 2;
     driver().y = (driver().y_max + 1) / 2;
@@ -105,7 +106,9 @@ int mouse_reset(int* buttons) {
 void mouse_show() {
     if (driver().hide_level < 0) ++driver().hide_level;
 }
-void mouse_hide() { --driver().hide_level; }
+void mouse_hide() {
+    --driver().hide_level;
+}
 
 void mouse_get_position(int* x, int* y, int* buttons) {
     poll_input();
@@ -137,20 +140,29 @@ void mouse_set_mickey_ratio(int horizontal, int vertical) {
     driver().mickey_y = vertical;
 }
 
-void set_mouse_driver_present(bool present) { driver().present = present; }
-bool mouse_driver_present() { return driver().present; }
-int mouse_hide_level() { return driver().hide_level; }
+void set_mouse_driver_present(bool present) {
+    driver().present = present;
+}
+bool mouse_driver_present() {
+    return driver().present;
+}
+int mouse_hide_level() {
+    return driver().hide_level;
+}
 
 void push_mouse_event(const MouseEvent& event) {
     if (!driver().present) return;
     note_input();
     driver().queue.push_back(event);
 }
-bool mouse_events_pending() { return !driver().queue.empty(); }
+bool mouse_events_pending() {
+    return !driver().queue.empty();
+}
 void clear_mouse_events() {
     driver().queue.clear();
     driver().buttons = 0;
-    for (ButtonRecord& r : driver().record) r = ButtonRecord{};
+    for (ButtonRecord& r : driver().record)
+        r = ButtonRecord{};
 }
 
 void mouse_mode_changed(int rows) {
@@ -159,4 +171,4 @@ void mouse_mode_changed(int rows) {
     driver().y = std::clamp(driver().y, driver().y_min, driver().y_max);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -61,11 +61,21 @@ void ScriptScreen::type(const std::string& text) {
     }
 }
 
-void ScriptScreen::enter() { key(13, 0x1C); }
-void ScriptScreen::esc() { key(27, 0x01); }
-void ScriptScreen::tab() { key(9, 0x0F); }
-void ScriptScreen::shift_tab() { key(0, 0x0F, kShiftLeft); }
-void ScriptScreen::extended(uint8_t code, uint8_t flags) { key(0, code, flags); }
+void ScriptScreen::enter() {
+    key(13, 0x1C);
+}
+void ScriptScreen::esc() {
+    key(27, 0x01);
+}
+void ScriptScreen::tab() {
+    key(9, 0x0F);
+}
+void ScriptScreen::shift_tab() {
+    key(0, 0x0F, kShiftLeft);
+}
+void ScriptScreen::extended(uint8_t code, uint8_t flags) {
+    key(0, code, flags);
+}
 
 namespace {
 MouseEvent mouse_event(MouseEvent::Kind kind, int x, int y, int button) {
@@ -76,7 +86,7 @@ MouseEvent mouse_event(MouseEvent::Kind kind, int x, int y, int button) {
     e.row = int16_t(y - 1);
     return e;
 }
-}  // namespace
+} // namespace
 
 void ScriptScreen::move(int x, int y) {
     Item item(Item::Mouse);
@@ -113,11 +123,13 @@ void ScriptScreen::call(std::function<void()> check) {
     queue_->items.push_back(item);
 }
 
-bool ScriptScreen::empty() const { return queue_->items.empty(); }
+bool ScriptScreen::empty() const {
+    return queue_->items.empty();
+}
 
 void ScriptScreen::pump(int idle_polls) {
     ++presents_;
-    if (queue_->pumping) return;  // a check that itself polls
+    if (queue_->pumping) return; // a check that itself polls
     // Hand out the next item once the one before has been taken.
     while (!queue_->items.empty()) {
         if (pending_keys() != 0 || mouse_events_pending()) return;
@@ -149,7 +161,9 @@ void ScriptScreen::pump(int idle_polls) {
     if (idle_polls >= kExhaustedPolls) throw ScriptExhausted();
 }
 
-void ScriptScreen::present() { ++presents_; }
+void ScriptScreen::present() {
+    ++presents_;
+}
 void ScriptScreen::mode_changed(int) {}
 void ScriptScreen::release() {}
 
@@ -163,7 +177,8 @@ uint8_t ScriptScreen::attr_at(int x, int y) const {
 
 std::string ScriptScreen::text(int x, int y, int length) const {
     std::string out;
-    for (int i = 0; i < length && x + i <= kScreenColumns; ++i) out += char(char_at(x + i, y));
+    for (int i = 0; i < length && x + i <= kScreenColumns; ++i)
+        out += char(char_at(x + i, y));
     return out;
 }
 
@@ -171,4 +186,4 @@ std::string ScriptScreen::row_text(int y, int from_x, int to_x) const {
     return text(from_x, y, to_x - from_x + 1);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -19,7 +19,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 class ScriptScreen : public Backend {
-public:
+  public:
     // Puts itself in place as the backend, on a manual clock, with a mouse driver, in the
     // standard mode with a blank buffer and empty queues.
     ScriptScreen();
@@ -27,17 +27,17 @@ public:
 
     // Keys: a character, or a key without character by its extended code.
     void key(uint8_t character, uint8_t scan, uint8_t flags = 0);
-    void type(const std::string& text);  // printable characters with their scan codes
+    void type(const std::string& text); // printable characters with their scan codes
     void enter();
     void esc();
     void tab();
     void shift_tab();
-    void extended(uint8_t code, uint8_t flags = 0);  // e.g. 0x48 Up, 0x2D with kAlt
+    void extended(uint8_t code, uint8_t flags = 0); // e.g. 0x48 Up, 0x2D with kAlt
     // Mouse at cells counted from 1.
     void move(int x, int y);
     void press(int x, int y, int button = 0);
     void release(int x, int y, int button = 0);
-    void click(int x, int y, int button = 0);  // press, then release
+    void click(int x, int y, int button = 0); // press, then release
     // Time passes (the manual clock).
     void wait_ms(unsigned milliseconds);
     // Runs once the program has taken everything before it and polled a few times idle.
@@ -49,7 +49,7 @@ public:
     // Screen access, cells counted from 1.
     uint8_t char_at(int x, int y) const;
     uint8_t attr_at(int x, int y) const;
-    std::string row_text(int y, int from_x = 1, int to_x = 80) const;  // characters as bytes
+    std::string row_text(int y, int from_x = 1, int to_x = 80) const; // characters as bytes
     std::string text(int x, int y, int length) const;
 
     void pump(int idle_polls) override;
@@ -57,11 +57,11 @@ public:
     void mode_changed(int rows) override;
     void release() override;
 
-private:
+  private:
     struct Item;
     struct Queue;
     Queue* queue_;
     int presents_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -62,14 +62,16 @@ uint8_t letter_key_base(uint8_t letter) {
 }
 
 struct Csi {
-    char marker = 0;  // '<', '?', '>' or 0
+    char marker = 0; // '<', '?', '>' or 0
     int params[8] = {};
     int count = 0;
     char final = 0;
-    int param(int i, int fallback) const { return i < count && params[i] > 0 ? params[i] : fallback; }
+    int param(int i, int fallback) const {
+        return i < count && params[i] > 0 ? params[i] : fallback;
+    }
 };
 
-}  // namespace
+} // namespace
 
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers) {
     const bool alt = modifiers & kAlt, ctrl = modifiers & kCtrl, shift = modifiers & kShiftAny;
@@ -103,11 +105,11 @@ uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers) {
 
 KeyStroke stroke_for_byte(uint8_t byte) {
     switch (byte) {
-    case 0x00: return {0, 0x03, kCtrl};  // Ctrl+Space, Ctrl+@
-    case 0x08:                           // Ctrl+H, which many terminals send for Backspace
+    case 0x00: return {0, 0x03, kCtrl}; // Ctrl+Space, Ctrl+@
+    case 0x08:                          // Ctrl+H, which many terminals send for Backspace
     case 0x7F: return {8, 0x0E, 0};
     case 0x09: return {9, 0x0F, 0};
-    case 0x0A: return {10, 0x1C, kCtrl};  // Ctrl+Enter
+    case 0x0A: return {10, 0x1C, kCtrl}; // Ctrl+Enter
     case 0x0D: return {13, 0x1C, 0};
     case 0x1B: return {27, 0x01, 0};
     case 0x1C: return {0x1C, 0x2B, kCtrl};
@@ -139,8 +141,7 @@ void InputDecoder::emit_key(std::vector<InputEvent>& out, KeyStroke key) {
     out.push_back(e);
 }
 
-void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int y,
-                              bool release) {
+void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int y, bool release) {
     InputEvent e;
     const int column = x - 1, row = y - 1;
     if (column < 0 || row < 0) return;
@@ -163,7 +164,7 @@ void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int
     if (code & 32) {
         e.mouse.kind = MouseEvent::Motion;
     } else if (which == 3) {
-        if (!release && code >= 128) return;  // buttons beyond the third
+        if (!release && code >= 128) return; // buttons beyond the third
         // A legacy release does not say which button; it is the one last pressed.
         e.mouse.kind = MouseEvent::Release;
         e.mouse.button = uint8_t(legacy_button_);
@@ -176,8 +177,7 @@ void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int
     out.push_back(e);
 }
 
-std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
-                                     std::vector<InputEvent>& out) {
+std::size_t InputDecoder::decode_csi(std::size_t start, bool flush, std::vector<InputEvent>& out) {
     // held_[start] is the byte after ESC [. Find the final byte.
     std::size_t i = start;
     const std::size_t n = held_.size();
@@ -223,7 +223,7 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
             csi.final = char(c);
             break;
         } else if (c >= 0x20 && c <= 0x2F) {
-            continue;  // intermediate bytes
+            continue; // intermediate bytes
         } else {
             // Not a sequence after all: give up on it at this byte.
             return i;
@@ -232,7 +232,7 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
     if (!csi.final) {
         if (!flush) return 0;
         emit_key(out, stroke_for_byte(ESC));
-        return 1;  // the rest is decoded as typed bytes
+        return 1; // the rest is decoded as typed bytes
     }
     if (csi.count > 8) csi.count = 8;
     const std::size_t used = i + 1;
@@ -244,14 +244,14 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
         }
         return used;
     }
-    if (csi.marker) return used;  // replies to queries we did not make
+    if (csi.marker) return used; // replies to queries we did not make
 
     if (const uint8_t base = letter_key_base(uint8_t(csi.final))) {
         emit_key(out, extended(base, flags));
         return used;
     }
     switch (csi.final) {
-    case 'G': emit_key(out, extended(0x4C, flags)); break;  // keypad 5 on the Linux console
+    case 'G': emit_key(out, extended(0x4C, flags)); break; // keypad 5 on the Linux console
     case 'Z': emit_key(out, {0, 0x0F, uint8_t(kShiftLeft | flags)}); break;
     case '~': {
         // tmux and the Linux console send Home as CSI 1 ~, rxvt as CSI 7 ~.
@@ -259,10 +259,9 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
             int number;
             uint8_t base;
         } tilde[] = {
-            {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},
-            {7, 0x47},  {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E},
-            {15, 0x3F}, {17, 0x40}, {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44},
-            {23, 0x85}, {24, 0x86},
+            {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},  {7, 0x47},
+            {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E}, {15, 0x3F}, {17, 0x40},
+            {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44}, {23, 0x85}, {24, 0x86},
         };
         const int number = csi.param(0, 0);
         for (const auto& t : tilde) {
@@ -292,7 +291,7 @@ std::size_t InputDecoder::decode_csi(std::size_t start, bool flush,
         }
         break;
     }
-    default: break;  // focus reports, paste brackets and the like
+    default: break; // focus reports, paste brackets and the like
     }
     return used;
 }
@@ -319,7 +318,7 @@ std::size_t InputDecoder::decode_ss3(bool flush, std::vector<InputEvent>& out) {
         return i + 1;
     }
     switch (f) {
-    case 'M': emit_key(out, {13, 0x1C, flags}); break;  // keypad Enter
+    case 'M': emit_key(out, {13, 0x1C, flags}); break; // keypad Enter
     default:
         if (f >= 'j' && f <= 'y') {
             // The keypad in application mode: * + , - . / and the digits.
@@ -435,4 +434,4 @@ int InputDecoder::timeout_ms(uint64_t now_ms) const {
     return waited >= uint64_t(kEscapeTimeoutMs) ? 0 : int(kEscapeTimeoutMs - waited);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -15,16 +15,16 @@ namespace platform {
 struct InputEvent {
     enum Kind : uint8_t { Key, Mouse, Wheel };
     Kind kind = Key;
-    KeyStroke key{};     // Key
-    MouseEvent mouse{};  // Mouse: cell counted from 0 on the terminal
-    int8_t wheel = 0;    // Wheel: -1 up, +1 down
-    bool horizontal = false;  // Wheel turned sideways, or with Shift
-    int16_t column = 0, row = 0;  // Wheel: where
+    KeyStroke key{};             // Key
+    MouseEvent mouse{};          // Mouse: cell counted from 0 on the terminal
+    int8_t wheel = 0;            // Wheel: -1 up, +1 down
+    bool horizontal = false;     // Wheel turned sideways, or with Shift
+    int16_t column = 0, row = 0; // Wheel: where
     bool operator==(const InputEvent&) const = default;
 };
 
 class InputDecoder {
-public:
+  public:
     // How long a lone Esc (or the start of a sequence that never finishes) waits for the
     // rest before it counts as the Esc key.
     static constexpr int kEscapeTimeoutMs = 50;
@@ -40,7 +40,7 @@ public:
     // tell them); they are added to the strokes decoded.
     void set_modifiers(uint8_t flags) { extra_flags_ = flags; }
 
-private:
+  private:
     // Decodes one item at the front of held_; returns the bytes used, 0 when incomplete.
     std::size_t decode_one(bool flush, std::vector<InputEvent>& out);
     std::size_t decode_escape(bool flush, std::vector<InputEvent>& out);
@@ -53,7 +53,7 @@ private:
     std::string held_;
     uint64_t held_since_ = 0;
     uint8_t extra_flags_ = 0;
-    int legacy_button_ = 0;  // the button a legacy release report refers to
+    int legacy_button_ = 0; // the button a legacy release report refers to
 };
 
 // Strokes for single bytes and for special keys, shared with the tests.
@@ -62,4 +62,4 @@ KeyStroke stroke_for_byte(uint8_t byte);
 // the given modifiers, as the BIOS reports it.
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers);
 
-}  // namespace platform
+} // namespace platform

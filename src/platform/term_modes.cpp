@@ -43,7 +43,7 @@ bool save(int fd) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool modes_raw_input(int fd) {
     if (!save(fd)) return false;
@@ -68,8 +68,8 @@ bool modes_console_input(int fd) {
     return input_changed;
 }
 
-void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns,
-                        int old_rows, int old_columns) {
+void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns, int old_rows,
+                        int old_columns) {
     output_fd = out_fd;
     // Each mode: the sequence that sets it, and the one that undoes it.
     struct Mode {
@@ -79,11 +79,11 @@ void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_colu
     // The cursor and autowrap modes go around the alternate screen, not inside it: tmux
     // restores the modes it saved on entering when the alternate screen is left.
     const Mode modes[] = {
-        {"\x1b[?25l", "\x1b[?25h"},      // cursor hidden until the program shows it
-        {"\x1b[?7l", "\x1b[?7h"},        // no autowrap: the last column stays put
-        {"\x1b[?1049h", "\x1b[?1049l"},  // alternate screen
+        {"\x1b[?25l", "\x1b[?25h"},     // cursor hidden until the program shows it
+        {"\x1b[?7l", "\x1b[?7h"},       // no autowrap: the last column stays put
+        {"\x1b[?1049h", "\x1b[?1049l"}, // alternate screen
         {"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
-         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},  // mouse: press, drag, motion, SGR
+         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"}, // mouse: press, drag, motion, SGR
     };
     const std::size_t count = mouse ? 4 : 3;
     char set[256];
@@ -109,7 +109,8 @@ void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_colu
         }
     };
     add("\x1b[0m");
-    for (std::size_t i = count; i-- > 0;) add(modes[i].unset);
+    for (std::size_t i = count; i-- > 0;)
+        add(modes[i].unset);
     add(resize_undo);
     undo_length = length;
     screen = true;
@@ -154,6 +155,8 @@ void modes_emergency_restore() {
     }
 }
 
-bool modes_screen_active() { return screen; }
+bool modes_screen_active() {
+    return screen;
+}
 
-}  // namespace platform
+} // namespace platform

@@ -13,8 +13,8 @@ bool modes_raw_input(int fd);
 bool modes_console_input(int fd);
 // The full-screen modes on `out_fd`; `resize_rows`/`resize_columns` > 0 ask the terminal
 // to become that size (undone with the size given as `old_rows`/`old_columns`).
-void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns,
-                        int old_rows, int old_columns);
+void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns, int old_rows,
+                        int old_columns);
 // Leaves the full screen (modes undone in reverse), drains input still in flight and
 // gives the terminal its own settings back.
 void modes_restore();
@@ -22,4 +22,4 @@ void modes_restore();
 void modes_emergency_restore();
 bool modes_screen_active();
 
-}  // namespace platform
+} // namespace platform

@@ -57,8 +57,10 @@ void set_pen(std::string& out, Pen& pen, uint8_t attribute, const TermColours& c
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
     // again whenever the intensity changed.
     if (fg != pen.fg || bold != pen.bold) {
-        if (eight || fg < 8) add(30 + kAnsi[fg & 7]);
-        else add(90 + kAnsi[fg & 7]);
+        if (eight || fg < 8)
+            add(30 + kAnsi[fg & 7]);
+        else
+            add(90 + kAnsi[fg & 7]);
     }
     if (bg != pen.bg) add(40 + kAnsi[bg]);
     out += "\x1b[";
@@ -70,7 +72,7 @@ void set_pen(std::string& out, Pen& pen, uint8_t attribute, const TermColours& c
     pen.bold = bold;
 }
 
-}  // namespace
+} // namespace
 
 std::string sgr_for_attribute(uint8_t attribute, const TermColours& colours) {
     std::string out;
@@ -83,7 +85,7 @@ void render_frame(const TermFrame* last, const TermFrame& next, const TermColour
                   std::string& out) {
     const bool full = !last || last->rows != next.rows || last->columns != next.columns;
     Pen pen;
-    int at_row = -1, at_column = -1;  // where the terminal's cursor stands; -1 unknown
+    int at_row = -1, at_column = -1; // where the terminal's cursor stands; -1 unknown
     bool wrote = false;
 
     const auto changed = [&](int r, int c) { return full || !(last->at(r, c) == next.at(r, c)); };
@@ -111,7 +113,8 @@ void render_frame(const TermFrame* last, const TermFrame& next, const TermColour
                 }
                 ++end;
             }
-            while (end > c + 1 && !changed(r, end - 1)) --end;
+            while (end > c + 1 && !changed(r, end - 1))
+                --end;
 
             if (!wrote) {
                 out += "\x1b[?2026h";
@@ -134,17 +137,17 @@ void render_frame(const TermFrame* last, const TermFrame& next, const TermColour
 
     const bool cursor_changed =
         full || last->cursor_visible != next.cursor_visible ||
-        (next.cursor_visible && (last->cursor_row != next.cursor_row ||
-                                 last->cursor_column != next.cursor_column));
+        (next.cursor_visible &&
+         (last->cursor_row != next.cursor_row || last->cursor_column != next.cursor_column));
     if (!wrote && !cursor_changed) return;
     if (!wrote) out += "\x1b[?2026h";
     if (next.cursor_visible) {
         move_to(out, next.cursor_row, next.cursor_column);
         out += "\x1b[?25h";
     } else if (!wrote && last->cursor_visible) {
-        out += "\x1b[?25l";  // when cells were written it was hidden before them
+        out += "\x1b[?25l"; // when cells were written it was hidden before them
     }
     out += "\x1b[?2026l";
 }
 
-}  // namespace platform
+} // namespace platform

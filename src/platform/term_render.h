@@ -18,9 +18,9 @@ struct TermCell {
 // the text buffer through the view, with the cursor where it should be.
 struct TermFrame {
     int rows = 0, columns = 0;
-    std::vector<TermCell> cells;  // rows * columns, row after row
+    std::vector<TermCell> cells; // rows * columns, row after row
     bool cursor_visible = false;
-    int cursor_row = 0, cursor_column = 0;  // counted from 0
+    int cursor_row = 0, cursor_column = 0; // counted from 0
     TermCell& at(int row, int column) { return cells[std::size_t(row) * columns + column]; }
     const TermCell& at(int row, int column) const {
         return cells[std::size_t(row) * columns + column];
@@ -44,4 +44,4 @@ void render_frame(const TermFrame* last, const TermFrame& next, const TermColour
 // The SGR sequence for an attribute from scratch ("\x1b[0;...m").
 std::string sgr_for_attribute(uint8_t attribute, const TermColours& colours);
 
-}  // namespace platform
+} // namespace platform

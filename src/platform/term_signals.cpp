@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 int pipe_fds[2] = {-1, -1};
-std::atomic<uint32_t> noted{0};  // lock-free, so safe to touch in a handler
+std::atomic<uint32_t> noted{0}; // lock-free, so safe to touch in a handler
 bool installed = false;
 
 void wake() {
@@ -36,9 +36,9 @@ void on_quit(int signo) {
 }
 
 void on_note(int signo) {
-    const uint32_t bit = signo == SIGWINCH ? kSigResize
-                             : signo == SIGTSTP ? kSigSuspend
-                                                : kSigContinue;
+    const uint32_t bit = signo == SIGWINCH  ? kSigResize
+                         : signo == SIGTSTP ? kSigSuspend
+                                            : kSigContinue;
     noted.fetch_or(bit);
     wake();
 }
@@ -57,18 +57,23 @@ void handle(int signo, void (*handler)(int)) {
     ::sigaction(signo, &sa, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 void signals_install() {
     if (installed) return;
     installed = true;
     if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) pipe_fds[0] = pipe_fds[1] = -1;
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) handle(s, on_quit);
-    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) handle(s, on_note);
-    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) handle(s, on_fatal);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        handle(s, on_quit);
+    for (int s : {SIGWINCH, SIGTSTP, SIGCONT})
+        handle(s, on_note);
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        handle(s, on_fatal);
 }
 
-int signals_fd() { return pipe_fds[0]; }
+int signals_fd() {
+    return pipe_fds[0];
+}
 
 void signals_suspend_self() {
     ::signal(SIGTSTP, SIG_DFL);
@@ -85,4 +90,4 @@ uint32_t signals_take() {
     return noted.exchange(0);
 }
 
-}  // namespace platform
+} // namespace platform

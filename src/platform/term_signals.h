@@ -7,10 +7,10 @@
 namespace platform {
 
 enum SignalBits : uint32_t {
-    kSigQuit = 1,      // SIGINT, SIGTERM, SIGHUP
-    kSigResize = 2,    // SIGWINCH
-    kSigSuspend = 4,   // SIGTSTP
-    kSigContinue = 8,  // SIGCONT
+    kSigQuit = 1,     // SIGINT, SIGTERM, SIGHUP
+    kSigResize = 2,   // SIGWINCH
+    kSigSuspend = 4,  // SIGTSTP
+    kSigContinue = 8, // SIGCONT
 };
 
 // Installs the handlers (once). The fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
@@ -23,4 +23,4 @@ void signals_suspend_self();
 // The signals noted since the last call.
 uint32_t signals_take();
 
-}  // namespace platform
+} // namespace platform

@@ -63,7 +63,7 @@ int colour_count(const std::string& term) {
 
 [[noreturn]] void refuse(const char* why) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
-    std::exit(0);  // the program's status for a fatal error
+    std::exit(0); // the program's status for a fatal error
 }
 
 void write_all(int fd, const std::string& data, bool& dead) {
@@ -78,13 +78,13 @@ void write_all(int fd, const std::string& data, bool& dead) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, 100);
         } else {
-            dead = true;  // the terminal is gone
+            dead = true; // the terminal is gone
         }
     }
 }
 
 class TerminalBackend : public Backend {
-public:
+  public:
     TerminalBackend() {
         const std::string term = term_name();
         linux_console_ = term == "linux";
@@ -149,7 +149,7 @@ public:
         have_last_ = false;
     }
 
-private:
+  private:
     // Whether the program has written anything into the shown rows since the buffer was
     // last blanked.
     bool screen_painted() const {
@@ -235,7 +235,7 @@ private:
         for (;;) {
             const int ready = ::poll(fds, count, got ? 0 : timeout);
             if (ready < 0 && errno == EINTR) {
-                if (timeout != 0) break;  // a signal: handle it at once
+                if (timeout != 0) break; // a signal: handle it at once
                 continue;
             }
             if (ready <= 0) break;
@@ -284,7 +284,7 @@ private:
         uint8_t flags = 0;
         if (state & 0x01) flags |= kShiftLeft;
         if (state & 0x04) flags |= kCtrl;
-        if (state & 0x0A) flags |= kAlt;  // Alt and AltGr
+        if (state & 0x0A) flags |= kAlt; // Alt and AltGr
         return flags;
     }
 
@@ -316,7 +316,7 @@ private:
         if (bits & kSigSuspend) {
             const bool was_active = active_;
             release();
-            signals_suspend_self();  // returns once continued
+            signals_suspend_self(); // returns once continued
             if (was_active) take_over();
         }
         if (bits & (kSigResize | kSigContinue)) {
@@ -377,8 +377,10 @@ private:
     }
 
     void scroll_view(int by, bool horizontal) {
-        if (horizontal) view_column_ += by;
-        else view_row_ += by;
+        if (horizontal)
+            view_column_ += by;
+        else
+            view_row_ += by;
         clamp_view();
     }
 
@@ -428,7 +430,8 @@ private:
     }
 
     long cursor_state() const {
-        return (cursor_visible() ? 1L << 40 : 0) | (long(cursor_y()) << 20) | long(cursor_x() & 0xFFFFF);
+        return (cursor_visible() ? 1L << 40 : 0) | (long(cursor_y()) << 20) |
+               long(cursor_x() & 0xFFFFF);
     }
     long view_state() const {
         return (long(view_row_) << 48) | (long(view_column_) << 32) | (long(term_rows_) << 16) |
@@ -456,7 +459,7 @@ private:
     static constexpr uint64_t kTypeaheadFrameMs = 40;
 };
 
-}  // namespace
+} // namespace
 
 Backend* make_terminal_backend() {
     static TerminalBackend terminal;
@@ -468,4 +471,4 @@ bool detected_mouse_support() {
     return !term_unusable(term) && term != "linux";
 }
 
-}  // namespace platform
+} // namespace platform

@@ -32,7 +32,7 @@ void blank(int first_row, int last_row, uint8_t attr) {
 // The buffer starts as a PC screen does after a mode set.
 const bool initialised = (blank(1, kBufferRows, 0x07), true);
 
-}  // namespace
+} // namespace
 
 void set_text_mode(int new_rows) {
     (void)initialised;
@@ -46,19 +46,33 @@ void set_text_mode(int new_rows) {
     backend().mode_changed(rows);
 }
 
-int text_mode_rows() { return rows; }
+int text_mode_rows() {
+    return rows;
+}
 
 void set_cursor_position(int x, int y) {
     cursor_col = x;
     cursor_row = y;
 }
-int cursor_x() { return cursor_col; }
-int cursor_y() { return cursor_row; }
-void set_cursor_visible(bool visible) { cursor_shown = visible; }
-bool cursor_visible() { return cursor_shown; }
+int cursor_x() {
+    return cursor_col;
+}
+int cursor_y() {
+    return cursor_row;
+}
+void set_cursor_visible(bool visible) {
+    cursor_shown = visible;
+}
+bool cursor_visible() {
+    return cursor_shown;
+}
 
-int console_attribute() { return attribute; }
-void set_console_attribute(int attr) { attribute = attr & 0xFF; }
+int console_attribute() {
+    return attribute;
+}
+void set_console_attribute(int attr) {
+    attribute = attr & 0xFF;
+}
 
 void console_write(const char* text, std::size_t length) {
     const auto scroll_into_view = [] {
@@ -73,7 +87,7 @@ void console_write(const char* text, std::size_t length) {
         if (cursor_col < 1) cursor_col = 1;
         if (cursor_row < 1) cursor_row = 1;
         if (ch == '\n') {
-            ++cursor_row;  // the console library's line feed keeps the column
+            ++cursor_row; // the console library's line feed keeps the column
         } else if (ch == '\r') {
             cursor_col = 1;
         } else {
@@ -82,8 +96,9 @@ void console_write(const char* text, std::size_t length) {
                 ++cursor_row;
             }
             scroll_into_view();
-            uint8_t* cell = buffer + (std::size_t(cursor_row - 1) * kScreenColumns +
-                                      std::size_t(cursor_col - 1)) * 2;
+            uint8_t* cell =
+                buffer +
+                (std::size_t(cursor_row - 1) * kScreenColumns + std::size_t(cursor_col - 1)) * 2;
             cell[0] = ch;
             cell[1] = uint8_t(attribute);
             ++cursor_col;
@@ -97,6 +112,8 @@ void console_clear() {
     cursor_col = cursor_row = 1;
 }
 
-unsigned mode_generation() { return generation; }
+unsigned mode_generation() {
+    return generation;
+}
 
-}  // namespace platform
+} // namespace platform

@@ -20,7 +20,9 @@ constexpr int kTallRows = 50;
 // The cell buffer: character byte, attribute byte, 80 cells a row. An array, so that its
 // address is known before any constructor runs.
 extern uint8_t video_memory[kBufferBytes];
-inline uint8_t* text_buffer() { return video_memory; }
+inline uint8_t* text_buffer() {
+    return video_memory;
+}
 
 // Switches the text mode (25 or 50 rows; anything else counts as 25). Like a BIOS mode
 // set it blanks the buffer (spaces in light grey on black), homes and shows the cursor
@@ -40,9 +42,9 @@ bool cursor_visible();
 int console_attribute();
 void set_console_attribute(int attribute);
 void console_write(const char* text, std::size_t length);
-void console_clear();  // blank the shown rows in the current attribute, cursor to 1, 1
+void console_clear(); // blank the shown rows in the current attribute, cursor to 1, 1
 
 // Bumped on every mode switch, so that a display knows to repaint everything.
 unsigned mode_generation();
 
-}  // namespace platform
+} // namespace platform

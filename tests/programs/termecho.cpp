@@ -19,7 +19,8 @@ void say(const char* text) {
     const int first = 22, last = 48;
     if (next_line > last - first) {
         for (int y = first; y < last; ++y) {
-            for (int x = 1; x <= 80; ++x) put_cell(x, y, cell_char(x, y + 1), cell_attr(x, y + 1));
+            for (int x = 1; x <= 80; ++x)
+                put_cell(x, y, cell_char(x, y + 1), cell_attr(x, y + 1));
         }
         next_line = last - first;
     }
@@ -43,7 +44,7 @@ void paint_tables() {
     put_text(1, 20, "Keys and mouse (Alt+Q ends):", 80, 0x0E);
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     if (const char* path = std::getenv("ECHO_LOG")) log_out = std::fopen(path, "w");

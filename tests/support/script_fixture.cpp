@@ -11,7 +11,8 @@ ScriptTest::ScriptTest() {
 
 std::vector<std::string> ScriptTest::picture(int x1, int y1, int x2, int y2) const {
     std::vector<std::string> rows;
-    for (int y = y1; y <= y2; ++y) rows.push_back(row(y, x1, x2));
+    for (int y = y1; y <= y2; ++y)
+        rows.push_back(row(y, x1, x2));
     return rows;
 }
 

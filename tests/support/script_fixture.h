@@ -10,7 +10,7 @@
 #include "script.h"
 
 class ScriptTest : public ::testing::Test {
-protected:
+  protected:
     platform::ScriptScreen screen;
 
     // The mouse object was reset before any test began, on whatever terminal ran the
@@ -24,8 +24,7 @@ protected:
     std::string row(int y, int x1 = 1, int x2 = 80) const;
     // Runs `body`, failing the test with a clear message when the program waits for
     // input after the script has run out.
-    template <typename F>
-    void run(F body) {
+    template <typename F> void run(F body) {
         try {
             body();
         } catch (const platform::ScriptExhausted& e) {

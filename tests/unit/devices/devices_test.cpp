@@ -21,20 +21,20 @@ using platform::kCtrl;
 using platform::kShiftLeft;
 
 class Keyboard : public ScriptTest {
-protected:
+  protected:
     // Every key-state query, in one list, so that "no query is true" can be checked.
     std::vector<int> states() {
-        return {keyboard.get_del_state(),      keyboard.get_bs_state(),
-                keyboard.get_enter_state(),    keyboard.get_up_state(),
-                keyboard.get_down_state(),     keyboard.get_left_state(),
-                keyboard.get_right_state(),    keyboard.get_home_state(),
-                keyboard.get_end_state(),      keyboard.get_pgup_state(),
-                keyboard.get_pgdn_state(),     keyboard.get_esc_state(),
-                keyboard.get_ctrlhome_state(), keyboard.get_ctrlend_state()};
+        return {
+            keyboard.get_del_state(),      keyboard.get_bs_state(),     keyboard.get_enter_state(),
+            keyboard.get_up_state(),       keyboard.get_down_state(),   keyboard.get_left_state(),
+            keyboard.get_right_state(),    keyboard.get_home_state(),   keyboard.get_end_state(),
+            keyboard.get_pgup_state(),     keyboard.get_pgdn_state(),   keyboard.get_esc_state(),
+            keyboard.get_ctrlhome_state(), keyboard.get_ctrlend_state()};
     }
     int true_states() {
         int n = 0;
-        for (int s : states()) n += s;
+        for (int s : states())
+            n += s;
         return n;
     }
 };
@@ -66,9 +66,9 @@ TEST_F(Keyboard, StrokesTranslateAsTheBiosDeliversThem) {
         {0, 0x48, 0, 0, 0x48, &KEYBOARD_TYPE::get_up_state},
         {0, 0x77, kCtrl, 0, 0x77, &KEYBOARD_TYPE::get_ctrlhome_state},
         {0, 0x75, kCtrl, 0, 0x75, &KEYBOARD_TYPE::get_ctrlend_state},
-        {0, 0x3B, 0, 0, 0x3B, nullptr},  // F1: no query
-        {0, 0x52, 0, 0, 0xD2, nullptr},  // Ins: no query
-        {0, 0x4C, 0, '5', 0, nullptr},   // keypad 5
+        {0, 0x3B, 0, 0, 0x3B, nullptr}, // F1: no query
+        {0, 0x52, 0, 0, 0xD2, nullptr}, // Ins: no query
+        {0, 0x4C, 0, '5', 0, nullptr},  // keypad 5
     };
     for (const Case& c : cases) {
         screen.key(c.character, c.scan, c.flags);
@@ -202,7 +202,8 @@ TEST_F(Mouse, WithoutADriverNothingHappens) {
     MouseInstalled = 0;
     EXPECT_FALSE(mouse.installed);
     platform::push_mouse_event({platform::MouseEvent::Press, 0, 3, 3});
-    for (int turn = 0; turn < 3; ++turn) EXPECT_EQ(mouse.check(0), 0);
+    for (int turn = 0; turn < 3; ++turn)
+        EXPECT_EQ(mouse.check(0), 0);
     EXPECT_EQ(mouse.button_status(), 0);
     platform::set_mouse_driver_present(true);
 }
@@ -211,7 +212,8 @@ class Screen : public ScriptTest {};
 
 TEST_F(Screen, BlockCopiesRestoreExactly) {
     for (int y = 1; y <= 25; ++y) {
-        for (int x = 1; x <= 80; ++x) put_cell(x, y, uint8_t(x * y), uint8_t(x + y));
+        for (int x = 1; x <= 80; ++x)
+            put_cell(x, y, uint8_t(x * y), uint8_t(x + y));
     }
     std::vector<uint8_t> saved(10 * 4 * 2);
     get_asmtext(5, 3, 10, 4, saved.data());
@@ -289,4 +291,4 @@ TEST_F(Screen, ConsoleWritesInTheCurrentAttribute) {
     EXPECT_EQ(platform::cursor_x(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -82,8 +82,12 @@ const KeyCase key_cases[] = {
     {"\x1bx", 0, 0x2D, ALT, "Alt+X"},
     {"\x1bs", 0, 0x1F, ALT, "Alt+S"},
     {"\x1bX", 0, 0x2D, ALT | SHIFT, "Alt+Shift+X"},
-    {"\x1b" "1", 0, 0x78, ALT, "Alt+1"},
-    {"\x1b" "0", 0, 0x81, ALT, "Alt+0"},
+    {"\x1b"
+     "1",
+     0, 0x78, ALT, "Alt+1"},
+    {"\x1b"
+     "0",
+     0, 0x81, ALT, "Alt+0"},
     {"\x1b[120;3u", 0, 0x2D, ALT, "Alt+X as CSI u"},
     {"\x1b[27u", 27, 0x01, 0, "Esc as CSI u"},
     {"\x1bOM", 13, 0x1C, 0, "keypad Enter"},
@@ -241,4 +245,4 @@ TEST(Decoder, ArbitraryBytesNeverHangOrOverrun) {
     EXPECT_GT(out.size(), 1000u);
 }
 
-}  // namespace
+} // namespace

@@ -19,13 +19,14 @@ namespace {
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class Emulator {
-public:
+  public:
     Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         static VTermScreenCallbacks callbacks{};
         callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-            if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_ = val->boolean;
+            if (prop == VTERM_PROP_CURSORVISIBLE)
+                static_cast<Emulator*>(user)->cursor_ = val->boolean;
             return 1;
         };
         vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -47,8 +48,8 @@ public:
                 const char32_t glyph = platform::cp437_to_unicode(want.character);
                 const uint32_t got = cell.chars[0] ? cell.chars[0] : ' ';
                 const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-                const int want_fg = colours.colours < 16 ? kAnsi[fg & 7]
-                                                         : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
+                const int want_fg =
+                    colours.colours < 16 ? kAnsi[fg & 7] : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
                 std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
                 if (got != glyph) return where + ": character";
                 if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != want_fg) {
@@ -72,7 +73,7 @@ public:
         return "";
     }
 
-private:
+  private:
     VTerm* vt_;
     VTermScreen* screen_;
     bool cursor_ = true;
@@ -138,7 +139,8 @@ TEST(RenderBytes, NothingChangedWritesNothing) {
 TEST(RenderBytes, OneRowChangeIsSmallAndBracketed) {
     TermFrame last = blank_frame(50, 80);
     TermFrame next = last;
-    for (int c = 0; c < 80; ++c) next.at(10, c) = {uint8_t('A' + c % 26), 0x1E};
+    for (int c = 0; c < 80; ++c)
+        next.at(10, c) = {uint8_t('A' + c % 26), 0x1E};
     std::string out;
     platform::render_frame(&last, next, TermColours{}, out);
     EXPECT_LT(out.size(), 200u);
@@ -154,6 +156,6 @@ TEST(RenderBytes, ColoursFollowThePcNumbering) {
     EXPECT_EQ(platform::sgr_for_attribute(0xB8, TermColours{}), "\x1b[0;5;90;46m");
 }
 
-}  // namespace
+} // namespace
 
-#endif  // ZARQUEL_HAVE_VTERM
+#endif // ZARQUEL_HAVE_VTERM

@@ -36,7 +36,8 @@ TEST_F(ModalInput, EnterThatClosesADialogDoesNotPressTheButtonAgain) {
     screen.click(save.x + 2, save.y + 1);
     screen.enter();
     run([&] {
-        for (int turn = 0; turn < 40; ++turn) window_turn(window);
+        for (int turn = 0; turn < 40; ++turn)
+            window_turn(window);
     });
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(keyboard.key_code, 0);
@@ -46,21 +47,23 @@ TEST_F(ModalInput, EnterThatChoosesAnEntryReachesNoOtherWidget) {
     saves = 0;
     window.open(10, 10, &save);
     window.open(30, 6, &magic);
-    for (const char* name : {"Regular", "Artifact", "Ext Artifact"}) magic.add_tail(name);
+    for (const char* name : {"Regular", "Artifact", "Ext Artifact"})
+        magic.add_tail(name);
     window.draw();
     window.change_focus(save.index);
     // The list opens from a click on the drop-down's button, inside the window's mouse
     // checks; the Enter that chooses in it closes it while Save has the focus.
     const int button_x = magic.x + 16, button_y = magic.y;
-    EXPECT_EQ(screen.char_at(button_x, button_y), 0x19);  // the down arrow
+    EXPECT_EQ(screen.char_at(button_x, button_y), 0x19); // the down arrow
     screen.click(button_x, button_y);
-    screen.extended(0x50);  // Down
+    screen.extended(0x50); // Down
     screen.enter();
     run([&] {
-        for (int turn = 0; turn < 40; ++turn) window_turn(window);
+        for (int turn = 0; turn < 40; ++turn)
+            window_turn(window);
     });
     EXPECT_EQ(saves, 0);
     EXPECT_STREQ(magic.text_field->text, "Artifact");
 }
 
-}  // namespace
+} // namespace
