@@ -263,6 +263,10 @@ struct Rewrite {
     FILE* out = nullptr;
     char* buffer = nullptr;
 
+    // Opens the resource file and the working copy, after checking that the index in
+    // memory describes the file, and keeps the old offsets of its `count` entries.
+    bool begin(const RSC_TYPE& rsc, const char* filename, const int16_t count,
+               uint32_t* old_offsets);
     // Ends a rewrite that failed, with `code`.
     boolean fail(const int16_t code) {
         if (in) std::fclose(in);
@@ -341,6 +345,19 @@ bool index_fits(const RSC_TYPE& rsc, const int32_t file_size, const char* filena
                         static_cast<unsigned long>(previous), long(file_size));
         return false;
     }
+    return true;
+}
+
+bool Rewrite::begin(const RSC_TYPE& rsc, const char* filename, const int16_t count,
+                    uint32_t* old_offsets) {
+    if (is_working_copy(filename)) return fail(DF_NOT_OPEN);
+    in = openfile(filename, "rb", false);
+    if (!in) return fail(DF_NOT_OPEN);
+    if (!index_fits(rsc, get_filesize(in), filename)) return fail(DF_READ_PAST_EOF);
+    out = openfile(kWorkingCopy, "wb", false);
+    if (!out) return fail(DF_NOT_OPEN);
+    for (int16_t i = 0; i < count; ++i)
+        old_offsets[i] = rsc.entries[i].offset;
     return true;
 }
 
@@ -548,22 +565,9 @@ boolean RSC_TYPE::add_record(const char* filename, const uint16_t id, const char
             return false;
         }
     }
-    if (is_working_copy(filename)) {
-        df_err_code = DF_NOT_OPEN;
-        return false;
-    }
-
     Rewrite rewrite;
-    rewrite.in = openfile(filename, "rb", false);
-    if (!rewrite.in) return rewrite.fail(DF_NOT_OPEN);
-    if (!index_fits(*this, get_filesize(rewrite.in), filename))
-        return rewrite.fail(DF_READ_PAST_EOF);
-    rewrite.out = openfile(kWorkingCopy, "wb", false);
-    if (!rewrite.out) return rewrite.fail(DF_NOT_OPEN);
-
     uint32_t old_offsets[RSC_SLOTS];
-    for (int16_t i = 0; i < count; ++i)
-        old_offsets[i] = entries[i].offset;
+    if (!rewrite.begin(*this, filename, count, old_offsets)) return false;
     const uint32_t growth = replacing ? 0 : RSC_ENTRY_SIZE;
     const uint32_t old_length = replacing ? old_offsets[position + 1] - old_offsets[position] : 0;
     // How far the texts after the new one move.
@@ -616,22 +620,9 @@ boolean RSC_TYPE::del_record(const char* filename, const uint16_t id) {
         df_err_code = DF_BAD_POSITION;
         return false;
     }
-    if (is_working_copy(filename)) {
-        df_err_code = DF_NOT_OPEN;
-        return false;
-    }
-
     Rewrite rewrite;
-    rewrite.in = openfile(filename, "rb", false);
-    if (!rewrite.in) return rewrite.fail(DF_NOT_OPEN);
-    if (!index_fits(*this, get_filesize(rewrite.in), filename))
-        return rewrite.fail(DF_READ_PAST_EOF);
-    rewrite.out = openfile(kWorkingCopy, "wb", false);
-    if (!rewrite.out) return rewrite.fail(DF_NOT_OPEN);
-
     uint32_t old_offsets[RSC_SLOTS];
-    for (int16_t i = 0; i < count; ++i)
-        old_offsets[i] = entries[i].offset;
+    if (!rewrite.begin(*this, filename, count, old_offsets)) return false;
     const uint32_t deleted = old_offsets[position + 1] - old_offsets[position];
     const int64_t before_shift = -RSC_ENTRY_SIZE;
     const int64_t after_shift = -int64_t(RSC_ENTRY_SIZE) - int64_t(deleted);
