@@ -111,7 +111,8 @@ int16_t DRAGLIST_TYPE::do_draglist() {
         keyboard.check();
         mouse.check(0);
         a = check();
-        b = process_keys();
+        // A click that closed the list ends the turn: an Enter in it must not reopen it.
+        b = is_open ? process_keys() : 0;
     }
     spend_modal_input();
     return a != 0 ? a : b;

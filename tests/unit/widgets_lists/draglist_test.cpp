@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "guitext.h"
+#include "keys.h"
+#include "mousedrv.h"
 #include "turns.h"
 #include "video.h"
 
@@ -348,6 +350,23 @@ TEST_F(DragListTest, ListNearTheBottomIsClipped) {
     });
     EXPECT_EQ(result, 6);
     EXPECT_EQ(cells(), before);
+}
+
+} // namespace
+
+namespace {
+
+// A click outside the open list closes it; an Enter typed in the same turn belongs to that
+// turn and must not open the list again at once.
+TEST_F(DragListTest, AnEnterInTheTurnThatClosedTheListDoesNotReopenIt) {
+    screen.press(BUTTON, FY);
+    // Once the open list has settled, an Enter is typed; the press outside the list is
+    // taken at the mouse poll of the same turn that reads it.
+    screen.call([] { platform::push_key({13, 0x1C, 0}); });
+    screen.press(3, 3);
+    press_button();
+    EXPECT_FALSE(magic.is_open);
+    EXPECT_EQ(keyboard.key_code, 0);
 }
 
 } // namespace
