@@ -44,6 +44,14 @@ void note(const char* format, ...) {
     std::fflush(gallery_log);
 }
 
+// The status line of every page: the last thing that happened.
+void show_last_note(LABEL_TEXT& status) {
+    char line[61];
+    std::snprintf(line, sizeof line, "Last: %-54.54s", last_note);
+    status.change_text(line);
+    status.draw();
+}
+
 void paint_desktop(const char* help) {
     const int rows = get_screenheight();
     mouse.hide();
@@ -97,12 +105,7 @@ void core_page() {
     const int16_t exit_index = window.open(48, 8, &quit);
     window.open(2, 14, &status);
 
-    const auto show_status = [&] {
-        char line[61];
-        std::snprintf(line, sizeof line, "Last: %-54.54s", last_note);
-        status.change_text(line);
-        status.draw();
-    };
+    const auto show_status = [&] { show_last_note(status); };
 
     platform::set_cursor_visible(false);
     window.draw();
@@ -187,12 +190,7 @@ void lists_page() {
     const int16_t exit_index = window.open(56, 27, &quit);
     window.open(2, 31, &status);
 
-    const auto show_status = [&] {
-        char line[61];
-        std::snprintf(line, sizeof line, "Last: %-54.54s", last_note);
-        status.change_text(line);
-        status.draw();
-    };
+    const auto show_status = [&] { show_last_note(status); };
 
     platform::set_cursor_visible(false);
     window.draw();
