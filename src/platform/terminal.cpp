@@ -248,6 +248,8 @@ class TerminalBackend : public Backend {
                     continue;
                 }
                 if (n == 0 && !isatty(in_fd_)) input_gone();
+                // A terminal that hung up answers reads with an error for ever.
+                if (n < 0 && errno != EAGAIN && errno != EINTR) input_gone();
             } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 input_gone();
             }
