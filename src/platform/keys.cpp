@@ -21,6 +21,7 @@ int dos_pending = -1; // the extended code still to be read after a 0
 unsigned long serial = 0;
 unsigned long serial_seen = 0; // at the end of the last poll
 int idle_polls = 0;
+std::size_t waiting_seen = 0; // input waiting to be read at the last poll
 
 uint8_t port60 = 0;
 unsigned eoi_count = 0;
@@ -88,10 +89,14 @@ void note_input() {
 }
 
 void poll_input() {
-    // Input noted since the last poll counts too: a keyboard handler's ring is invisible
-    // here, so its reader notes each stroke it takes, and we must not sleep on a backlog.
-    const bool busy =
-        serial != serial_seen || !buffer().empty() || dos_pending >= 0 || mouse_events_pending();
+    // Busy while input arrives or the program takes what waits (one key a turn): then it
+    // must not sleep on a backlog. Input noted since the last poll counts too: a keyboard
+    // handler's ring is invisible here, so its reader notes each stroke it takes. Input
+    // that waits untaken (a key typed during a drag that reads only the mouse) does not
+    // keep the program awake.
+    const std::size_t waiting = pending_keys() + mouse_events_queued();
+    const bool busy = serial != serial_seen || waiting < waiting_seen;
+    waiting_seen = waiting;
     backend().pump(busy ? 0 : idle_polls);
     if (serial != serial_seen || busy) {
         idle_polls = 0;

@@ -158,6 +158,9 @@ void push_mouse_event(const MouseEvent& event) {
 bool mouse_events_pending() {
     return !driver().queue.empty();
 }
+std::size_t mouse_events_queued() {
+    return driver().queue.size();
+}
 void clear_mouse_events() {
     driver().queue.clear();
     driver().buttons = 0;

@@ -2,6 +2,7 @@
 // by the terminal's mouse reports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -40,6 +41,7 @@ int mouse_hide_level(); // the driver's hide counter: 0 shown, below 0 hidden
 // every press and every release, on successive turns.
 void push_mouse_event(const MouseEvent& event);
 bool mouse_events_pending();
+std::size_t mouse_events_queued();
 void clear_mouse_events();
 // A mode switch gives the driver the ranges of the new screen, as drivers do.
 void mouse_mode_changed(int rows);
