@@ -292,3 +292,40 @@ TEST_F(Screen, ConsoleWritesInTheCurrentAttribute) {
 }
 
 } // namespace
+
+namespace {
+
+class Idle : public ScriptTest {};
+
+// A loop that reads only the mouse (a window being dragged) while a key waits untaken is
+// idle all the same: it may sleep until new input comes. On the script screen that shows
+// as the run-out-of-script failure, which a busy loop would never reach.
+TEST_F(Idle, AKeyWaitingUntakenDoesNotKeepAMouseLoopAwake) {
+    platform::push_key({'a', 0x1E, 0});
+    bool went_idle = false;
+    try {
+        for (int poll = 0; poll < 100000; ++poll) mouse.check(0);
+    } catch (const platform::ScriptExhausted&) {
+        went_idle = true;
+    }
+    EXPECT_TRUE(went_idle);
+    EXPECT_EQ(platform::pending_keys(), 1u);
+}
+
+// While the program takes one key a turn from a backlog it is busy, however long the
+// backlog: it never goes idle before the last key is taken.
+TEST_F(Idle, TakingABacklogIsBusy) {
+    // More turns than the script screen lets an idle program poll before it gives up.
+    for (int i = 0; i < 3000; ++i) platform::push_key({'a', 0x1E, 0});
+    int taken = 0;
+    EXPECT_NO_THROW({
+        while (platform::pending_keys() > 0) {
+            keyboard.check();
+            mouse.check(0);
+            ++taken;
+        }
+    });
+    EXPECT_EQ(taken, 3000);
+}
+
+}  // namespace
