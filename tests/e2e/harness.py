@@ -166,3 +166,33 @@ class SessionTest(unittest.TestCase):
         s = Session(*args, **kwargs)
         self.sessions.append(s)
         return s
+
+
+class LoggedSessionTest(SessionTest):
+    """A session test whose program writes what it did, a line an event, to `self.log`,
+    in a temporary directory `self.tmp` of the test's own."""
+
+    def setUp(self):
+        super().setUp()
+        self.tmp = tempfile.mkdtemp(prefix="zq-e2e-log-")
+        self.log = os.path.join(self.tmp, "program.log")
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def log_lines(self):
+        try:
+            with open(self.log) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_log(self, s, line, count=1, timeout=10.0):
+        """Waits until `line` stands `count` times in the log."""
+        deadline = time.time() + timeout
+        while self.log_lines().count(line) < count:
+            if time.time() > deadline:
+                raise AssertionError("log has not %d x %r but %r; the screen shows:\n%s"
+                                     % (count, line, self.log_lines()[-15:], s.screen_text()))
+            time.sleep(0.03)

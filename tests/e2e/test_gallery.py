@@ -2,10 +2,7 @@
 buttons and dialogs, and a window dragged by its frame carries its image."""
 
 import os
-import shutil
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -28,36 +25,12 @@ def region(screen, x, y, w, h):
     return [screen[r - 1][x - 1:x - 1 + w] for r in range(y, y + h)]
 
 
-class GalleryTest(harness.SessionTest):
-    def setUp(self):
-        super().setUp()
-        self.tmp = tempfile.mkdtemp(prefix="zq-gallery-")
-        self.log = os.path.join(self.tmp, "gallery.log")
-
-    def tearDown(self):
-        super().tearDown()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
+class GalleryTest(harness.LoggedSessionTest):
     def start_gallery(self):
         s = self.start([harness.program("gallery")], env={"GALLERY_LOG": self.log})
         s.wait_for("Gallery")
         s.wait_for("Last:")
         return s
-
-    def log_lines(self):
-        try:
-            with open(self.log) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def wait_log(self, s, line, timeout=10.0):
-        deadline = time.time() + timeout
-        while line not in self.log_lines():
-            if time.time() > deadline:
-                raise AssertionError("log has no %r but %r; the screen shows:\n%s"
-                                     % (line, self.log_lines(), s.screen_text()))
-            time.sleep(0.05)
 
     def test_mouse_click_opens_a_message_box_and_enter_closes_it(self):
         s = self.start_gallery()

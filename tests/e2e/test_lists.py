@@ -3,10 +3,7 @@ arrows, track and thumb, a double-clicked entry, drop-down lists opened and clos
 the mouse, Enter and Escape, and typing into text fields."""
 
 import os
-import shutil
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -33,37 +30,12 @@ def shown_item(screen, row):
     return screen[row - 1][LIST_X:LIST_X + 8].strip()
 
 
-class ListsTest(harness.SessionTest):
-    def setUp(self):
-        super().setUp()
-        self.tmp = tempfile.mkdtemp(prefix="zq-lists-")
-        self.log = os.path.join(self.tmp, "gallery.log")
-
-    def tearDown(self):
-        super().tearDown()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
+class ListsTest(harness.LoggedSessionTest):
     def start_page(self):
         s = self.start([harness.program("gallery"), "lists"], env={"GALLERY_LOG": self.log})
         s.wait_for("Lists")
         s.wait_for("Last:")
         return s
-
-    def log_lines(self):
-        try:
-            with open(self.log) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def wait_log(self, s, line, count=1, timeout=10.0):
-        """Waits until `line` stands `count` times in the log."""
-        deadline = time.time() + timeout
-        while self.log_lines().count(line) < count:
-            if time.time() > deadline:
-                raise AssertionError("log has not %d x %r but %r; the screen shows:\n%s"
-                                     % (count, line, self.log_lines(), s.screen_text()))
-            time.sleep(0.05)
 
     def finish(self, s):
         s.keys("M-x")

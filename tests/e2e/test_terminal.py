@@ -5,7 +5,7 @@ import os
 import time
 import unittest
 
-from harness import SessionTest, program, process_cpu_and_wakeups
+from harness import LoggedSessionTest, program, process_cpu_and_wakeups
 
 
 def key_line(char, code, shift=0, ctrl=0, alt=0):
@@ -53,30 +53,12 @@ KEYS = [
 ]
 
 
-class Terminal(SessionTest):
+class Terminal(LoggedSessionTest):
     def open_echo(self, ready="READY", **kwargs):
-        log = os.path.join(self.enterContext_dir(), "echo.log")
-        s = self.start([program("termecho")], env={"ECHO_LOG": log}, **kwargs)
+        s = self.start([program("termecho")], env={"ECHO_LOG": self.log}, **kwargs)
         s.wait_for(ready)
-        self.log = log
+        self.session = s
         return s
-
-    def enterContext_dir(self):
-        import tempfile
-        d = tempfile.mkdtemp(prefix="zq-echo-")
-        self.addCleanup(lambda: __import__("shutil").rmtree(d, ignore_errors=True))
-        return d
-
-    def log_lines(self):
-        with open(self.log) as f:
-            return [l.rstrip("\n") for l in f]
-
-    def wait_log(self, line, timeout=5.0):
-        deadline = time.time() + timeout
-        while line not in self.log_lines():
-            if time.time() > deadline:
-                self.fail("%r not received; the program saw:\n%s" % (line, "\n".join(self.log_lines()[-15:])))
-            time.sleep(0.03)
 
     def test_every_key_arrives_as_its_stroke(self):
         s = self.open_echo()
@@ -98,30 +80,30 @@ class Terminal(SessionTest):
     def test_fast_typing_loses_and_doubles_nothing(self):
         s = self.open_echo()
         s.raw("abcdefghijklmnopqrstuvwxyz0123456789")
-        self.wait_log(key_line(ord("9"), 0))
+        self.wait_log(self.session, key_line(ord("9"), 0))
         typed = [l for l in self.log_lines() if l.startswith("KEY")]
         self.assertEqual(typed, [key_line(ord(c), 0) for c in "abcdefghijklmnopqrstuvwxyz0123456789"])
 
     def test_click_reports_press_then_release_at_the_cell(self):
         s = self.open_echo()
         s.click(10, 5)
-        self.wait_log("MOUSE release button=0 x=10 y=5")
+        self.wait_log(self.session, "MOUSE release button=0 x=10 y=5")
         lines = self.log_lines()
         press = lines.index("MOUSE press button=0 x=10 y=5")
         self.assertLess(press, lines.index("MOUSE release button=0 x=10 y=5"))
         s.click(70, 45, button=1)  # right button
-        self.wait_log("MOUSE release button=1 x=70 y=45")
+        self.wait_log(self.session, "MOUSE release button=1 x=70 y=45")
         self.assertIn("MOUSE press button=1 x=70 y=45", self.log_lines())
 
     def test_drag_and_motion_follow_the_pointer(self):
         s = self.open_echo()
         s.mouse("move", 30, 12)
-        self.wait_log("POS x=30 y=12 buttons=0")
+        self.wait_log(self.session, "POS x=30 y=12 buttons=0")
         s.mouse("press", 30, 12)
         s.mouse("drag", 35, 14)
         s.mouse("drag", 40, 16)
         s.mouse("release", 40, 16)
-        self.wait_log("MOUSE release button=0 x=40 y=16")
+        self.wait_log(self.session, "MOUSE release button=0 x=40 y=16")
         self.assertIn("POS x=40 y=16 buttons=1", self.log_lines())
 
     def test_colours_and_glyphs(self):

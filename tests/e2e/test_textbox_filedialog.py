@@ -3,10 +3,7 @@ dialog walks into a directory and back, chooses a file and leaves the current di
 as it found it."""
 
 import os
-import shutil
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -28,22 +25,16 @@ def list_rows(screen, n=10):
     return [line.rstrip() for line in region(screen, 28, LIST_ROW, 13, n)]
 
 
-class TextPageTest(harness.SessionTest):
+class TextPageTest(harness.LoggedSessionTest):
     def setUp(self):
         super().setUp()
-        self.tmp = tempfile.mkdtemp(prefix="zq-text-")
         self.game = os.path.join(self.tmp, "game")
         for d in ("GAMES", "TOOLS"):
             os.makedirs(os.path.join(self.game, d))
         for name, text in (("A.DEF", "a"), ("B.DEF", "b"), ("GAMES/SAVE0.DEF", "s")):
             with open(os.path.join(self.game, name), "w") as f:
                 f.write(text)
-        self.log = os.path.join(self.tmp, "gallery.log")
         self.dos_game = "C:" + os.path.realpath(self.game).replace("/", "\\")
-
-    def tearDown(self):
-        super().tearDown()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def start_page(self):
         s = self.start([harness.program("gallery"), "text"], cwd=self.game,
@@ -51,21 +42,6 @@ class TextPageTest(harness.SessionTest):
         s.wait_for("Notes (20 columns):")
         s.wait_for("Last:")
         return s
-
-    def log_lines(self):
-        try:
-            with open(self.log) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def wait_log(self, s, line, timeout=10.0):
-        deadline = time.time() + timeout
-        while line not in self.log_lines():
-            if time.time() > deadline:
-                raise AssertionError("log has no %r but %r; the screen shows:\n%s"
-                                     % (line, self.log_lines(), s.screen_text()))
-            time.sleep(0.05)
 
     def double_click(self, s, x, y):
         s.click(x, y)
