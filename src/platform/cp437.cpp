@@ -33,31 +33,29 @@ constexpr char16_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Unicode back to CP437 for input: sorted pairs, built once.
+// Unicode back to CP437 for input: every glyph of the table, and a few characters that
+// have no glyph of their own but an unmistakable place. Sorted, built once.
 using Pair = std::pair<char32_t, uint8_t>;
-const std::array<Pair, 256 + 8>& reverse_table() {
-    static const std::array<Pair, 256 + 8> table = [] {
-        std::array<Pair, 256 + 8> t{};
+constexpr Pair kLookalikes[] = {
+    {0x03B2, 0xE1}, // Greek beta, drawn like sharp s
+    {0x2126, 0xEA}, // ohm sign, the Greek omega
+    {0x2211, 0xE4}, // n-ary summation, the Greek sigma
+    {0x2208, 0xEE}, // element of, the Greek epsilon
+};
+constexpr std::size_t kReverseSize = 256 + std::size(kLookalikes);
+
+const std::array<Pair, kReverseSize>& reverse_table() {
+    static const std::array<Pair, kReverseSize> table = [] {
+        std::array<Pair, kReverseSize> t{};
         std::size_t n = 0;
-        for (int c = 1; c < 256; ++c) {
-            if (c == 0x20) continue;
-            t[n++] = {kGlyphs[c], uint8_t(c)};
-        }
-        t[n++] = {0x20, 0x20};
+        // Code 0 is drawn as a blank: a typed blank is the blank, not code 0.
         t[n++] = {0x00, 0x00};
-        // Characters that have no glyph of their own but a clear place.
-        t[n++] = {0x03B2, 0xE1}; // Greek beta, drawn like sharp s
-        t[n++] = {0x00B5, 0xE6};
-        t[n++] = {0x2211, 0xE4}; // n-ary summation
-        t[n++] = {0x220A, 0xEE}; // small element of
-        t[n++] = {0x2205, 0xED}; // empty set
-        t[n++] = {0x2126, 0xEA}; // ohm sign
-        t[n++] = {0x00D8, 0xED};
-        t[n++] = {0x2208, 0xEE};
-        while (n < t.size())
-            t[n++] = {0x10FFFF, 0};
-        std::sort(t.begin(), t.end(),
-                  [](const Pair& a, const Pair& b) { return a.first < b.first; });
+        for (int c = 1; c < 256; ++c)
+            t[n++] = {kGlyphs[c], uint8_t(c)};
+        for (const Pair& p : kLookalikes)
+            t[n++] = p;
+        std::stable_sort(t.begin(), t.end(),
+                         [](const Pair& a, const Pair& b) { return a.first < b.first; });
         return t;
     }();
     return table;

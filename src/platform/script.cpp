@@ -128,7 +128,6 @@ bool ScriptScreen::empty() const {
 }
 
 void ScriptScreen::pump(int idle_polls) {
-    ++presents_;
     if (queue_->pumping) return; // a check that itself polls
     // Hand out the next item once the one before has been taken.
     while (!queue_->items.empty()) {
@@ -161,9 +160,7 @@ void ScriptScreen::pump(int idle_polls) {
     if (idle_polls >= kExhaustedPolls) throw ScriptExhausted();
 }
 
-void ScriptScreen::present() {
-    ++presents_;
-}
+void ScriptScreen::present() {}
 void ScriptScreen::mode_changed(int) {}
 void ScriptScreen::release() {}
 

@@ -44,7 +44,6 @@ class ScriptScreen : public Backend {
     void call(std::function<void()> check);
 
     bool empty() const;
-    int presents() const { return presents_; }
 
     // Screen access, cells counted from 1.
     uint8_t char_at(int x, int y) const;
@@ -61,7 +60,6 @@ class ScriptScreen : public Backend {
     struct Item;
     struct Queue;
     Queue* queue_;
-    int presents_ = 0;
 };
 
 } // namespace platform

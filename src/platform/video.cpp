@@ -17,7 +17,6 @@ int rows = kStandardRows;
 int cursor_col = 1, cursor_row = 1;
 bool cursor_shown = true;
 int attribute = 0x07;
-unsigned generation = 0;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -41,7 +40,6 @@ void set_text_mode(int new_rows) {
     cursor_col = cursor_row = 1;
     cursor_shown = true;
     attribute = 0x07;
-    ++generation;
     mouse_mode_changed(rows);
     backend().mode_changed(rows);
 }
@@ -110,10 +108,6 @@ void console_write(const char* text, std::size_t length) {
 void console_clear() {
     blank(1, rows, uint8_t(attribute));
     cursor_col = cursor_row = 1;
-}
-
-unsigned mode_generation() {
-    return generation;
 }
 
 } // namespace platform

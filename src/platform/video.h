@@ -44,7 +44,4 @@ void set_console_attribute(int attribute);
 void console_write(const char* text, std::size_t length);
 void console_clear(); // blank the shown rows in the current attribute, cursor to 1, 1
 
-// Bumped on every mode switch, so that a display knows to repaint everything.
-unsigned mode_generation();
-
 } // namespace platform
