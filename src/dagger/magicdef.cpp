@@ -1,18 +1,13 @@
 #include "magicdef.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "df_error.h"
-#include "dos.h"
+#include "df_replace.h"
 #include "genutil.h"
 
 namespace {
@@ -71,33 +66,6 @@ MAGICDEF_RECORD* new_record(const char* detail) {
         bug("Could not allocate memory for pointer!", detail,
             static_cast<int>(sizeof(MAGICDEF_RECORD)));
     return record;
-}
-
-// A file system that cannot sync at all (EINVAL) has nothing to wait for.
-bool synced(const int fd) {
-    return fsync(fd) == 0 || errno == EINVAL;
-}
-
-// Data and size on the disk before the caller relies on the new file; a stream without
-// a descriptor of its own is synced through the name.
-bool sync_stream(FILE* f, const std::string& host_path) {
-    if (std::fflush(f) != 0) return false;
-    int fd = fileno(f);
-    if (fd >= 0) return synced(fd);
-    fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool done = synced(fd);
-    close(fd);
-    return done;
-}
-
-// The rename itself is durable once the directory is synced; a failure here no longer
-// endangers either file, so it is not reported.
-void sync_directory(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 } // namespace
@@ -224,58 +192,12 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
         size += MAGICDEF_RECORD_SIZE;
     }
 
-    // The old file is replaced only by a complete new one: written beside it, synced,
-    // and renamed over it. A link is followed, so that the file it names is replaced.
-    std::string target = platform::resolve_dos_path(filename);
-    if (target.empty()) {
-        df_err_code = DF_NOT_OPEN;
+    const ReplaceResult result = replace_file_safely(
+        filename, false, [&](FILE* f) { return std::fwrite(image, 1, size, f) == size; });
+    if (result != ReplaceResult::done) {
+        df_err_code = result == ReplaceResult::not_open ? DF_NOT_OPEN : DF_WRITE_FAILED;
         return false;
     }
-    char real[PATH_MAX];
-    if (realpath(target.c_str(), real) != nullptr) target = real;
-    struct stat old_stat;
-    const bool replacing = stat(target.c_str(), &old_stat) == 0;
-    if (replacing && (!S_ISREG(old_stat.st_mode) || access(target.c_str(), W_OK) != 0)) {
-        df_err_code = DF_NOT_OPEN;
-        return false;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    // Exclusive creation, so that no file of someone else's is ever overwritten.
-    FILE* f = nullptr;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".%ld-%d.new", static_cast<long>(getpid()), attempt);
-        temp = dir + "." + base + suffix;
-        f = openfile(temp.c_str(), "wbx", false);
-        if (f == nullptr && errno != EEXIST) break;
-    }
-    if (f == nullptr) {
-        df_err_code = DF_NOT_OPEN;
-        return false;
-    }
-    const std::string temp_host = platform::resolve_dos_path(temp.c_str());
-
-    bool written = std::fwrite(image, 1, size, f) == size;
-    written = written && sync_stream(f, temp_host);
-    written = (std::fclose(f) == 0) && written;
-    if (written && replacing) {
-        // The owner is kept where we may give it away; the permissions always.
-        if (chown(temp_host.c_str(), old_stat.st_uid, old_stat.st_gid) != 0) {
-        }
-        written = chmod(temp_host.c_str(), old_stat.st_mode & 07777) == 0;
-    }
-    if (written) written = std::rename(temp_host.c_str(), target.c_str()) == 0;
-    if (!written) {
-        std::remove(temp_host.c_str());
-        df_err_code = DF_WRITE_FAILED;
-        return false;
-    }
-    sync_directory(dir);
-
     df_err_code = DF_NO_ERROR;
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include "cmstring.h"
 #include "df_error.h"
+#include "df_replace.h"
 #include "dos.h"
 #include "fileutil.h"
 #include "genutil.h"
@@ -165,75 +166,18 @@ bool user_goes_on() {
     return key == 'y' || key == 'Y';
 }
 
-// A file system that cannot sync at all (EINVAL) has nothing to wait for.
-bool synced(const int fd) {
-    return ::fsync(fd) == 0 || errno == EINVAL;
-}
-
-bool sync_stream(FILE* file, const std::string& host_path) {
-    if (std::fflush(file) != 0) return false;
-    int fd = ::fileno(file);
-    if (fd >= 0) return synced(fd);
-    fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool done = synced(fd);
-    ::close(fd);
-    return done;
-}
-
-// The working copy in place of `filename`. It is copied to a new file beside the old one
-// and renamed over it, so that the old file stays whole until the new one is complete.
+// The working copy in place of `filename`, which must exist: copied to a new file beside
+// the old one and renamed over it, so that the old file stays whole until the new one is
+// complete.
 bool put_in_place(const char* filename, char* buffer) {
-    std::string target = platform::resolve_dos_path(filename);
-    if (target.empty()) return false;
-    char real[PATH_MAX];
-    if (::realpath(target.c_str(), real) != nullptr) target = real; // a link's file is replaced
-    struct stat old_stat;
-    if (::stat(target.c_str(), &old_stat) != 0 || !S_ISREG(old_stat.st_mode)) {
-        write_log_entry("     '%s' is no plain file to replace", filename);
-        return false;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
     FILE* in = openfile(kWorkingCopy, "rb", false);
     if (!in) return false;
-    // Exclusive creation, so that no file of someone else's is ever overwritten.
-    FILE* out = nullptr;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".%ld-%d.new", long(::getpid()), attempt);
-        temp = dir + "." + base + suffix;
-        out = openfile(temp.c_str(), "wbx", false);
-        if (!out && errno != EEXIST) break;
-    }
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    const std::string temp_host = platform::resolve_dos_path(temp.c_str());
-    bool written = copy_all(in, out, buffer);
+    const ReplaceResult result =
+        replace_file_safely(filename, true, [&](FILE* out) { return copy_all(in, out, buffer); });
     std::fclose(in);
-    written = written && sync_stream(out, temp_host);
-    written = close_written(out) && written;
-    if (written) {
-        // The owner is kept where we may give it away; the permissions always.
-        if (::chown(temp_host.c_str(), old_stat.st_uid, old_stat.st_gid) != 0) {
-        }
-        written = ::chmod(temp_host.c_str(), old_stat.st_mode & 07777) == 0;
-    }
-    if (written) written = std::rename(temp_host.c_str(), target.c_str()) == 0;
-    if (!written) {
+    if (result != ReplaceResult::done) {
         write_log_entry("     Could not put '%s' in place of '%s'", kWorkingCopy, filename);
-        std::remove(temp_host.c_str());
         return false;
-    }
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
     }
     return true;
 }
