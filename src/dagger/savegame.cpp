@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dagfile.h"
+#include "df_endian.h"
 #include "dos.h"
 #include "fileutil.h"
 #include "init_order.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr long kMaxRest = 65535; // a rest this large does not fit extra_size
 constexpr size_t kCopyPiece = 4096;
-
-bool get32_checked(FILE* stream, uint32_t& value) {
-    uint8_t bytes[4];
-    if (!get_block(stream, bytes, sizeof bytes)) return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-            uint32_t(bytes[3]) << 24;
-    return true;
-}
-
-bool put32_checked(FILE* stream, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
-    return put_block(stream, bytes, sizeof bytes);
-}
 
 BASE_RECORD* make_record(uint8_t type) {
     BASE_RECORD* record = nullptr;
@@ -149,10 +136,10 @@ boolean DAG_FILE::load(const char* filename, const uint16_t what) {
         uint32_t size = 0;
         boolean zero_prefix = 0;
         uint8_t type = DAG_TYPE_END;
-        bool whole = get32_checked(file, size);
+        bool whole = read_le32(file, size);
         if (whole && size == 0) {
             zero_prefix = 1;
-            whole = get32_checked(file, size);
+            whole = read_le32(file, size);
             ended = whole && size == 0;
         }
         if (whole && !ended) {
@@ -246,8 +233,8 @@ boolean DAG_FILE::save(const char* source, const char* destination, const boolea
     for (int16_t i = 0; ok && i < num_records; ++i) {
         BASE_RECORD* record = records[i];
         if (!record) continue;
-        if (record->zero_prefix) ok = put32_checked(out, 0);
-        ok = ok && put32_checked(out, uint32_t(record->record_size));
+        if (record->zero_prefix) ok = write_le32(out, 0);
+        ok = ok && write_le32(out, uint32_t(record->record_size));
         if (!ok || record->record_type == DAG_TYPE_END_MARKER) break;
         // Only the closing pair of zero sizes goes without a type byte; a record whose
         // type byte happens to be 0xFF keeps it.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cmstring.h"
+#include "df_endian.h"
 #include "df_error.h"
 #include "df_replace.h"
 #include "dos.h"
@@ -29,34 +30,8 @@ constexpr int kTabWidth = 5;
 
 // ---- Numbers and blocks -----------------------------------------------------------------
 
-bool get16(FILE* file, uint16_t& value) {
-    unsigned char bytes[2];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    return true;
-}
-
-bool get32(FILE* file, uint32_t& value) {
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-            uint32_t(bytes[3]) << 24;
-    return true;
-}
-
-bool put16(FILE* file, const uint16_t value) {
-    const unsigned char bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-}
-
-bool put32(FILE* file, const uint32_t value) {
-    const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                                    uint8_t(value >> 24)};
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-}
-
 bool put_entry(FILE* file, const RSC_ENTRY& entry) {
-    return put16(file, entry.id) && put32(file, entry.offset);
+    return write_le16(file, entry.id) && write_le32(file, entry.offset);
 }
 
 // Everything buffered reached the file and the close went well.
@@ -330,7 +305,7 @@ boolean RSC_TYPE::read_header(const char* filename) {
     num_entries = 0;
     const int32_t file_size = get_filesize(file);
     int16_t code = DF_NO_ERROR;
-    if (!get16(file, header_size)) {
+    if (!read_le16(file, header_size)) {
         write_log_entry("'%s' is too short to hold an index", filename);
         code = DF_READ_PAST_EOF;
     } else if (header_size < 2 || (header_size - 2) % RSC_ENTRY_SIZE != 0) {
@@ -346,7 +321,8 @@ boolean RSC_TYPE::read_header(const char* filename) {
     }
     const int16_t count = int16_t((header_size - 2) / RSC_ENTRY_SIZE);
     for (int16_t i = 0; code == DF_NO_ERROR && i < count; ++i) {
-        if (!get16(file, entries[i].id) || !get32(file, entries[i].offset)) code = DF_READ_PAST_EOF;
+        if (!read_le16(file, entries[i].id) || !read_le32(file, entries[i].offset))
+            code = DF_READ_PAST_EOF;
     }
     std::fclose(file);
     if (code == DF_NO_ERROR) {
@@ -534,7 +510,7 @@ boolean RSC_TYPE::add_record(const char* filename, const uint16_t id, const char
         ++num_entries;
     }
 
-    bool written = put16(rewrite.out, header_size);
+    bool written = write_le16(rewrite.out, header_size);
     for (int16_t i = 0; written && i < num_entries; ++i)
         written = put_entry(rewrite.out, entries[i]);
     if (!written) return rewrite.fail(DF_WRITE_FAILED);
@@ -571,7 +547,7 @@ boolean RSC_TYPE::del_record(const char* filename, const uint16_t id) {
     const int64_t before_shift = -RSC_ENTRY_SIZE;
     const int64_t after_shift = -int64_t(RSC_ENTRY_SIZE) - int64_t(deleted);
 
-    bool written = put16(rewrite.out, uint16_t(header_size - RSC_ENTRY_SIZE));
+    bool written = write_le16(rewrite.out, uint16_t(header_size - RSC_ENTRY_SIZE));
     for (int16_t i = 0; written && i < count; ++i) {
         if (i == position) continue;
         const int64_t shift = i < position ? before_shift : after_shift;
