@@ -281,10 +281,8 @@ boolean isdirectory(const char* filename) {
     if (!filename) return false;
     char name[kPathBytes];
     if (std::strlen(filename) >= sizeof name) return false;
-    std::strcpy(name, filename);
-    // Trailing blanks and tabs are no part of a name.
-    for (size_t n = std::strlen(name); n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'); --n)
-        name[n - 1] = '\0';
+    std::strcpy(name, filename); // fits: measured above
+    rstrip(name);                // trailing blanks and tabs are no part of a name
     return name[0] != '\0' && platform::dos_chdir(name) == 0;
 }
 
