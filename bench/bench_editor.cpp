@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "keys.h"
-#include "mouse.h"
-#include "script.h"
-#include "zarquel.h"
+#include "input/mouse.h"
+#include "platform/keys.h"
+#include "platform/script.h"
+#include "zarquel/zarquel.h"
 
 namespace {
 

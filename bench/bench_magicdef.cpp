@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 
 namespace {
 

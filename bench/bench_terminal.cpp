@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "term_render.h"
+#include "platform/term_render.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // line readers, on any bytes.
 #include <cstdlib>
 
-#include "fileutil.h"
+#include "foundation/fileutil.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // saved file loads again to the same table.
 #include <cstring>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Save-game record files: every way of loading, then saving, never overruns, and a save
 // with nothing taken into memory copies the file's records back as they were.
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

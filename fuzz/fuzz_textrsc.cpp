@@ -2,7 +2,7 @@
 // it lists extracts; the same bytes as a plain text file convert without overrunning.
 #include <cstdlib>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

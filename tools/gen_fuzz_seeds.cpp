@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 
 namespace {
 

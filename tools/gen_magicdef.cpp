@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the list programs it compares the editor with.
 #include <cstdio>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 
 int main() {
     for (int i = 0; enchant_types[i].type != -1 || enchant_types[i].subtype != -1; ++i) {

@@ -1,10 +1,10 @@
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <chrono>
 #include <ctime>
 #include <thread>
 
-#include "backend.h"
+#include "platform/backend.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos.h"
+#include "platform/dos.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

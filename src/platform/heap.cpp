@@ -1,4 +1,4 @@
-#include "heap.h"
+#include "platform/heap.h"
 
 #include <malloc.h>
 #include <sys/resource.h>

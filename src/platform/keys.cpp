@@ -1,9 +1,9 @@
-#include "keys.h"
+#include "platform/keys.h"
 
 #include <deque>
 
-#include "backend.h"
-#include "mousedrv.h"
+#include "platform/backend.h"
+#include "platform/mousedrv.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "mousedrv.h"
+#include "platform/mousedrv.h"
 
 #include <algorithm>
 #include <deque>
 
-#include "backend.h"
-#include "keys.h"
-#include "video.h"
+#include "platform/backend.h"
+#include "platform/keys.h"
+#include "platform/video.h"
 
 namespace platform {
 namespace {

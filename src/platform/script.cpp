@@ -1,10 +1,10 @@
-#include "script.h"
+#include "platform/script.h"
 
 #include <deque>
 
-#include "clock.h"
-#include "mousedrv.h"
-#include "video.h"
+#include "platform/clock.h"
+#include "platform/mousedrv.h"
+#include "platform/video.h"
 
 namespace platform {
 

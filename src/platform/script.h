@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "backend.h"
-#include "keys.h"
+#include "platform/backend.h"
+#include "platform/keys.h"
 
 namespace platform {
 

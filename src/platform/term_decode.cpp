@@ -1,6 +1,6 @@
-#include "term_decode.h"
+#include "platform/term_decode.h"
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace platform {
 namespace {

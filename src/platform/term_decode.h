@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
-#include "mousedrv.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "term_modes.h"
+#include "platform/term_modes.h"
 
 #include <poll.h>
 #include <termios.h>

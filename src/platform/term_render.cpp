@@ -1,9 +1,9 @@
-#include "term_render.h"
+#include "platform/term_render.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "term_signals.h"
+#include "platform/term_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "term_modes.h"
+#include "platform/term_modes.h"
 
 namespace platform {
 namespace {

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "keys.h"
-#include "mousedrv.h"
-#include "term_decode.h"
-#include "term_modes.h"
-#include "term_render.h"
-#include "term_signals.h"
-#include "video.h"
+#include "platform/backend.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
+#include "platform/term_decode.h"
+#include "platform/term_modes.h"
+#include "platform/term_render.h"
+#include "platform/term_signals.h"
+#include "platform/video.h"
 
 #ifndef TIOCLINUX
 #define TIOCLINUX 0x541C

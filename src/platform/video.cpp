@@ -1,9 +1,9 @@
-#include "video.h"
+#include "platform/video.h"
 
 #include <cstring>
 
-#include "backend.h"
-#include "mousedrv.h"
+#include "platform/backend.h"
+#include "platform/mousedrv.h"
 
 namespace platform {
 

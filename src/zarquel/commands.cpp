@@ -1,10 +1,10 @@
 // The main loop and the six commands. Every command but exit first writes the form back
 // into the record, so that nothing typed is lost when the record or the table changes.
-#include "dagfile.h"
-#include "keyboard.h"
-#include "mouse.h"
-#include "video.h"
-#include "zarquel.h"
+#include "dagfile/dagfile.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/video.h"
+#include "zarquel/zarquel.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backend.h"
-#include "genutil.h"
-#include "heap.h"
-#include "video.h"
-#include "zarquel.h"
+#include "foundation/genutil.h"
+#include "platform/backend.h"
+#include "platform/heap.h"
+#include "platform/video.h"
+#include "zarquel/zarquel.h"
 
 int32_t initial_memory = 0;
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dbllist.h"
-#include "video.h"
-#include "zarquel.h"
+#include "foundation/dbllist.h"
+#include "platform/video.h"
+#include "zarquel/zarquel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Zarquel: the editor of the game's magic item definitions, started from the game's
 // root directory without arguments.
-#include "zarquel.h"
+#include "zarquel/zarquel.h"
 
 int main() {
     return zarquel_main();

@@ -1,8 +1,8 @@
 // The enchantment picker: a modal window over the form with every enchantment the game
 // knows, "Ok" and "Cancel". Choosing an entry in the list counts as "Ok".
-#include "keyboard.h"
-#include "mouse.h"
-#include "zarquel.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "zarquel/zarquel.h"
 
 int32_t edit_enchantment(const int32_t value) {
     GUI_RETURN result;

@@ -2,8 +2,8 @@
 // the order below, because the order is behaviour: C++ builds objects of one priority in
 // one file in the order of their definitions and destroys them in the reverse order, so
 // the table comes first and goes last, and each window outlives the widgets it links.
-#include "zarquel.h"
-#include "init_order.h"
+#include "zarquel/zarquel.h"
+#include "foundation/init_order.h"
 
 const char* const zarquel_title = "Zarquel v0.0b";
 const char* const zarquel_credit = "by the Zarquel developers, see README.md";

@@ -4,16 +4,9 @@
 
 #include <cstdint>
 
-#include "boolean.h"
-#include "button.h"
-#include "dagfile.h"
-#include "dialogs.h"
-#include "draglist.h"
-#include "gui_base.h"
-#include "label.h"
-#include "listbox.h"
-#include "textfield.h"
-#include "window.h"
+#include "dagfile/dagfile.h"
+#include "foundation/boolean.h"
+#include "toolkit/gui_gen.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------
 

@@ -15,13 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos.h"
-#include "genutil.h"
-#include "guitext.h"
-#include "keyboard.h"
-#include "mouse.h"
-#include "screen.h"
-#include "video.h"
+#include "foundation/genutil.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+#include "toolkit/base/screen.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // stroke taken, the state of every key). Esc ends it.
 #include <cstdio>
 
-#include "keyboard.h"
-#include "keybrda.h"
-#include "keys.h"
-#include "screen.h"
-#include "video.h"
+#include "input/keyboard.h"
+#include "input/keybrda.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+#include "toolkit/base/screen.h"
 
 namespace {
 

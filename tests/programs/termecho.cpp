@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "keyboard.h"
-#include "keys.h"
-#include "mouse.h"
-#include "screen.h"
-#include "video.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+#include "toolkit/base/screen.h"
 
 namespace {
 

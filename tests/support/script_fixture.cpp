@@ -1,8 +1,8 @@
 #include "script_fixture.h"
 
-#include "cp437.h"
-#include "keyboard.h"
-#include "mouse.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/cp437.h"
 
 ScriptTest::ScriptTest() {
     mouse.installed = mouse_init() != 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script.h"
+#include "platform/script.h"
 
 class ScriptTest : public ::testing::Test {
   protected:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "cmstring.h"
+#include "foundation/cmstring.h"
 
 namespace {
 

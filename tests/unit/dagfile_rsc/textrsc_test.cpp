@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dagfile.h"
-#include "dos.h"
+#include "dagfile/dagfile.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
 

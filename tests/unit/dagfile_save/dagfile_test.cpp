@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "dagfile.h"
-#include "dos.h"
+#include "dagfile/dagfile.h"
+#include "platform/dos.h"
 #include "save_builder.h"
 #include "scratch_dir.h"
 

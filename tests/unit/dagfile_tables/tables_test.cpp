@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dagfile.h"
+#include "dagfile/dagfile.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dbllist.h"
+#include "foundation/dbllist.h"
 #include "memory_limit.h"
+#include "platform/script.h"
 #include "scratch_dir.h"
-#include "script.h"
 
 namespace {
 

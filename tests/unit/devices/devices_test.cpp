@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "guitxasm.h"
-#include "keyboard.h"
-#include "keys.h"
-#include "mouse.h"
-#include "mousedrv.h"
-#include "screen.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
+#include "platform/video.h"
 #include "script_fixture.h"
-#include "video.h"
+#include "toolkit/base/guitxasm.h"
+#include "toolkit/base/screen.h"
 
 namespace {
 
@@ -304,7 +304,8 @@ TEST_F(Idle, AKeyWaitingUntakenDoesNotKeepAMouseLoopAwake) {
     platform::push_key({'a', 0x1E, 0});
     bool went_idle = false;
     try {
-        for (int poll = 0; poll < 100000; ++poll) mouse.check(0);
+        for (int poll = 0; poll < 100000; ++poll)
+            mouse.check(0);
     } catch (const platform::ScriptExhausted&) {
         went_idle = true;
     }
@@ -316,7 +317,8 @@ TEST_F(Idle, AKeyWaitingUntakenDoesNotKeepAMouseLoopAwake) {
 // backlog: it never goes idle before the last key is taken.
 TEST_F(Idle, TakingABacklogIsBusy) {
     // More turns than the script screen lets an idle program poll before it gives up.
-    for (int i = 0; i < 3000; ++i) platform::push_key({'a', 0x1E, 0});
+    for (int i = 0; i < 3000; ++i)
+        platform::push_key({'a', 0x1E, 0});
     int taken = 0;
     EXPECT_NO_THROW({
         while (platform::pending_keys() > 0) {
@@ -328,4 +330,4 @@ TEST_F(Idle, TakingABacklogIsBusy) {
     EXPECT_EQ(taken, 3000);
 }
 
-}  // namespace
+} // namespace

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "dos.h"
-#include "fileutil.h"
-#include "genutil.h"
+#include "foundation/fileutil.h"
+#include "foundation/genutil.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 
 namespace {

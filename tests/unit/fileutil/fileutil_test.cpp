@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "dos.h"
-#include "fileutil.h"
-#include "genutil.h"
+#include "foundation/fileutil.h"
+#include "foundation/genutil.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "genutil.h"
+#include "foundation/genutil.h"
+#include "platform/script.h"
+#include "platform/video.h"
 #include "scratch_dir.h"
-#include "script.h"
-#include "video.h"
 
 namespace {
 

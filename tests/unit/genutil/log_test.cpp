@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "clock.h"
-#include "genutil.h"
-#include "heap.h"
+#include "foundation/genutil.h"
 #include "memory_limit.h"
+#include "platform/clock.h"
+#include "platform/heap.h"
+#include "platform/script.h"
+#include "platform/video.h"
 #include "scratch_dir.h"
-#include "script.h"
-#include "video.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "genutil.h"
+#include "foundation/genutil.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "keyboard.h"
-#include "keybrda.h"
-#include "keys.h"
+#include "input/keyboard.h"
+#include "input/keybrda.h"
+#include "platform/keys.h"
 #include "script_fixture.h"
 
 namespace {

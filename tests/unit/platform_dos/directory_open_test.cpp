@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "dos.h"
-#include "fileutil.h"
+#include "foundation/fileutil.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 
 TEST(DosOpen, ADirectoryDoesNotOpenAsAFile) {

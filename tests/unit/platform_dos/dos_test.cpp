@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "heap.h"
+#include "platform/heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HEAP_TEST_SANITIZED 1

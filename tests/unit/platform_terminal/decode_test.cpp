@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "term_decode.h"
+#include "platform/term_decode.h"
 
 using platform::InputDecoder;
 using platform::InputEvent;

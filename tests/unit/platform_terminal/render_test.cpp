@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cp437.h"
-#include "term_render.h"
+#include "platform/cp437.h"
+#include "platform/term_render.h"
 
 #ifdef ZARQUEL_HAVE_VTERM
 #include <vterm.h>

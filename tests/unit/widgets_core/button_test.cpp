@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
 #include "core_support.h"
-#include "guitext.h"
+#include "platform/clock.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gui_base.h"
-#include "screen.h"
+#include "platform/video.h"
 #include "script_fixture.h"
-#include "video.h"
-#include "window.h"
+#include "toolkit/base/gui_base.h"
+#include "toolkit/base/screen.h"
+#include "toolkit/widgets/window.h"
 
 // One turn of a window's loop as the program's loops run it.
 inline GUI_RETURN window_turn(WINDOW_TYPE& window) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "guitext.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "guitext.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // window's turn, which goes on after the loop returns, never sees it a second time.
 #include <gtest/gtest.h>
 
-#include "button.h"
 #include "core_support.h"
-#include "dialogs.h"
-#include "draglist.h"
-#include "keyboard.h"
-#include "window.h"
+#include "input/keyboard.h"
+#include "toolkit/dialogs/dialogs.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/draglist.h"
+#include "toolkit/widgets/window.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "guitext.h"
-#include "keys.h"
-#include "mousedrv.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
+#include "platform/video.h"
+#include "toolkit/guitext.h"
 #include "turns.h"
-#include "video.h"
 
 namespace {
 

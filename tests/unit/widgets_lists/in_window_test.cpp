@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "guitext.h"
+#include "platform/video.h"
 #include "script_fixture.h"
-#include "video.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "guitext.h"
+#include "platform/clock.h"
+#include "toolkit/guitext.h"
 #include "turns.h"
 
 namespace {

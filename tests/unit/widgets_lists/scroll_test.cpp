@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "guitext.h"
+#include "platform/video.h"
+#include "toolkit/guitext.h"
 #include "turns.h"
-#include "video.h"
 
 namespace {
 

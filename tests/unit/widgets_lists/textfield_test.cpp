@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "guitext.h"
+#include "platform/video.h"
+#include "toolkit/guitext.h"
 #include "turns.h"
-#include "video.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui_base.h"
 #include "script_fixture.h"
+#include "toolkit/base/gui_base.h"
 
 struct TurnResult {
     int16_t check = 0;

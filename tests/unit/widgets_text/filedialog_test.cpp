@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
-#include "filedialog.h"
-#include "guitext.h"
+#include "platform/dos.h"
+#include "platform/video.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
-#include "video.h"
+#include "toolkit/dialogs/filedialog.h"
+#include "toolkit/guitext.h"
 
 namespace {
 

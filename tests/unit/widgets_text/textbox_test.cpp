@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
+#include "platform/keys.h"
+#include "platform/video.h"
 #include "script_fixture.h"
-#include "textbox.h"
-#include "video.h"
-#include "window.h"
+#include "toolkit/widgets/textbox.h"
+#include "toolkit/widgets/window.h"
 
 namespace {
 

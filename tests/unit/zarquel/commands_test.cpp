@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
 #include "editor_fixture.h"
+#include "platform/dos.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "keys.h"
+#include "platform/keys.h"
+#include "platform/video.h"
 #include "script_fixture.h"
-#include "video.h"
-#include "zarquel.h"
+#include "zarquel/zarquel.h"
 
 class EditorTest : public ScriptTest {
   protected:

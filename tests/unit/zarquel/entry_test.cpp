@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "backend.h"
 #include "editor_fixture.h"
+#include "platform/backend.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -1,0 +1,1 @@
+#include "dagfile/dagfile.h"

@@ -1,0 +1,52 @@
+// The magic item definition file MAGIC.DEF and its in-memory table of records.
+#pragma once
+
+#include <cstdint>
+
+#include "dagfile/df_tables.h"
+#include "foundation/boolean.h"
+
+constexpr int MAGICDEF_NAME_SIZE = 32;
+constexpr int MAGICDEF_RECORD_SIZE = 62; // bytes of one record in the file
+constexpr int16_t MAGICDEF_SLOTS = 256;
+constexpr int16_t MAGICDEF_ADD_LIMIT = 255; // add_record stops here, one short of the slots
+constexpr int MAGICDEF_ENCHANTMENTS = 10;
+constexpr uint16_t MAGICDEF_EMPTY_SLOT = 0xFFFF;
+
+struct MAGICDEF_RECORD {
+    char name[MAGICDEF_NAME_SIZE]; // NUL-terminated only when shorter than 32 characters
+    uint8_t magic_type;            // 0 regular, 1 artifact, 2 extended artifact
+    int8_t item_group;
+    int8_t item_subgroup;
+    uint16_t enchantments[MAGICDEF_ENCHANTMENTS]; // type in the low byte, subtype in the high
+    int16_t uses;
+    uint32_t unknown;
+    uint8_t material;
+};
+
+// An enchantment slot and the 32-bit pair (type low, subtype high) of the lookups; each
+// byte of the slot is a signed number of its own.
+constexpr int32_t magicdef_slot_to_pair(const uint16_t slot) {
+    return enchantment_pair(static_cast<int8_t>(slot & 0xFF), static_cast<int8_t>(slot >> 8));
+}
+constexpr uint16_t magicdef_pair_to_slot(const int32_t pair) {
+    return static_cast<uint16_t>((enchantment_subtype(pair) & 0xFF) << 8 |
+                                 (enchantment_type(pair) & 0xFF));
+}
+
+class MAGICDEF_TYPE {
+  public:
+    MAGICDEF_RECORD* records[MAGICDEF_SLOTS]; // slots below num_records hold records
+    int16_t num_records;
+
+    MAGICDEF_TYPE();
+    MAGICDEF_TYPE(const MAGICDEF_TYPE&) = delete;
+    MAGICDEF_TYPE& operator=(const MAGICDEF_TYPE&) = delete;
+
+    virtual void destroy();
+    virtual boolean add_record(const int16_t position);
+    virtual boolean del_record(const int16_t position);
+    virtual boolean load(const char* filename);
+    virtual boolean save(const char* filename);
+    virtual ~MAGICDEF_TYPE(); // after the five operations, so their slots stay in order
+};

@@ -1,0 +1,86 @@
+// General utilities: the fatal report, allocation, the log file and file opening, and
+// small string, number and console helpers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/boolean.h"
+
+// ---- Fatal report, allocation, log --------------------------------------------------
+
+extern const char* err_header_string;
+extern const char* err_header_version;
+extern FILE* log_file;
+extern boolean log_file_open;
+
+[[noreturn]] void bug(const char* message, const char* detail_format, ...);
+[[noreturn]] void file_bug(const char* message, const char* detail_format, ...);
+
+char* create_ptr(const char* string, char* old);
+char* create_ptr(const unsigned short size, char* old);
+
+void open_log_file(const char* filename);
+void write_log_entry(const char* format, ...);
+void close_log_file();
+
+FILE* openfile(const char* filename, const char* mode, const boolean fatal);
+
+// ---- Strings --------------------------------------------------------------------------
+
+void chradd(char* text, const short pos, const char ch);
+void chrcat(char* text, const char ch);
+void chrdel(char* text, const short pos);
+short chr_rpunc(const char* text);
+char* lstrip(char* text);
+char* rstrip(char* text);
+char* strprop(char* text);
+char* strcpy_b(char* dest, const char* src, const short count);
+int32_t strstr_b(char* buffer, char* pattern, unsigned short buffer_length,
+                 unsigned short pattern_length, unsigned short start);
+int32_t strstr_bi(char* buffer, char* pattern, unsigned short buffer_length,
+                  unsigned short pattern_length, unsigned short start);
+
+boolean isprintable(const char ch);
+boolean ispunctuation(const unsigned char ch);
+boolean isextpunct(const unsigned char ch);
+boolean iscomment(const char ch);
+
+// ---- Numbers --------------------------------------------------------------------------
+
+short sign(const short n);
+unsigned short maximum(unsigned short a, unsigned short b);
+boolean range(const short centre, const short tolerance, const short test);
+boolean iscontained(short x, short y, short left, short top, short width, short height);
+short pow2(const short n);
+int32_t powl2(const short n);
+void swap(short& a, short& b);
+void int_to_hex(const unsigned short number, char* out);
+void long_to_hex(const uint32_t number, char* out);
+void print_number(const uint32_t n);
+
+// ---- Console --------------------------------------------------------------------------
+
+short get_screenheight();
+short get_screenwidth();
+short get_textattr();
+short get_text_color();
+short get_back_color();
+short get_char_textcolor(const short x, const short y);
+short get_char_backcolor(const short x, const short y);
+short w_strlen(const char* text);
+short w_strhgt(const char* text);
+void cprintf_centxy(const short y, const char* format, ...);
+void cprintf_cent(const short y, const char* format, ...);
+void cprintf_centx(const short y, const char* format, ...);
+void printf_centx(const char* format, ...);
+
+short get_yesno();
+short get_yesnoall();
+boolean get_line(char* buffer, const short max);
+
+struct COMMAND_TYPE {
+    const char* cmd_name;
+    void (*cmd_func)(char* argument);
+};
+boolean parse_command(char* line, COMMAND_TYPE* commands);

@@ -1,0 +1,215 @@
+// Console queries, centred output, yes/no and line input, and the command dispatcher.
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/genutil.h"
+#include "platform/keys.h"
+#include "platform/video.h"
+
+namespace {
+
+// A formatted line for the centred output: 101 characters, cut beyond.
+constexpr std::size_t kLineRoom = 101 + 1;
+
+// Writes `text` on row `y`, centred on the screen's width. A text wider than the screen
+// starts in column 1 rather than left of it.
+void write_centred(const short y, const char* text) {
+    const int length = int(std::strlen(text));
+    int x = (get_screenwidth() - length) / 2 + 1;
+    if (x < 1) x = 1;
+    platform::set_cursor_position(x, y);
+    platform::console_write(text, std::size_t(length));
+}
+
+// The attribute byte of the cell at column x, row y of the shown screen; 0 off it.
+int cell_attribute(const short x, const short y) {
+    if (x < 1 || x > platform::kScreenColumns || y < 1 || y > platform::text_mode_rows()) return 0;
+    const std::size_t cell = std::size_t(y - 1) * platform::kScreenColumns + std::size_t(x - 1);
+    return platform::text_buffer()[cell * 2 + 1];
+}
+
+// One key from the console. A key without a character arrives as 0 and its extended
+// code; the code is taken here as well, so that it is never mistaken for a character
+// (Alt+2 sends the code of "y"). Such a key gives 0.
+int read_key() {
+    const int c = platform::dos_getch();
+    if (c == 0) {
+        platform::dos_getch();
+        return 0;
+    }
+    return c;
+}
+
+char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
+bool same_start_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Queries --------------------------------------------------------------------------
+
+short get_screenheight() {
+    return short(platform::text_mode_rows());
+}
+short get_screenwidth() {
+    return short(platform::kScreenColumns);
+}
+short get_textattr() {
+    return short(platform::console_attribute() & 0xFF);
+}
+short get_text_color() {
+    return short(get_textattr() & 0x0F);
+}
+short get_back_color() {
+    return short((get_textattr() >> 4) & 0x0F);
+}
+short get_char_textcolor(const short x, const short y) {
+    return short(cell_attribute(x, y) & 0x0F);
+}
+short get_char_backcolor(const short x, const short y) {
+    return short((cell_attribute(x, y) >> 4) & 0x0F);
+}
+
+short w_strlen(const char* text) {
+    if (!text) return 0;
+    int widest = 0, width = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') {
+            width = 0;
+        } else if (++width > widest) {
+            widest = width;
+        }
+    }
+    return short(widest > SHRT_MAX ? SHRT_MAX : widest);
+}
+
+short w_strhgt(const char* text) {
+    if (!text || !*text) return 0;
+    int lines = 1;
+    for (const char* p = text; *p; ++p)
+        lines += *p == '\n';
+    return short(lines > SHRT_MAX ? SHRT_MAX : lines);
+}
+
+// ---- Centred output -------------------------------------------------------------------
+
+void cprintf_centxy(const short y, const char* format, ...) {
+    if (!format) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const short rows = get_screenheight();
+    write_centred(short(rows / 2 + y + (rows <= 25 ? 1 : 0)), line);
+}
+
+void cprintf_cent(const short y, const char* format, ...) {
+    if (!format) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    write_centred(short(get_screenheight() / 2 + y), line);
+}
+
+void cprintf_centx(const short y, const char* format, ...) {
+    if (!format) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    write_centred(y, line);
+}
+
+void printf_centx(const char* format, ...) {
+    if (!format) return;
+    char line[kLineRoom];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    // Standard output has no cursor to place: back to the start of the row, then blanks
+    // up to the column where the text begins.
+    const int length = int(std::strlen(line));
+    int x = (80 - length) / 2 + 1;
+    if (x < 1) x = 1;
+    std::printf("\r%*s%s", x - 1, "", line);
+}
+
+// ---- Input ----------------------------------------------------------------------------
+
+short get_yesno() {
+    for (;;) {
+        switch (lower_ascii(char(read_key()))) {
+        case 'y': return 0;
+        case 'n': return 1;
+        case 27: return 2;
+        default: break;
+        }
+    }
+}
+
+short get_yesnoall() {
+    for (;;) {
+        switch (lower_ascii(char(read_key()))) {
+        case 'y': return 0;
+        case 'n': return 1;
+        case 27: return 2;
+        case 'a': return 3;
+        default: break;
+        }
+    }
+}
+
+boolean get_line(char* buffer, const short max) {
+    if (!buffer) return false;
+    const int x = platform::cursor_x(), y = platform::cursor_y();
+    buffer[0] = 0;
+    for (;;) {
+        platform::set_cursor_position(x, y);
+        const std::size_t length = std::strlen(buffer);
+        platform::console_write(buffer, length);
+        const int after_x = platform::cursor_x(), after_y = platform::cursor_y();
+        platform::console_write(" ", 1); // wipes a character just taken back
+        platform::set_cursor_position(after_x, after_y);
+        const int c = read_key();
+        // The buffer holds `max` + 1 bytes: a character beyond that is never stored.
+        if (c >= 32 && c <= 126 && length < std::size_t(max > 0 ? max : 0)) {
+            chrcat(buffer, char(c));
+        } else if (c == 8 && length > 0) {
+            buffer[length - 1] = 0;
+        }
+        if (std::strlen(buffer) >= std::size_t(max > 0 ? max : 0) || c == 27) return false;
+        if (c == 13) return true;
+    }
+}
+
+boolean parse_command(char* line, COMMAND_TYPE* commands) {
+    if (!line || !*line || !commands) return false;
+    char* typed = lstrip(line);
+    rstrip(line);
+    if (!*typed) return false;
+    for (COMMAND_TYPE* row = commands; row->cmd_name && row->cmd_func; ++row) {
+        if (!same_start_ignoring_case(typed, row->cmd_name)) continue;
+        char* blank = std::strchr(typed, ' ');
+        row->cmd_func(blank ? lstrip(blank + 1) : nullptr);
+        return true;
+    }
+    std::printf("\n   Possible commands are...");
+    for (COMMAND_TYPE* row = commands; row->cmd_name && row->cmd_func; ++row) {
+        std::printf("\n      %s", row->cmd_name);
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// The mouse object: the polled pointer cell, the last press or release, show and hide.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/boolean.h"
+#include "input/mouseasm.h"
+
+class MOUSE_TYPE {
+  public:
+    int16_t graphics_mode = 0;
+    boolean installed = 0;
+    int16_t last_event = 0;
+    int16_t last_button = 0;
+
+    MOUSE_TYPE();
+    ~MOUSE_TYPE();
+
+    void remove();
+    int check(const int button);
+    void get_pos();
+    int get_event(const int button);
+    int button_status();
+    int x();
+    int y();
+    int buttonx();
+    int buttony();
+    int textx();
+    int texty();
+    int text_butx();
+    int text_buty();
+    void window(int x1, int y1, int x2, int y2);
+    void show();
+    void hide();
+};
+
+extern MOUSE_TYPE mouse;

@@ -1,0 +1,80 @@
+#include "toolkit/base/screen.h"
+
+#include "foundation/genutil.h"
+#include "foundation/init_order.h"
+#include "platform/video.h"
+
+uint8_t* screen_ptr = platform::video_memory;
+uint8_t* textvga_ptr = nullptr;
+
+unsigned char line_chars[3][10] = {
+    {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+    {0xDA, 0xC0, 0xBF, 0xD9, 0xB4, 0xC3, 0xC1, 0xC2, 0xC4, 0xB3},
+    {0xC9, 0xC8, 0xBB, 0xBC, 0xB4, 0xB9, 0xCA, 0xCB, 0xCD, 0xBA},
+};
+
+COLOR_TYPE gray_colors = {{0x0F, 0x7F, 0x70, 0x70, 0x78, 0x00}};
+COLOR_TYPE blue_colors = {{0x17, 0x1E, 0x3E, 0x5E, 0x1B, 0x00}};
+COLOR_TYPE cyan_colors = {{0x31, 0x30, 0x31, 0x63, 0x70, 0x00}};
+COLOR_TYPE red_colors = {{0x4C, 0x40, 0x4E, 0x74, 0x4E, 0x00}};
+COLOR_TYPE inv_colors = {{0x70, 0x70, 0x70, 0x70, 0x70, 0x00}};
+COLOR_TYPE mono_colors = {{0x07, 0x0F, 0x0F, 0x70, 0x70, 0x00}};
+COLOR_TYPE err_colors = {{0x47, 0x4E, 0x4F, 0x04, 0x40, 0x00}};
+COLOR_TYPE msg_colors = {{0x2F, 0x2F, 0x2E, 0x70, 0x2D, 0x00}};
+COLOR_TYPE grph_colors = {{0xB8, 0x30, 0x31, 0x63, 0x70, 0x00}};
+COLOR_TYPE def_colors = {{0x1F, 0x1E, 0x1E, 0x07, 0x07, 0x00}};
+COLOR_TYPE altdef_colors = {{0x0F, 0x70, 0x04, 0x00, 0x00, 0x00}};
+COLOR_TYPE button_colors = {{0x30, 0x30, 0x34, 0x00, 0x00, 0x00}};
+COLOR_TYPE altbut_colors = {{0x20, 0x20, 0x20, 0x00, 0x00, 0x00}};
+COLOR_TYPE label_colors = {{0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}};
+COLOR_TYPE altlabel_colors = {{0x00, 0x00, 0x13, 0x00, 0x00, 0x00}};
+COLOR_TYPE text_colors = {{0x00, 0x07, 0x1E, 0x07, 0x00, 0x00}};
+COLOR_TYPE alttext_colors = {{0x00, 0x00, 0x70, 0x07, 0x00, 0x00}};
+COLOR_TYPE list_colors = {{0x00, 0x07, 0x00, 0x0E, 0x70, 0x00}};
+COLOR_TYPE draglist_colors = {{0x1F, 0x07, 0x1E, 0x07, 0x20, 0x00}};
+
+namespace {
+// The screen module's start-up, among the static initialisations after the keyboard and
+// the mouse: from here on widgets may paint.
+struct ScreenInit {
+    ScreenInit() { textvga_ptr = screen_ptr; }
+};
+ZQ_INIT_SCREEN ScreenInit screen_init;
+
+uint8_t* cell(int x, int y) {
+    return textvga_ptr + ((y - 1) * 80 + (x - 1)) * 2;
+}
+} // namespace
+
+bool on_screen(int x, int y) {
+    return textvga_ptr && x >= 1 && x <= 80 && y >= 1 && y <= get_screenheight();
+}
+
+void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
+    if (!on_screen(x, y)) return;
+    uint8_t* c = cell(x, y);
+    c[0] = character;
+    c[1] = attribute;
+}
+
+void put_attr(int x, int y, uint8_t attribute) {
+    if (on_screen(x, y)) cell(x, y)[1] = attribute;
+}
+
+uint8_t cell_char(int x, int y) {
+    return on_screen(x, y) ? cell(x, y)[0] : 0;
+}
+uint8_t cell_attr(int x, int y) {
+    return on_screen(x, y) ? cell(x, y)[1] : 0;
+}
+
+void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
+    if (!text) return;
+    for (int i = 0; i < count && text[i]; ++i)
+        put_cell(x + i, y, uint8_t(text[i]), attribute);
+}
+
+void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute) {
+    for (int i = 0; i < count; ++i)
+        put_cell(x + i, y, character, attribute);
+}

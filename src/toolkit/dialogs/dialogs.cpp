@@ -1,0 +1,364 @@
+#include "toolkit/dialogs/dialogs.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "foundation/genutil.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+
+namespace {
+
+template <typename T, typename... Args> T* make_part(const char* detail, Args&&... args) {
+    T* part = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!part) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
+    return part;
+}
+
+// Formats into the dialog's message buffer; a message that does not fit is cut.
+void format_message(char (&message)[kDialogMessageSize], const char* format, va_list args) {
+    message[0] = '\0';
+    if (format) std::vsnprintf(message, sizeof message, format, args);
+}
+
+// One turn of a dialog's loop: the mouse, the keyboard, then the window.
+GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
+    mouse.get_event(0);
+    mouse.get_pos();
+    keyboard.check();
+    return window->event_loop();
+}
+
+int16_t clamp(int value, int low, int high) {
+    return int16_t(value < low ? low : value > high ? high : value);
+}
+
+// The width the message needs: its widest line and a blank on either side.
+int16_t message_width(const char* message, int least) {
+    return clamp(w_strlen(message) + 2, least, 78);
+}
+
+} // namespace
+
+// ---- Message box ----------------------------------------------------------------------
+
+MESSAGE_TYPE::~MESSAGE_TYPE() {
+    destroy();
+}
+
+void MESSAGE_TYPE::destroy() {
+    // The window goes first: emptying it writes the links of the parts.
+    delete window;
+    delete label;
+    delete button;
+    window = nullptr;
+    label = nullptr;
+    button = nullptr;
+    button_index = -1;
+}
+
+MESSAGE_TEXT::MESSAGE_TEXT() {
+    button = make_part<BUTTON_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", int16_t(8),
+                                    int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
+    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
+                                    int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
+    label = make_part<LABEL_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *label (%d)", "", gray_colors);
+    button_index = window->open(20, 4, button);
+    window->open(10, 2, label);
+}
+
+void MESSAGE_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
+    if (!window || !label || !button) return;
+    window->move(at_x, at_y);
+    window->change_title(title);
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+    label->change_text(message);
+    window->draw();
+    for (;;) {
+        const GUI_RETURN r = dialog_turn(window);
+        if (r.event == GUI_ACTIVATE && r.index == button_index) break;
+        if (keyboard.get_esc_state() || keyboard.get_enter_state()) break;
+    }
+    window->put_back();
+    spend_modal_input();
+}
+
+// ---- Prompt ---------------------------------------------------------------------------
+
+PROMPT_TYPE::~PROMPT_TYPE() {
+    destroy();
+}
+
+void PROMPT_TYPE::destroy() {
+    delete window;
+    delete label;
+    delete yes_button;
+    delete no_button;
+    window = nullptr;
+    label = nullptr;
+    yes_button = nullptr;
+    no_button = nullptr;
+    yes_index = -1;
+    no_index = -1;
+}
+
+PROMPT_TEXT::PROMPT_TEXT() {
+    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", int16_t(7),
+                                        int16_t(1), "Yes", nullptr, nullptr, altbut_colors);
+    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", int16_t(6),
+                                       int16_t(1), "No", nullptr, nullptr, altbut_colors);
+    window = make_part<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
+                                    int16_t(1), int16_t(40), int16_t(7), "", def_colors);
+    label = make_part<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
+    yes_index = window->open(12, 5, yes_button);
+    no_index = window->open(28, 5, no_button);
+    window->open(10, 2, label);
+}
+
+boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
+    if (!window || !label || !yes_button || !no_button) return 0;
+    window->move(at_x, at_y);
+    window->change_title(title);
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+    label->change_text(message);
+    window->draw();
+    boolean answer = 0;
+    for (;;) {
+        const GUI_RETURN r = dialog_turn(window);
+        bool answered = false;
+        if (r.event == GUI_ACTIVATE && r.index == yes_index) {
+            answer = 1;
+            answered = true;
+        } else if (r.event == GUI_ACTIVATE && r.index == no_index) {
+            answer = 0;
+            answered = true;
+        }
+        // The typed letter comes last and wins over a button in the same turn.
+        const int typed = std::tolower(keyboard.key_char & 0xFF);
+        if (typed == 'y') {
+            answer = 1;
+            answered = true;
+        } else if (typed == 'n') {
+            answer = 0;
+            answered = true;
+        }
+        if (answered) break;
+    }
+    window->put_back();
+    spend_modal_input();
+    return answer;
+}
+
+// ---- Input box ------------------------------------------------------------------------
+
+INPUT_TYPE::~INPUT_TYPE() {
+    destroy();
+}
+
+void INPUT_TYPE::destroy() {
+    delete window;
+    delete label;
+    delete ok_button;
+    delete cancel_button;
+    delete field;
+    window = nullptr;
+    label = nullptr;
+    ok_button = nullptr;
+    cancel_button = nullptr;
+    field = nullptr;
+    ok_index = -1;
+    cancel_index = -1;
+    field_index = -1;
+}
+
+INPUT_TEXT::INPUT_TEXT() {
+    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", int16_t(8),
+                                       int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
+    cancel_button =
+        make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", int16_t(8),
+                               int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
+    window = make_part<WINDOW_TEXT>("INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1),
+                                    int16_t(1), int16_t(40), int16_t(9), "", boolean(1), boolean(1),
+                                    int16_t(7), int16_t(0), int16_t(15), int16_t(1));
+    label = make_part<LABEL_TEXT>("INPUT_TEXT::INPUT_TEXT() - *label (%d)", "", gray_colors);
+    field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT::INPUT_TEXT() - *field (%d)", int16_t(15),
+                                       "Enter Value:", alttext_colors);
+    ok_index = window->open(6, 6, ok_button);
+    cancel_index = window->open(16, 6, cancel_button);
+    field_index = window->open(28, 4, field);
+    window->open(10, 2, label);
+}
+
+boolean INPUT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, char* buffer, int16_t max,
+                         const char* format, ...) {
+    if (!window || !label || !ok_button || !cancel_button || !field) return 0;
+    window->move(at_x, at_y);
+    window->change_title(title);
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+    label->change_text(message);
+
+    // The field shows `max` columns and takes max - 1 characters, so that the answer and
+    // its terminator fit the caller's buffer; the field's text block follows its width.
+    field->change_width(max);
+    field->change_text(buffer);
+
+    // Focused directly: the field learns of it from got_focus alone, after the painting.
+    window->focus = field_index;
+    window->draw();
+    field->got_focus();
+
+    boolean accepted = 0;
+    for (;;) {
+        const GUI_RETURN r = dialog_turn(window);
+        if (r.event != GUI_ACTIVATE) continue;
+        if (r.index == ok_index || r.index == field_index) {
+            accepted = 1;
+            break;
+        }
+        if (r.index == cancel_index) break;
+    }
+    window->put_back();
+    spend_modal_input();
+    if (accepted && buffer && max > 0 && field->text)
+        std::snprintf(buffer, std::size_t(max), "%s", field->text);
+    return accepted;
+}
+
+// ---- The dialog functions -------------------------------------------------------------
+
+namespace {
+
+// Sizes and centres a message box for its message, writing the parts' places directly.
+void lay_out(MESSAGE_TYPE& dialog, const char* message) {
+    const int screen_height = get_screenheight();
+    const int16_t w = message_width(message, 15);
+    WINDOW_TYPE& window = *dialog.window;
+    window.x = int16_t(39 - w / 2);
+    window.width = int16_t(w + 5);
+    dialog.label->x = int16_t(window.x + 2);
+    dialog.button->x = 37;
+    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    window.height = int16_t(lines + 8);
+    window.y = int16_t((screen_height - lines - 8) / 2 + 1);
+    dialog.label->y = int16_t(window.y + 2);
+    dialog.button->y = int16_t(window.y + window.height - 4);
+}
+
+} // namespace
+
+void msg_window(const char* title, const char* format, ...) {
+    MESSAGE_TEXT dialog;
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+    lay_out(dialog, message);
+    // Shown as it stands: the message is text now, never a format.
+    dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
+}
+
+void error_window(const char* title, const char* format, ...) {
+    MESSAGE_TEXT dialog;
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+    // MESSAGE_TEXT built these parts as text widgets.
+    auto* window = static_cast<WINDOW_TEXT*>(dialog.window);
+    window->init(1, 1, 40, 7, "", err_colors);
+    window->title_color = 14;
+    static_cast<LABEL_TEXT*>(dialog.label)->init("", err_colors);
+    static_cast<BUTTON_TEXT*>(dialog.button)->init(8, 1, "Ok", nullptr, nullptr, gray_colors);
+    lay_out(dialog, message);
+    dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
+}
+
+boolean prompt_window(const char* title, const char* format, ...) {
+    PROMPT_TEXT dialog;
+    const int screen_height = get_screenheight();
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+
+    WINDOW_TYPE& window = *dialog.window;
+    window.back_color = 7;
+    window.frame_color = 15;
+    window.text_color = 0;
+    window.title_color = 4;
+    dialog.label->fore = 0;
+    dialog.label->back = 7;
+    // A black caption on a black face: it shows white only on the focused button.
+    for (BUTTON_TYPE* button : {dialog.yes_button, dialog.no_button}) {
+        button->face_attr = 0x02;
+        button->text_attr = 0x00;
+        button->border_attr = 0x00;
+    }
+
+    // The buttons stand at fixed columns, 32 to 38 and 48 to 54 with their shadows; a
+    // narrower window would leave them outside its frame, and on the screen after it closed.
+    const int16_t w = message_width(message, 22);
+    window.x = int16_t(40 - w / 2);
+    window.width = int16_t(w + 5);
+    dialog.label->x = int16_t(window.x + 2);
+    dialog.yes_button->x = 32;
+    dialog.no_button->x = 48;
+    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    window.height = int16_t(lines + 8);
+    window.y = int16_t((screen_height - lines - 8) / 2 + 1);
+    dialog.label->y = int16_t(window.y + 2);
+    dialog.yes_button->y = dialog.no_button->y = int16_t(window.y + window.height - 4);
+
+    return dialog.open(window.x, window.y, title, "%s", message);
+}
+
+boolean input_window(char* buffer, int16_t max, const char* title, const char* format, ...) {
+    INPUT_TEXT dialog;
+    const int screen_height = get_screenheight();
+    char message[kDialogMessageSize];
+    va_list args;
+    va_start(args, format);
+    format_message(message, format, args);
+    va_end(args);
+
+    const int title_length = dialog.field->title ? int(std::strlen(dialog.field->title)) : 0;
+    int16_t w = message_width(message, 20);
+    // The field never shows more than 79 columns, however large the buffer.
+    const int needed = title_length + clamp(max, 0, 79) + 4;
+    if (needed > w) w = int16_t(needed);
+
+    WINDOW_TYPE& window = *dialog.window;
+    window.x = int16_t(40 - w / 2);
+    window.width = int16_t(w + 5);
+    dialog.label->x = int16_t(window.x + 2);
+    dialog.ok_button->x = 32;
+    dialog.cancel_button->x = 45;
+    dialog.field->x = int16_t(window.x + title_length + 6);
+    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 9);
+    window.height = int16_t(lines + 9);
+    window.y = int16_t((screen_height - lines - 9) / 2 + 1);
+    dialog.label->y = int16_t(window.y + 2);
+    dialog.ok_button->y = dialog.cancel_button->y = int16_t(window.y + window.height - 3);
+    dialog.field->y = int16_t(dialog.ok_button->y - 3);
+
+    return dialog.open(window.x, window.y, title, buffer, max, "%s", message);
+}

@@ -1,0 +1,83 @@
+#include "toolkit/widgets/check.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/genutil.h"
+#include "input/mouse.h"
+#include "toolkit/base/screen.h"
+
+// ---- CHECK_TYPE -----------------------------------------------------------------------
+
+CHECK_TYPE::CHECK_TYPE() {
+    kind = GUI_CHECK;
+}
+
+CHECK_TYPE::~CHECK_TYPE() {
+    std::free(title);
+    title = nullptr;
+}
+
+void CHECK_TYPE::change_title(const char* new_title) {
+    title = create_ptr(new_title, title);
+}
+
+int16_t CHECK_TYPE::move(int16_t new_x, int16_t new_y) {
+    x = new_x;
+    y = new_y;
+    return 1;
+}
+
+void CHECK_TYPE::draw() {
+    draw_title();
+    draw_value();
+}
+
+// Only a press on the tick cell itself counts; the title is not a target.
+int16_t CHECK_TYPE::check() {
+    if (!enabled || !visible || mouse.last_event != 1) return 0;
+    if (mouse.x() != x || mouse.y() != y) return 0;
+    value = value ? 0 : 1;
+    draw_value();
+    return GUI_ACTIVATE;
+}
+
+// ---- CHECK_TEXT -----------------------------------------------------------------------
+
+CHECK_TEXT::CHECK_TEXT() {
+    x = 1;
+    y = 1;
+    title_fore = 14;
+    box_attr = 15;
+    title_back = 1;
+}
+
+void CHECK_TEXT::init(int16_t new_x, int16_t new_y, boolean new_value, const char* new_title,
+                      int16_t back, int16_t fore, int16_t box) {
+    x = new_x;
+    y = new_y;
+    value = new_value;
+    change_title(new_title);
+    title_back = back;
+    title_fore = fore;
+    box_attr = box;
+}
+
+void CHECK_TEXT::draw_title() {
+    if (!title) return;
+    const std::size_t length = std::strlen(title);
+    const long start = long(x) - long(length) - 1;
+    // Characters that would land left of column 1 are not shown.
+    const std::size_t hidden = start < 1 ? std::size_t(1 - start) : 0;
+    if (hidden >= length) return;
+    mouse.hide();
+    put_text(int(start + long(hidden)), y, title + hidden, int(length - hidden),
+             uint8_t(title_fore + 16 * title_back));
+    mouse.show();
+}
+
+void CHECK_TEXT::draw_value() {
+    mouse.hide();
+    put_cell(x, y, value ? 0xFB : 0x20, uint8_t(box_attr & 0xFF));
+    mouse.show();
+}

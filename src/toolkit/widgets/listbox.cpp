@@ -1,0 +1,392 @@
+#include "toolkit/widgets/listbox.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/genutil.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "platform/clock.h"
+
+namespace {
+
+// The longest name an entry can carry: its body, with the terminator and a value, must
+// fit the entry's 16-bit size.
+constexpr std::size_t kMaxName = 0xFFFF - 5;
+
+const char* bytes_of(const void* body) {
+    return static_cast<const char*>(body);
+}
+char* text_of(const void* body) {
+    return const_cast<char*>(bytes_of(body));
+}
+
+// Length of an entry's name, never reaching past the entry's own bytes.
+std::size_t name_length(const DBLENTRY* entry) {
+    if (!entry || !entry->body) return 0;
+    const void* end = std::memchr(entry->body, 0, entry->size);
+    return end ? std::size_t(bytes_of(end) - bytes_of(entry->body)) : entry->size;
+}
+
+// Names compare byte by byte as unsigned values, so all capitals come before small
+// letters.
+int compare_name(const DBLENTRY* entry, const char* name, std::size_t length) {
+    const std::size_t mine = name_length(entry);
+    const int order = std::memcmp(entry->body, name, mine < length ? mine : length);
+    if (order != 0) return order;
+    return mine < length ? -1 : mine > length ? 1 : 0;
+}
+
+uint8_t attribute(uint8_t fore, uint8_t back) {
+    return uint8_t(fore + 16 * back);
+}
+
+int16_t clamp16(int32_t n) {
+    return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
+}
+
+} // namespace
+
+// ---- LIST_TYPE --------------------------------------------------------------------------
+
+LIST_TYPE::LIST_TYPE() {
+    kind = GUI_LIST;
+    x = 1;
+    y = 1;
+    // Far enough back that no first release counts as the second half of a double click.
+    click_time = int32_t(platform::bios_ticks()) - Max_Double_Click_Time - 1;
+}
+
+const DBLENTRY* LIST_TYPE::entry_at(int index) const {
+    if (index < 0) return nullptr;
+    const DBLENTRY* entry = entries.head;
+    while (entry && index-- > 0)
+        entry = entry->next;
+    return entry;
+}
+
+int16_t LIST_TYPE::inserted() {
+    const int16_t last = int16_t(count() - 1);
+    if (selected < 0) {
+        selected = 0;
+        top = 0;
+        if (bar) bar->value = 0;
+    }
+    if (bar) bar->max = last;
+    return last;
+}
+
+void LIST_TYPE::insert_sorted(const char* name, const void* body, unsigned size) {
+    const std::size_t length = strnlen(name, kMaxName);
+    entries.goto_head();
+    // Walking off the end leaves no current entry, and the insertion then appends.
+    while (entries.current && compare_name(entries.current, name, length) < 0)
+        entries.next();
+    entries.add_current(body, size);
+}
+
+int16_t LIST_TYPE::add_tail(const char* name) {
+    if (!name) return 0;
+    const std::size_t length = strnlen(name, kMaxName);
+    char* body = create_ptr(uint16_t(length + 1), nullptr);
+    std::memcpy(body, name, length);
+    entries.add_tail(body, unsigned(length + 1));
+    std::free(body);
+    return inserted();
+}
+
+int16_t LIST_TYPE::add_head(const char* name) {
+    if (!name) return 0;
+    const std::size_t length = strnlen(name, kMaxName);
+    char* body = create_ptr(uint16_t(length + 1), nullptr);
+    std::memcpy(body, name, length);
+    entries.add_head(body, unsigned(length + 1));
+    std::free(body);
+    return inserted();
+}
+
+int16_t LIST_TYPE::add_sort(const char* name) {
+    if (!name) return 0;
+    const std::size_t length = strnlen(name, kMaxName);
+    char* body = create_ptr(uint16_t(length + 1), nullptr);
+    std::memcpy(body, name, length);
+    insert_sorted(name, body, unsigned(length + 1));
+    std::free(body);
+    return inserted();
+}
+
+namespace {
+// A dual entry's body: the name, its terminator and the value, least significant byte
+// first.
+char* dual_body(const char* name, int32_t value, std::size_t* size) {
+    const std::size_t length = strnlen(name, kMaxName);
+    *size = length + 5;
+    char* body = create_ptr(uint16_t(*size), nullptr);
+    std::memcpy(body, name, length);
+    const uint32_t bits = uint32_t(value);
+    for (int i = 0; i < 4; ++i)
+        body[length + 1 + i] = char(uint8_t(bits >> (8 * i)));
+    return body;
+}
+} // namespace
+
+int16_t LIST_TYPE::add_dual_tail(const char* name, int32_t value) {
+    if (!name) return 0;
+    std::size_t size = 0;
+    char* body = dual_body(name, value, &size);
+    entries.add_tail(body, unsigned(size));
+    std::free(body);
+    return inserted();
+}
+
+int16_t LIST_TYPE::add_dual_sort(const char* name, int32_t value) {
+    if (!name) return 0;
+    std::size_t size = 0;
+    char* body = dual_body(name, value, &size);
+    insert_sorted(name, body, unsigned(size));
+    std::free(body);
+    return inserted();
+}
+
+int16_t LIST_TYPE::count() {
+    return entries.count();
+}
+
+int16_t LIST_TYPE::delete_select() {
+    return 0;
+}
+
+char* LIST_TYPE::get_head() {
+    return text_of(entries.goto_head());
+}
+char* LIST_TYPE::get_tail() {
+    return text_of(entries.goto_tail());
+}
+char* LIST_TYPE::get_current() {
+    return text_of(entries.get_current());
+}
+char* LIST_TYPE::next() {
+    return text_of(entries.next());
+}
+char* LIST_TYPE::prev() {
+    return text_of(entries.prev());
+}
+
+char* LIST_TYPE::get_name() {
+    const DBLENTRY* entry = entry_at(selected);
+    return entry ? text_of(entry->body) : nullptr;
+}
+
+int32_t LIST_TYPE::get_dual_value() {
+    const DBLENTRY* entry = entry_at(selected);
+    if (!entry) return 0;
+    // A plain entry ends with its name: it has no value to read.
+    const std::size_t at = name_length(entry) + 1;
+    if (std::size_t(entry->size) < at + 4) return 0;
+    const uint8_t* value = reinterpret_cast<const uint8_t*>(bytes_of(entry->body)) + at;
+    return int32_t(uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 |
+                   uint32_t(value[3]) << 24);
+}
+
+void LIST_TYPE::destroy() {
+    entries.delete_list();
+    selected = -1;
+    top = -1;
+    click_time = 0;
+}
+
+int16_t LIST_TYPE::move_abs(int16_t n) {
+    if (n < 0) n = 0;
+    if (n >= count()) n = int16_t(count() - 1);
+    if (n == selected) return 0;
+    selected = n;
+    if (selected < top) top = selected;
+    if (selected - top >= lines) {
+        // Scrolled past the last row: the selection lands in the middle of the rows.
+        top = int16_t(selected - lines / 2);
+        if (top < 0) top = 0;
+    }
+    if (bar) bar->value = selected;
+    draw();
+    return 1;
+}
+
+int16_t LIST_TYPE::move_rel(int16_t d) {
+    return move_abs(clamp16(int32_t(selected) + d));
+}
+
+int16_t LIST_TYPE::move(int16_t new_x, int16_t new_y) {
+    x = new_x;
+    y = new_y;
+    if (bar) bar->move(int16_t(x + width - 1), y);
+    return 1;
+}
+
+void LIST_TYPE::got_focus() {
+    has_focus = 1;
+    draw();
+}
+
+void LIST_TYPE::lost_focus() {
+    has_focus = 0;
+    draw();
+}
+
+int16_t LIST_TYPE::process_keys() {
+    // Against the last index as unsigned numbers: an empty list has nothing below.
+    const bool below = uint16_t(selected) < uint16_t(count() - 1);
+    const auto moved = [](int16_t changed) { return changed ? GUI_CHANGED : GUI_NONE; };
+    if (keyboard.get_up_state()) return selected > 0 ? moved(move_rel(-1)) : 0;
+    if (keyboard.get_down_state()) return below ? moved(move_rel(1)) : 0;
+    if (keyboard.get_home_state()) return selected > 0 ? moved(move_abs(0)) : 0;
+    if (keyboard.get_end_state()) return below ? moved(move_abs(int16_t(count() - 1))) : 0;
+    if (keyboard.get_pgup_state()) return selected > 0 ? moved(move_rel(int16_t(1 - lines))) : 0;
+    if (keyboard.get_pgdn_state()) return below ? moved(move_rel(int16_t(lines - 1))) : 0;
+    if (keyboard.get_enter_state()) return selected >= 0 ? GUI_ACTIVATE : 0;
+    return 0;
+}
+
+int16_t LIST_TYPE::check() {
+    if (!enabled || !visible) return 0;
+    const bool with_bar = bar && bar->visible;
+    if (with_bar) {
+        const bool was_dragging = bar->dragging != 0;
+        const int16_t b = bar->check();
+        // The release that ends a thumb drag belongs to the bar: taken as a click on the
+        // entry beside it, it would move the selection away from where it was dragged.
+        if (b == 0 && was_dragging) return 0;
+        if (b != 0) {
+            if (!has_focus) {
+                bar->value = selected < 0 ? 0 : selected;
+                return GUI_FOCUS;
+            }
+            return move_abs(bar->value) ? GUI_CHANGED : GUI_NONE;
+        }
+    }
+    const int event = mouse.last_event;
+    const int c = mouse.buttonx();
+    const int r = mouse.buttony();
+    const int right = with_bar ? x + width : x + width + 1;
+    if (c < x || c > right || r < y || r > y + height + 1 || (event != 1 && event != 2)) return 0;
+
+    const int32_t now = int32_t(platform::bios_ticks());
+    const int16_t clicked = clamp16(int32_t(top) + r - y);
+    if (move_abs(clicked)) {
+        click_index = selected;
+        click_time = 0;
+        return GUI_CHANGED;
+    }
+    if (clicked != selected || event == 1) return GUI_FOCUS;
+    // A release on the selected entry: the second one soon after the first is a double
+    // click. The tick counter starts again at midnight, so a time from before it is old.
+    const int32_t since = now - click_time;
+    if (click_index == selected && selected >= 0 && since >= 0 && since < Max_Double_Click_Time)
+        return GUI_ACTIVATE;
+    click_index = selected;
+    click_time = now;
+    return GUI_FOCUS;
+}
+
+// ---- LIST_TEXT --------------------------------------------------------------------------
+
+void LIST_TEXT::default_colors() {
+    fore = 7;
+    back = 0;
+    focus_fore = 0;
+    focus_back = 7;
+    select_fore = 14;
+    select_back = 0;
+}
+
+void LIST_TEXT::create_bar() {
+    bar = new (std::nothrow) SCROLL_TEXT();
+    if (!bar) {
+        bug("Could not allocate memory for pointer!", "LIST_TEXT() - *bar (%d)",
+            int(sizeof(SCROLL_TEXT)));
+    }
+    bar->x = int16_t(x + width - 1);
+    bar->y = y;
+    bar->height = height;
+}
+
+LIST_TEXT::LIST_TEXT() {
+    default_colors();
+    create_bar();
+}
+
+LIST_TEXT::LIST_TEXT(int16_t new_x, int16_t new_y, int16_t new_width, int16_t new_height,
+                     int16_t new_lines) {
+    default_colors();
+    init(new_x, new_y, new_width, new_height, new_lines);
+    create_bar();
+}
+
+LIST_TEXT::LIST_TEXT(int16_t new_width, int16_t new_height, COLOR_TYPE colors) {
+    init(new_width, new_height, colors);
+    create_bar();
+}
+
+LIST_TEXT::~LIST_TEXT() {
+    destroy();
+    delete bar;
+    bar = nullptr;
+}
+
+void LIST_TEXT::init(int16_t new_x, int16_t new_y, int16_t new_width, int16_t new_height,
+                     int16_t new_lines) {
+    x = new_x;
+    y = new_y;
+    width = new_width;
+    height = new_height;
+    lines = new_lines;
+}
+
+void LIST_TEXT::init(int16_t new_width, int16_t new_height, COLOR_TYPE colors) {
+    x = 1;
+    y = 1;
+    width = new_width;
+    height = new_height;
+    lines = new_height;
+    fore = colors.color[1] & 0x0F;
+    back = colors.color[1] >> 4;
+    focus_fore = colors.color[4] & 0x0F;
+    focus_back = colors.color[4] >> 4;
+    select_fore = colors.color[3] & 0x0F;
+    select_back = colors.color[3] >> 4;
+}
+
+void LIST_TEXT::draw() {
+    if (!visible) return;
+    if (bar) {
+        bar->x = int16_t(x + width - 1);
+        bar->y = y;
+        bar->height = height;
+        // Owners set `selected` directly; the bar must follow it, or its next step
+        // would start from a stale value.
+        bar->min = 0;
+        bar->max = count() > 0 ? int16_t(count() - 1) : 0;
+        bar->value = selected < 0 ? 0 : selected;
+    }
+    const uint8_t plain = attribute(fore, back);
+    const uint8_t chosen =
+        has_focus ? attribute(focus_fore, focus_back) : attribute(select_fore, select_back);
+    const int inner = width - 2;
+
+    mouse.hide();
+    int row = 0;
+    for (const DBLENTRY* entry = entry_at(top); entry && row < lines; entry = entry->next, ++row) {
+        const uint8_t a = top + row == selected ? chosen : plain;
+        const int r = y + row;
+        fill_cells(x, r, width, ' ', a);
+        if (inner > 0) {
+            const std::size_t length = name_length(entry);
+            const int shown = length < std::size_t(inner) ? int(length) : inner;
+            put_text(x + 1, r, bytes_of(entry->body), shown, a);
+        }
+    }
+    for (; row < lines; ++row)
+        fill_cells(x, y + row, width, ' ', plain);
+    mouse.show();
+    if (bar) bar->draw();
+}
