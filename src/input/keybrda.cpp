@@ -1,6 +1,7 @@
 #include "input/keybrda.h"
 
 #include "platform/keys.h"
+#include "platform/poll.h"
 
 uint8_t key_press[256];
 uint8_t key_release[256];

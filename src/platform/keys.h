@@ -26,15 +26,6 @@ struct KeyStroke {
     bool operator==(const KeyStroke&) const = default;
 };
 
-// Every poll point shows the buffer and takes in what the terminal sent; after a run of
-// polls that found nothing it sleeps until input or a signal arrives.
-void poll_input();
-// Input taken in so far (keys and mouse events); a poll that finds it unchanged since the
-// poll before found nothing. A program reading keys past the BIOS (a keyboard handler's
-// ring) notes each one it takes, so that a backlog does not count as idle.
-unsigned long input_serial();
-void note_input();
-
 // BIOS side (int 16h): is a stroke waiting, take one (waiting for it), and the shift
 // flags, which describe the stroke last taken (a terminal reports no key releases).
 bool bios_key_ready();
@@ -50,8 +41,6 @@ int dos_getch();
 // goes to that handler as PC scan-code bytes instead of into the BIOS buffer.
 void push_key(KeyStroke stroke);
 std::size_t pending_keys();
-// Keys or mouse reports taken in but not yet read by the program.
-bool input_pending();
 void clear_keys(); // empties the BIOS buffer and DOS's pending byte, ends the idle run
 
 // Emulated vector 9 and the ports the handler talks to.

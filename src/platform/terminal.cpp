@@ -61,6 +61,11 @@ int colour_count(const std::string& term) {
     return 16;
 }
 
+// Keys or mouse reports taken in but not yet read by the program.
+bool input_waiting() {
+    return pending_keys() != 0 || mouse_events_pending();
+}
+
 [[noreturn]] void refuse(const char* why) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
     std::exit(0); // the program's status for a fatal error
@@ -95,7 +100,7 @@ class TerminalBackend : public Backend {
         // While keys typed ahead wait to be read, the screen is about to change again:
         // show it only now and then, as curses does, so a burst of keys costs one frame.
         const uint64_t now = now_ms();
-        if (!input_pending() || now - presented_ms_ >= kTypeaheadFrameMs) {
+        if (!input_waiting() || now - presented_ms_ >= kTypeaheadFrameMs) {
             present();
             presented_ms_ = now;
         }

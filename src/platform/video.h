@@ -5,17 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/screen_size.h"
+
 namespace platform {
 
-constexpr int kScreenColumns = 80;
 // Rows 1 to 256 exist in memory so that no linear cell address a widget can compute
 // (its row is an 8-bit quantity times 80) falls outside the buffer; only the rows of the
 // current text mode are shown.
 constexpr int kBufferRows = 256;
 constexpr std::size_t kBufferBytes = std::size_t(kScreenColumns) * kBufferRows * 2;
-
-constexpr int kStandardRows = 25;
-constexpr int kTallRows = 50;
 
 // The cell buffer: character byte, attribute byte, 80 cells a row. An array, so that its
 // address is known before any constructor runs.

@@ -6,6 +6,7 @@
 #include "input/keyboard.h"
 #include "input/keybrda.h"
 #include "platform/keys.h"
+#include "platform/poll.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"
 
