@@ -8,8 +8,8 @@
 
 namespace {
 
+using platform::TermCaps;
 using platform::TermCell;
-using platform::TermColours;
 using platform::TermFrame;
 
 // A screen like the editor's: blue background, frames, text in a few colours.
@@ -32,11 +32,11 @@ TermFrame editor_like_frame() {
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-    const TermFrame frame = editor_like_frame();
+    TermFrame frame = editor_like_frame();
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::render_frame(nullptr, frame, TermColours{}, out);
+        platform::render_frame(nullptr, frame, TermCaps{}, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
@@ -51,7 +51,7 @@ void BM_OneRowChange(benchmark::State& state) {
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::render_frame(&last, next, TermColours{}, out);
+        platform::render_frame(&last, next, TermCaps{}, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
@@ -59,11 +59,11 @@ void BM_OneRowChange(benchmark::State& state) {
 BENCHMARK(BM_OneRowChange);
 
 void BM_NothingChanged(benchmark::State& state) {
-    const TermFrame frame = editor_like_frame();
+    TermFrame frame = editor_like_frame();
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::render_frame(&frame, frame, TermColours{}, out);
+        platform::render_frame(&frame, frame, TermCaps{}, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());

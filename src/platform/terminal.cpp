@@ -93,7 +93,10 @@ class TerminalBackend : public Backend {
     TerminalBackend() {
         const std::string term = term_name();
         linux_console_ = term == "linux";
-        colours_.colours = colour_count(term);
+        caps_.colours = colour_count(term);
+        // GNU screen erases in the default background unless told otherwise; tmux
+        // inside it (or it inside tmux) erases in the pen's.
+        caps_.erase = !(std::getenv("STY") && !std::getenv("TMUX"));
     }
 
     void pump(int idle_polls) override {
@@ -130,8 +133,7 @@ class TerminalBackend : public Backend {
         if (unchanged()) return;
         build_frame(frame_);
         out_.clear();
-        if (!have_last_) out_ += "\x1b[0m\x1b[2J";
-        render_frame(have_last_ ? &last_ : nullptr, frame_, colours_, out_);
+        render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_);
         if (!out_.empty()) write_all(out_fd_, out_, dead_);
         std::swap(last_, frame_);
         have_last_ = true;
@@ -176,6 +178,7 @@ class TerminalBackend : public Backend {
         open_input();
         signals_install();
         modes_raw_input(in_fd_);
+        caps_.raw_output = output_unprocessed();
         query_size();
         int ask_rows = 0, ask_columns = 0;
         const int rows = text_mode_rows();
@@ -195,6 +198,13 @@ class TerminalBackend : public Backend {
         console_ = false;
         have_last_ = false;
         view_row_ = view_column_ = 0;
+    }
+
+    // Line feeds and carriage returns are moves only while output processing is off (the
+    // raw mode turns it off on the input's terminal, which is nearly always ours too).
+    bool output_unprocessed() const {
+        termios t{};
+        return ::tcgetattr(out_fd_, &t) == 0 && !(t.c_oflag & OPOST);
     }
 
     void open_input() {
@@ -452,7 +462,7 @@ class TerminalBackend : public Backend {
     bool dead_ = false;
     bool exit_hook_ = false;
     bool linux_console_ = false;
-    TermColours colours_;
+    TermCaps caps_;
     InputDecoder decoder_;
     std::vector<InputEvent> events_;
     int term_rows_ = 25, term_columns_ = 80;
