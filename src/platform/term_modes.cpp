@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/term_write.h"
+
 namespace platform {
 namespace {
 
@@ -21,18 +23,6 @@ termios original{};
 char undo[256];
 volatile std::size_t undo_length = 0;
 bool screen = false;
-
-void write_all(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += w;
-        n -= std::size_t(w);
-    }
-}
 
 bool save(int fd) {
     if (!saved) {
