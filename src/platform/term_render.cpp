@@ -17,7 +17,27 @@ constexpr uint8_t kBlink = 0x80;
 // the terminal takes in at once, and the brackets would be a fifth of its bytes.
 constexpr int kBracketRows = 3;
 
-void append_number(std::string& out, int n) {
+// A short sequence built on the stack: a candidate for a cursor move.
+struct Bytes {
+    char data[32];
+    std::size_t size = 0;
+    Bytes& operator+=(char c) {
+        if (size < sizeof data) data[size++] = c;
+        return *this;
+    }
+    Bytes& operator+=(const char* s) {
+        while (*s)
+            *this += *s++;
+        return *this;
+    }
+    Bytes& operator+=(const Bytes& b) {
+        for (std::size_t i = 0; i < b.size; ++i)
+            *this += b.data[i];
+        return *this;
+    }
+};
+
+template <class Out> void append_number(Out& out, int n) {
     char digits[12];
     int len = 0;
     do {
@@ -29,7 +49,7 @@ void append_number(std::string& out, int n) {
 }
 
 // CSI n final, with n left out where it is 1 (the default of the cursor moves).
-void append_csi(std::string& out, int n, char final) {
+template <class Out> void append_csi(Out& out, int n, char final) {
     out += "\x1b[";
     if (n != 1) append_number(out, n);
     out += final;
@@ -50,10 +70,10 @@ bool erasable(const TermCell& cell, const TermCaps& caps) {
     return caps.erase && blank(cell.character) && !(cell.attribute & kBlink);
 }
 
-// The SGR that changes the pen from `from` (-1: not known) to `to`, only the parameters
-// that differ.
-void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
-    if (from == to) return;
+// The SGR parameters that change the pen from `from` (-1: not known) to `to`, only
+// those that differ; returns their count.
+int pen_params(int from, uint8_t to, const TermCaps& caps, int (&params)[6]) {
+    if (from == to) return 0;
     struct Parts {
         int fg, bg;
         bool blink, bold;
@@ -63,100 +83,114 @@ void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
         return Parts{a & 0x0F, (a >> 4) & 0x07, (a & kBlink) != 0, eight && (a & 0x08) != 0};
     };
     const Parts want = parts(to);
-    Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
-    out += "\x1b[";
-    bool first = true;
-    const auto add = [&](int p) {
-        if (!first) out += ';';
-        first = false;
-        append_number(out, p);
-    };
-    if (from < 0) add(0);
-    if (want.bold != have.bold) add(want.bold ? 1 : 22);
-    if (want.blink != have.blink) add(want.blink ? 5 : 25);
+    const Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
+    int n = 0;
+    if (from < 0) params[n++] = 0;
+    if (want.bold != have.bold) params[n++] = want.bold ? 1 : 22;
+    if (want.blink != have.blink) params[n++] = want.blink ? 5 : 25;
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
     // again whenever the intensity changed.
     if (want.fg != have.fg || want.bold != have.bold) {
-        add((eight || want.fg < 8 ? 30 : 90) + kAnsi[want.fg & 7]);
+        params[n++] = (eight || want.fg < 8 ? 30 : 90) + kAnsi[want.fg & 7];
     }
-    if (want.bg != have.bg) add(40 + kAnsi[want.bg]);
+    if (want.bg != have.bg) params[n++] = 40 + kAnsi[want.bg];
+    return n;
+}
+
+void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
+    int params[6] = {};
+    const int n = pen_params(from, to, caps, params);
+    if (n == 0) return;
+    out += "\x1b[";
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) out += ';';
+        append_number(out, params[i]);
+    }
     out += 'm';
 }
 
+// The bytes append_pen would write.
 std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
-    std::string s;
-    append_pen(s, from, to, caps);
-    return s.size();
+    int params[6] = {};
+    const int n = pen_params(from, to, caps, params);
+    if (n == 0) return 0;
+    std::size_t cost = 2 + std::size_t(n); // CSI, the separators and the final
+    for (int i = 0; i < n; ++i)
+        cost += params[i] >= 10 ? 2 : 1; // every parameter is below 100
+    return cost;
 }
 
 // Moves within a row: from column `from` (-1: not known) to `to`.
-void append_horizontal(std::string& out, int from, int to, const TermCaps& caps) {
-    if (from == to) return;
-    if (to == 0 && caps.raw_output) {
-        out += '\r';
-        return;
-    }
-    std::string best, other;
+Bytes horizontal_move(int from, int to, const TermCaps& caps) {
+    Bytes best;
+    if (from == to) return best;
+    if (to == 0 && caps.raw_output) return best += '\r';
     append_csi(best, to + 1, 'G'); // CHA
+    const auto take = [&best](const Bytes& other) {
+        if (other.size < best.size) best = other;
+    };
     if (caps.raw_output) {
-        other = "\r";
+        Bytes other;
+        other += '\r';
         append_csi(other, to, 'C');
-        if (other.size() < best.size()) best.swap(other);
+        take(other);
     }
     if (from >= 0) {
-        other.clear();
+        Bytes other;
         if (to > from)
             append_csi(other, to - from, 'C'); // CUF
         else if (from - to == 1)
-            other = "\b";
+            other += '\b';
         else
             append_csi(other, from - to, 'D'); // CUB
-        if (other.size() < best.size()) best.swap(other);
+        take(other);
     }
-    out += best;
+    return best;
 }
 
 // Moves within a column: from row `from` (known) to `to`.
-void append_vertical(std::string& out, int from, int to, const TermCaps& caps) {
-    if (from == to) return;
-    std::string best, other;
+Bytes vertical_move(int from, int to, const TermCaps& caps) {
+    Bytes best, other;
+    if (from == to) return best;
     append_csi(best, to + 1, 'd'); // VPA
     if (to > from) {
         append_csi(other, to - from, 'B'); // CUD
         // Line feeds only go down to `to`, never past the last row: none of them scrolls.
-        if (caps.raw_output && to - from < int(other.size()))
-            other.assign(std::size_t(to - from), '\n');
+        if (caps.raw_output && std::size_t(to - from) < other.size) {
+            other.size = 0;
+            for (int i = from; i < to; ++i)
+                other += '\n';
+        }
     } else {
         append_csi(other, from - to, 'A'); // CUU
     }
-    if (other.size() < best.size()) best.swap(other);
-    out += best;
+    return other.size < best.size ? other : best;
 }
 
 // The shortest way we know from where the cursor stands to (row, column).
-void append_move(std::string& out, const TermPen& at, int row, int column, const TermCaps& caps) {
-    if (at.row == row && at.column == column) return;
-    std::string cup = "\x1b[";
+Bytes cursor_move(const TermPen& at, int row, int column, const TermCaps& caps) {
+    Bytes cup;
+    if (at.row == row && at.column == column) return cup;
+    cup += "\x1b[";
     append_number(cup, row + 1);
     if (column > 0) {
         cup += ';';
         append_number(cup, column + 1);
     }
     cup += 'H';
-    if (at.row < 0) {
-        out += cup;
-        return;
-    }
-    std::string relative;
-    append_vertical(relative, at.row, row, caps);
-    append_horizontal(relative, at.column, column, caps);
-    out += relative.size() < cup.size() ? relative : cup;
+    if (at.row < 0) return cup;
+    Bytes relative = vertical_move(at.row, row, caps);
+    relative += horizontal_move(at.column, column, caps);
+    return relative.size < cup.size ? relative : cup;
+}
+
+void append_move(std::string& out, const TermPen& at, int row, int column, const TermCaps& caps) {
+    const Bytes move = cursor_move(at, row, column, caps);
+    out.append(move.data, move.size);
 }
 
 std::size_t move_cost(const TermPen& at, int row, int column, const TermCaps& caps) {
-    std::string s;
-    append_move(s, at, row, column, caps);
-    return s.size();
+    return cursor_move(at, row, column, caps).size;
 }
 
 // Writes cells and erases, keeping track of the pen and the cursor.
@@ -287,10 +321,10 @@ class RowDiff {
             const int j = blank_run_end(i, end);
             if (j > i) {
                 const int n = j - i;
-                std::string ech;
+                Bytes ech;
                 append_csi(ech, n, 'X');
                 const long after = j < end ? jump_cost(i, j) : 0;
-                if (long(ech.size()) + after < n) {
+                if (long(ech.size) + after < n) {
                     w_.erase(n, false, now_[i].attribute);
                     if (j < end) w_.move(row_, j);
                     i = j;
@@ -369,10 +403,13 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     int rows_written = full ? kBracketRows : 0;
     for (int r = 0; r < next.rows; ++r) {
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
+        const TermCell* now = &next.at(r, 0);
+        if (old && std::memcmp(old, now, sizeof(TermCell) * std::size_t(next.columns)) == 0)
+            continue;
         const std::size_t mark = out.size();
         // The cursor goes before the first cell written; taken out again if none is.
         if (cursor_shown) out += "\x1b[?25l";
-        RowDiff row(w, old, &next.at(r, 0), r, next.columns);
+        RowDiff row(w, old, now, r, next.columns);
         if (row.render()) {
             ++rows_written;
             cursor_shown = false;

@@ -13,6 +13,8 @@ struct TermCell {
     uint8_t attribute = 0x07;
     bool operator==(const TermCell&) const = default;
 };
+// A cell is laid out as in the text buffer, so that rows are compared and copied whole.
+static_assert(sizeof(TermCell) == 2);
 
 // Where the terminal's cursor stands and what its pen draws once a frame is written; the
 // next frame starts from there instead of from a reset. -1: not known.

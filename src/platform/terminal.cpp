@@ -121,8 +121,8 @@ class TerminalBackend : public Backend {
         }
         if (dead_) return;
         watch();
-        if (unchanged()) return;
         build_frame(frame_);
+        if (unchanged()) return;
         out_.clear();
         render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_);
         if (!out_.empty()) {
@@ -131,7 +131,7 @@ class TerminalBackend : public Backend {
         }
         std::swap(last_, frame_);
         have_last_ = true;
-        remember();
+        shown_view_ = view_;
     }
 
     void mode_changed(int rows) override {
@@ -370,9 +370,12 @@ class TerminalBackend : public Backend {
         const FocusMark focus = focus_mark();
         change.focus_moved = focus.moves != watched_focus_moves_;
         change.focus = focus.area;
+        // What was painted matters only while the terminal shows part of the screen.
         const uint8_t* buffer = text_buffer();
         const std::size_t n = std::size_t(change.screen_rows) * kScreenColumns * 2;
-        if (watched_.size() != n) {
+        if (view_.rows >= change.screen_rows && view_.columns >= kScreenColumns) {
+            watched_.clear();
+        } else if (watched_.size() != n) {
             watched_.assign(buffer, buffer + n);
         } else if (std::memcmp(watched_.data(), buffer, n) != 0) {
             change.painted = changed_area(watched_.data(), buffer, change.screen_rows);
@@ -390,14 +393,12 @@ class TerminalBackend : public Backend {
         f.rows = view_.rows;
         f.columns = view_.columns;
         f.cells.assign(std::size_t(f.rows) * f.columns, TermCell{});
-        const uint8_t* buffer = text_buffer();
+        // The view's columns of each shown row, as they stand in the buffer.
+        const int width = std::min(f.columns, kScreenColumns - view_.column);
         for (int r = 0; r < f.rows && view_.row + r < rows; ++r) {
-            const int row = view_.row + r;
-            for (int c = 0; c < f.columns && view_.column + c < kScreenColumns; ++c) {
-                const uint8_t* cell =
-                    buffer + (std::size_t(row) * kScreenColumns + view_.column + c) * 2;
-                f.at(r, c) = {cell[0], cell[1]};
-            }
+            const uint8_t* from =
+                text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+            std::memcpy(&f.at(r, 0), from, std::size_t(width) * sizeof(TermCell));
         }
         const TextCursor cursor = text_cursor();
         const int cr = cursor.y - 1 - view_.row, cc = cursor.x - 1 - view_.column;
@@ -407,19 +408,12 @@ class TerminalBackend : public Backend {
         f.cursor_column = cc;
     }
 
-    // A copy of what the last frame was made from, to skip the work when nothing changed.
+    // The frame is the one shown: nothing to do.
     bool unchanged() const {
-        if (!have_last_) return false;
-        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
-        return seen_.size() == n && std::memcmp(seen_.data(), text_buffer(), n) == 0 &&
-               seen_cursor_ == text_cursor() && shown_view_ == view_;
-    }
-
-    void remember() {
-        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
-        seen_.assign(text_buffer(), text_buffer() + n);
-        seen_cursor_ = text_cursor();
-        shown_view_ = view_;
+        return have_last_ && frame_.cells == last_.cells && frame_.rows == last_.rows &&
+               frame_.cursor_visible == last_.cursor_visible &&
+               (!frame_.cursor_visible || (frame_.cursor_row == last_.cursor_row &&
+                                           frame_.cursor_column == last_.cursor_column));
     }
 
     static constexpr uint64_t kTypeaheadFrameMs = 40;
@@ -439,10 +433,7 @@ class TerminalBackend : public Backend {
     TermView view_;
     TermFrame last_, frame_;
     bool have_last_ = false;
-    // What the last frame showed: the buffer, the cursor, the view.
-    std::vector<uint8_t> seen_;
-    TextCursor seen_cursor_;
-    TermView shown_view_;
+    TermView shown_view_; // of the last frame
     // What the last poll point saw, for the view to follow.
     std::vector<uint8_t> watched_;
     TextCursor watched_cursor_;
