@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/genutil.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 
@@ -155,7 +156,7 @@ short get_yesno() {
         switch (lower_ascii(char(read_key()))) {
         case 'y': return 0;
         case 'n': return 1;
-        case 27: return 2;
+        case kCharEsc: return 2;
         default: break;
         }
     }
@@ -166,7 +167,7 @@ short get_yesnoall() {
         switch (lower_ascii(char(read_key()))) {
         case 'y': return 0;
         case 'n': return 1;
-        case 27: return 2;
+        case kCharEsc: return 2;
         case 'a': return 3;
         default: break;
         }
@@ -188,11 +189,11 @@ boolean get_line(char* buffer, const short max) {
         // The buffer holds `max` + 1 bytes: a character beyond that is never stored.
         if (c >= 32 && c <= 126 && length < std::size_t(max > 0 ? max : 0)) {
             chrcat(buffer, char(c));
-        } else if (c == 8 && length > 0) {
+        } else if (c == kCharBackspace && length > 0) {
             buffer[length - 1] = 0;
         }
-        if (std::strlen(buffer) >= std::size_t(max > 0 ? max : 0) || c == 27) return false;
-        if (c == 13) return true;
+        if (std::strlen(buffer) >= std::size_t(max > 0 ? max : 0) || c == kCharEsc) return false;
+        if (c == kCharEnter) return true;
     }
 }
 

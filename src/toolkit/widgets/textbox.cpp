@@ -10,7 +10,6 @@
 
 namespace {
 constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;
-constexpr int16_t kAltY = 0x15; // the scan code of Y, read with Alt held
 
 int16_t clamp16(int n) {
     return int16_t(std::clamp(n, int(INT16_MIN), int(INT16_MAX)));

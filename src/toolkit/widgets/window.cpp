@@ -10,8 +10,6 @@
 #include "toolkit/base/guitxasm.h"
 
 namespace {
-constexpr int16_t kTab = 0x0F;
-
 bool tab_stop(const BASE_GUI* widget) {
     return widget->enabled && widget->visible;
 }
@@ -148,10 +146,10 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
     }
 
     bool walked = false;
-    if (keyboard.get_shift_key(kTab)) {
+    if (keyboard.get_shift_key(kScanTab)) {
         candidate = tab_target(true);
         walked = true;
-    } else if (keyboard.key_code == kTab) {
+    } else if (keyboard.key_code == kScanTab) {
         candidate = tab_target(false);
         walked = true;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/video.h"
@@ -149,7 +150,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
     screen.call([&] { EXPECT_NE(cells(), before) << "the list is shown"; });
-    screen.extended(0x50); // Down, to paint while open
+    screen.extended(kScanDown); // Down, to paint while open
     screen.esc();
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(cells(), before);
@@ -159,7 +160,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
 TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
     magic.has_focus = 1;
     screen.enter();
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.esc();
     int16_t result = -1;
     run([&] {
@@ -175,7 +176,7 @@ TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
 
 TEST_F(DragListTest, EnterChoosesTheHighlightedEntry) {
     screen.enter();
-    screen.extended(0x48); // Up
+    screen.extended(kScanUp);
     screen.enter();
     int16_t result = -1;
     run([&] {
@@ -203,7 +204,7 @@ TEST_F(DragListTest, DoubleClickChoosesAndCloses) {
 TEST_F(DragListTest, SecondPressOnTheButtonCloses) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.press(BUTTON, FY);
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(magic.is_open, 0);
@@ -362,7 +363,7 @@ TEST_F(DragListTest, AnEnterInTheTurnThatClosedTheListDoesNotReopenIt) {
     screen.press(BUTTON, FY);
     // Once the open list has settled, an Enter is typed; the press outside the list is
     // taken at the mouse poll of the same turn that reads it.
-    screen.call([] { platform::push_key({13, 0x1C, 0}); });
+    screen.call([] { platform::push_key({kCharEnter, kScanEnter, 0}); });
     screen.press(3, 3);
     press_button();
     EXPECT_FALSE(magic.is_open);

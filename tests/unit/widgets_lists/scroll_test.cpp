@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
@@ -182,8 +183,8 @@ TEST_F(ScrollTest, EmptyRangeChangesNothingButArrowsStillReport) {
     EXPECT_EQ(r[1].check, 6);
     EXPECT_EQ(r[3].check, 6);
     EXPECT_EQ(bar.value, 7);
-    screen.extended(0x50);
-    screen.extended(0x48);
+    screen.extended(kScanDown);
+    screen.extended(kScanUp);
     run([&] { r = turns(bar, 2); });
     EXPECT_EQ(r[0].keys, 0);
     EXPECT_EQ(r[1].keys, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
@@ -78,10 +79,10 @@ TEST_F(TextFieldTest, DeleteBackspaceHomeRight) {
     TEXT_FIELD_TEXT field(10, 5, 8, nullptr, 14, 3, 7, 0);
     field.change_text("abc");
     field.cursor = 3;
-    screen.extended(0x53); // Del at the end
-    screen.key(8, 0x0E);   // Backspace
-    screen.extended(0x47); // Home
-    screen.extended(0x4D); // Right
+    screen.extended(kScanDel); // Del at the end
+    screen.key(kCharBackspace, kScanBackspace);
+    screen.extended(kScanHome);
+    screen.extended(kScanRight);
     std::vector<int16_t> results;
     std::string texts;
     std::vector<int16_t> cursors;

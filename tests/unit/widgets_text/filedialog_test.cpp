@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
@@ -13,8 +14,6 @@
 #include "toolkit/guitext.h"
 
 namespace {
-
-constexpr uint8_t kDown = 0x50, kUp = 0x48;
 
 std::string current_dir() {
     char buffer[4096];
@@ -37,7 +36,7 @@ std::string repeat(const std::string& piece, int n) {
 
 void backspaces(platform::ScriptScreen& screen, int n) {
     for (int i = 0; i < n; ++i)
-        screen.key(8, 0x0E);
+        screen.key(kCharBackspace, kScanBackspace);
 }
 
 std::vector<std::string> entries_of(LIST_TYPE& list) {
@@ -198,10 +197,10 @@ TEST_F(FileDialogTest, TheNameFollowsTheListAndEnterChoosesTheFile) {
     char dir[101] = "";
     for (int i = 0; i < 4; ++i)
         screen.tab(); // name, Ok, Cancel, file list
-    screen.extended(kDown);
+    screen.extended(kScanDown);
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 6), "\\GAMES"); });
-    screen.extended(kDown);
-    screen.extended(kDown);
+    screen.extended(kScanDown);
+    screen.extended(kScanDown);
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 6), "a.def "); });
     screen.enter();
     EXPECT_EQ(run_dialog(name, dir), 1);
@@ -292,8 +291,8 @@ TEST_F(FileDialogTest, ParentOfTheRootChangesNothing) {
     char dir[101] = "C:\\";
     for (int i = 0; i < 4; ++i)
         screen.tab();
-    screen.extended(kDown);
-    screen.extended(kUp); // "\.." into the name entry
+    screen.extended(kScanDown);
+    screen.extended(kScanUp); // "\.." into the name entry
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 4), "\\.. "); });
     screen.enter();
     screen.call([&] {
