@@ -10,7 +10,7 @@ class MOUSE_TYPE {
   public:
     int16_t graphics_mode = 0;
     boolean installed = 0;
-    int16_t last_event = 0;
+    int16_t last_event = kMouseNoEvent; // of the last poll: kMousePress, kMouseRelease or none
     int16_t last_button = 0;
 
     MOUSE_TYPE();

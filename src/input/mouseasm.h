@@ -9,6 +9,20 @@ extern int16_t MouseButtonStatus;
 extern int16_t MouseX, MouseY;
 extern int16_t ButtonX, ButtonY;
 
+// What get_mouse_event reports for a button since the last query (MOUSE_TYPE::last_event):
+// nothing, a press or a release. A press is reported before a release of the same query.
+enum : int16_t {
+    kMouseNoEvent = 0,
+    kMousePress = 1,
+    kMouseRelease = 2,
+};
+// MouseButtonStatus bits: a button that is down now.
+enum : int16_t {
+    kMouseLeftDown = 0x01,
+    kMouseRightDown = 0x02,
+    kMouseMiddleDown = 0x04,
+};
+
 int mouse_init();
 void mouse_remove();
 void get_mouse_pos();

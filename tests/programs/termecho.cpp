@@ -69,14 +69,15 @@ int main() {
             const int other = mouse.get_event(button);
             if (other) {
                 std::snprintf(line, sizeof line, "MOUSE %s button=%d x=%d y=%d",
-                              other == 1 ? "press" : "release", button, mouse.buttonx(),
+                              other == kMousePress ? "press" : "release", button, mouse.buttonx(),
                               mouse.buttony());
                 say(line);
             }
         }
         if (event) {
             std::snprintf(line, sizeof line, "MOUSE %s button=0 x=%d y=%d",
-                          event == 1 ? "press" : "release", mouse.buttonx(), mouse.buttony());
+                          event == kMousePress ? "press" : "release", mouse.buttonx(),
+                          mouse.buttony());
             say(line);
         }
         if (mouse.x() != last_x || mouse.y() != last_y) {

@@ -63,7 +63,7 @@ void BUTTON_TYPE::activate() {
 int16_t BUTTON_TYPE::check() {
     if (!enabled || !visible) return 0;
     const int event = mouse.last_event;
-    if (event == 0) {
+    if (event == kMouseNoEvent) {
         // Without an event the pointer's place alone decides: sliding on with the mouse
         // button held sinks the button, sliding off raises it without activating it.
         if (over(mouse.x(), mouse.y())) {
@@ -88,12 +88,12 @@ int16_t BUTTON_TYPE::check() {
         return 0;
     }
     if (!over(mouse.buttonx(), mouse.buttony())) return 0;
-    if (event == 1 && !pressed) {
+    if (event == kMousePress && !pressed) {
         pressed = 1;
         draw();
         return GUI_FOCUS;
     }
-    if (event == 2 && pressed) {
+    if (event == kMouseRelease && pressed) {
         activate();
         return GUI_ACTIVATE;
     }

@@ -35,7 +35,7 @@ void CHECK_TYPE::draw() {
 
 // Only a press on the tick cell itself counts; the title is not a target.
 int16_t CHECK_TYPE::check() {
-    if (!enabled || !visible || mouse.last_event != 1) return 0;
+    if (!enabled || !visible || mouse.last_event != kMousePress) return 0;
     if (mouse.x() != x || mouse.y() != y) return 0;
     value = value ? 0 : 1;
     draw_value();

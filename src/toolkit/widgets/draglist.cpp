@@ -134,7 +134,7 @@ int16_t DRAGLIST_TYPE::check() {
     const int event = mouse.last_event;
     const int px = mouse.x();
     const int py = mouse.y();
-    if (event == 1 && px == button_x() && py == button_y()) {
+    if (event == kMousePress && px == button_x() && py == button_y()) {
         if (text_active) {
             text_field->lost_focus();
             text_active = 0;
@@ -142,7 +142,7 @@ int16_t DRAGLIST_TYPE::check() {
         return is_open ? close_list() : open_list();
     }
     // Anywhere but the open list and the field's row above it dismisses the list.
-    if (is_open && (event == 1 || event == 2) &&
+    if (is_open && (event == kMousePress || event == kMouseRelease) &&
         (px < list->x || px > list->x + list->width || py < list->y - 1 ||
          py > list->y + list->height)) {
         return close_list();

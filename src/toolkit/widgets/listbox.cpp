@@ -268,7 +268,9 @@ int16_t LIST_TYPE::check() {
     const int c = mouse.buttonx();
     const int r = mouse.buttony();
     const int right = with_bar ? x + width : x + width + 1;
-    if (c < x || c > right || r < y || r > y + height + 1 || (event != 1 && event != 2)) return 0;
+    if (c < x || c > right || r < y || r > y + height + 1 ||
+        (event != kMousePress && event != kMouseRelease))
+        return 0;
 
     const int32_t now = int32_t(platform::bios_ticks());
     const int16_t clicked = clamp16(int32_t(top) + r - y);
@@ -277,7 +279,7 @@ int16_t LIST_TYPE::check() {
         click_time = 0;
         return GUI_CHANGED;
     }
-    if (clicked != selected || event == 1) return GUI_FOCUS;
+    if (clicked != selected || event == kMousePress) return GUI_FOCUS;
     // A release on the selected entry: the second one soon after the first is a double
     // click. The tick counter starts again at midnight, so a time from before it is old.
     const int32_t since = now - click_time;

@@ -156,11 +156,11 @@ int16_t SCROLL_TYPE::check() {
     if (!dragging && !on_bar(c, r)) return 0;
 
     const int16_t thumb = thumb_row();
-    if (r == thumb && event == 1) {
+    if (r == thumb && event == kMousePress) {
         dragging = 1;
         return GUI_FOCUS;
     }
-    if (dragging && event == 2) {
+    if (dragging && event == kMouseRelease) {
         dragging = 0;
         return 0;
     }
@@ -190,8 +190,8 @@ int16_t SCROLL_TYPE::check() {
     } else {
         return 0; // on the thumb, without a press
     }
-    if (event == 1) return GUI_FOCUS;
-    if (event != 2) return 0;
+    if (event == kMousePress) return GUI_FOCUS;
+    if (event != kMouseRelease) return 0;
     // A step is taken once per click, when the button comes up.
     change_absvalue(clamp16(int32_t(value) + step));
     return GUI_CHANGED;

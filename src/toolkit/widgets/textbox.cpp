@@ -407,12 +407,12 @@ int16_t TEXTBOX_TYPE::check() {
     const int px = mouse.x();
     const int py = mouse.y();
     if (px < x || px > x + width - 1 || py < y || py > y + height - 1) return 0;
-    if (mouse.last_event == 1) {
+    if (mouse.last_event == kMousePress) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return has_focus ? GUI_CHANGED : GUI_FOCUS;
     }
-    if (mouse.button_status() & 1) {
+    if (mouse.button_status() & kMouseLeftDown) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return GUI_CHANGED;

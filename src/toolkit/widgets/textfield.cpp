@@ -86,7 +86,7 @@ int16_t TEXT_FIELD::move(int16_t new_x, int16_t new_y) {
 }
 
 int16_t TEXT_FIELD::check() {
-    if (!enabled || !visible || mouse.last_event != 2) return 0;
+    if (!enabled || !visible || mouse.last_event != kMouseRelease) return 0;
     const int c = mouse.buttonx();
     const int r = mouse.buttony();
     // The title and the gap before the text count as the field.

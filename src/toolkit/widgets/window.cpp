@@ -176,7 +176,7 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
 }
 
 int16_t WINDOW_TYPE::check() {
-    if (!draggable || mouse.last_event != 1) return 0;
+    if (!draggable || mouse.last_event != kMousePress) return 0;
     const int bx = mouse.buttonx();
     const int by = mouse.buttony();
     const int right = x + width - 1;
@@ -185,7 +185,7 @@ int16_t WINDOW_TYPE::check() {
     const bool on_edge = (by == y || by == bottom) && bx >= x && bx <= right - 1;
     if (!on_side && !on_edge) return 0;
     moveloop();
-    return 2;
+    return GUI_ACTIVATE;
 }
 
 // Follows the pointer until the button comes up; the window's turns wait meanwhile.
@@ -203,7 +203,7 @@ void WINDOW_TYPE::moveloop() {
             px = mx;
             py = my;
         }
-        if (event == 2) break;
+        if (event == kMouseRelease) break;
     }
 }
 
