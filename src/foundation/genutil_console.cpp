@@ -144,7 +144,7 @@ void printf_centx(const char* format, ...) {
     // Standard output has no cursor to place: back to the start of the row, then blanks
     // up to the column where the text begins.
     const int length = int(std::strlen(line));
-    int x = (80 - length) / 2 + 1;
+    int x = (platform::kScreenColumns - length) / 2 + 1;
     if (x < 1) x = 1;
     std::printf("\r%*s%s", x - 1, "", line);
 }

@@ -342,8 +342,8 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
 
     const int title_length = dialog.field->title ? int(std::strlen(dialog.field->title)) : 0;
     int16_t w = message_width(message, 20);
-    // The field never shows more than 79 columns, however large the buffer.
-    const int needed = title_length + clamp(max, 0, 79) + 4;
+    // The field never shows more than its widest, however large the buffer.
+    const int needed = title_length + clamp(max, 0, TEXT_FIELD::kMaxWidth) + 4;
     if (needed > w) w = int16_t(needed);
 
     WINDOW_TYPE& window = *dialog.window;

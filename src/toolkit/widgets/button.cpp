@@ -10,6 +10,11 @@
 #include "platform/video.h"
 
 namespace {
+// The shadow right of and below a raised button (code page 437 half and full blocks).
+constexpr uint8_t kShadowTop = 0xDC;    // beside the top row
+constexpr uint8_t kShadowSide = 0xDB;   // beside the rows below it
+constexpr uint8_t kShadowBottom = 0xDF; // under the button
+
 // The attribute with its foreground made white, keeping its background.
 uint8_t white_on(uint8_t attribute) {
     return uint8_t((attribute & 0xF0) | 0x0F);
@@ -187,11 +192,11 @@ void BUTTON_TEXT::draw() {
     }
 
     if (!pressed) {
-        put_cell(x + width, y, 0xDC, shadow);
+        put_cell(x + width, y, kShadowTop, shadow);
         for (int row = y + 1; row < y + height; ++row)
-            put_cell(x + width, row, 0xDB, shadow);
+            put_cell(x + width, row, kShadowSide, shadow);
         platform::set_cursor_position(x + 1, y + height);
-        fill_cells(x + 1, y + height, width, 0xDF, shadow);
+        fill_cells(x + 1, y + height, width, kShadowBottom, shadow);
     } else {
         const uint8_t wipe = uint8_t(shadow | (caption_attr & 0x0F));
         for (int row = y; row < y + height; ++row)
@@ -208,16 +213,17 @@ void BUTTON_TEXT::draw_border() {
     const uint8_t a = lit ? white_on(border_attr) : border_attr;
     const int right = x + width - 1;
     const int bottom = y + height - 1;
+    const unsigned char* const line = line_chars[kSingleLine];
     mouse.hide();
-    put_cell(x, y, 0xDA, a);
-    fill_cells(x + 1, y, width - 2, 0xC4, a);
-    put_cell(right, y, 0xBF, a);
+    put_cell(x, y, line[kFrameTopLeft], a);
+    fill_cells(x + 1, y, width - 2, line[kFrameHorizontal], a);
+    put_cell(right, y, line[kFrameTopRight], a);
     for (int row = y + 1; row < bottom; ++row) {
-        put_cell(x, row, 0xB3, a);
-        put_cell(right, row, 0xB3, a);
+        put_cell(x, row, line[kFrameVertical], a);
+        put_cell(right, row, line[kFrameVertical], a);
     }
-    put_cell(x, bottom, 0xC0, a);
-    fill_cells(x + 1, bottom, width - 2, 0xC4, a);
-    put_cell(right, bottom, 0xD9, a);
+    put_cell(x, bottom, line[kFrameBottomLeft], a);
+    fill_cells(x + 1, bottom, width - 2, line[kFrameHorizontal], a);
+    put_cell(right, bottom, line[kFrameBottomRight], a);
     mouse.show();
 }

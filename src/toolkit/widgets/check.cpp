@@ -7,6 +7,10 @@
 #include "input/mouse.h"
 #include "toolkit/base/screen.h"
 
+namespace {
+constexpr uint8_t kTick = 0xFB; // the square root sign of code page 437
+} // namespace
+
 // ---- CHECK_TYPE -----------------------------------------------------------------------
 
 CHECK_TYPE::CHECK_TYPE() {
@@ -78,6 +82,6 @@ void CHECK_TEXT::draw_title() {
 
 void CHECK_TEXT::draw_value() {
     mouse.hide();
-    put_cell(x, y, value ? 0xFB : 0x20, uint8_t(box_attr & 0xFF));
+    put_cell(x, y, value ? kTick : ' ', uint8_t(box_attr & 0xFF));
     mouse.show();
 }

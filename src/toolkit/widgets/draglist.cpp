@@ -1,17 +1,14 @@
 #include "toolkit/widgets/draglist.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/video.h"
 #include "toolkit/base/guitxasm.h"
-
-namespace {
-constexpr uint8_t kUpArrow = 24;
-constexpr uint8_t kDownArrow = 25;
-} // namespace
 
 // ---- DRAGLIST_TYPE ----------------------------------------------------------------------
 
@@ -243,7 +240,7 @@ void DRAGLIST_TEXT::draw_button() {
     if (!visible || !text_field) return;
     const uint8_t a = uint8_t((has_focus ? 15 : button_fore) + 16 * button_back);
     mouse.hide();
-    put_cell(button_x(), button_y(), is_open ? kUpArrow : kDownArrow, a);
+    put_cell(button_x(), button_y(), is_open ? kUpArrowGlyph : kDownArrowGlyph, a);
     mouse.show();
 }
 
@@ -251,9 +248,10 @@ void DRAGLIST_TEXT::capture_back() {
     std::free(back_buffer);
     back_buffer = nullptr;
     if (!list || list->width <= 0 || list->height <= 0) return;
-    // One screen's worth at most: the rows wrap at 80 columns and end after row 256.
-    back_width = list->width > 80 ? int16_t(80) : list->width;
-    back_height = list->height > 256 ? int16_t(256) : list->height;
+    // One screen's worth at most: the rows wrap at the screen's width and end with the
+    // text buffer.
+    back_width = std::min<int16_t>(list->width, platform::kScreenColumns);
+    back_height = std::min<int16_t>(list->height, platform::kBufferRows);
     back_x = list->x;
     back_y = list->y;
     back_buffer = create_ptr(uint16_t(back_width * back_height * 2 + 1), nullptr);

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kUpArrow = 24;
-constexpr uint8_t kDownArrow = 25;
 constexpr uint8_t kTrack = 177;
 constexpr uint8_t kThumb = 254;
 
@@ -264,10 +262,10 @@ int16_t SCROLL_TEXT::find_value(int16_t r) {
 void SCROLL_TEXT::draw() {
     if (!visible) return;
     mouse.hide();
-    put_cell(x, y, kUpArrow, plain());
+    put_cell(x, y, kUpArrowGlyph, plain());
     for (int row = y + 1; row <= y + height - 2; ++row)
         put_cell(x, row, kTrack, plain());
-    put_cell(x, y + height - 1, kDownArrow, plain());
+    put_cell(x, y + height - 1, kDownArrowGlyph, plain());
     mouse.show();
     update_button();
 }
@@ -290,13 +288,13 @@ void SCROLL_TEXT::clear_button() {
 void SCROLL_TEXT::update_uarrow() {
     if (!visible) return;
     mouse.hide();
-    put_cell(x, y, kUpArrow, uarrow_lit ? lit() : plain());
+    put_cell(x, y, kUpArrowGlyph, uarrow_lit ? lit() : plain());
     mouse.show();
 }
 
 void SCROLL_TEXT::update_darrow() {
     if (!visible) return;
     mouse.hide();
-    put_cell(x, y + height - 1, kDownArrow, darrow_lit ? lit() : plain());
+    put_cell(x, y + height - 1, kDownArrowGlyph, darrow_lit ? lit() : plain());
     mouse.show();
 }

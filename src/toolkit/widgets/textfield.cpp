@@ -9,8 +9,6 @@
 #include "platform/video.h"
 
 namespace {
-constexpr int16_t kMaxWidth = 79;
-
 uint8_t attribute(uint8_t fore, uint8_t back) {
     return uint8_t(fore + 16 * back);
 }

@@ -323,19 +323,20 @@ void WINDOW_TEXT::draw_window() {
     const int right = x + width - 1;
     const int bottom = y + height - 1;
     const int inner = width - 2;
+    const unsigned char* const line = line_chars[kDoubleLine];
     mouse.hide();
-    put_cell(x, y, 0xC9, frame);
-    fill_cells(x + 1, y, inner, 0xCD, frame);
-    put_cell(right, y, 0xBB, frame);
+    put_cell(x, y, line[kFrameTopLeft], frame);
+    fill_cells(x + 1, y, inner, line[kFrameHorizontal], frame);
+    put_cell(right, y, line[kFrameTopRight], frame);
     for (int row = y + 1; row < bottom; ++row) {
-        put_cell(x, row, 0xBA, frame);
+        put_cell(x, row, line[kFrameVertical], frame);
         fill_cells(x + 1, row, inner, ' ', frame);
-        put_cell(right, row, 0xBA, frame);
+        put_cell(right, row, line[kFrameVertical], frame);
     }
     if (bottom > y) {
-        put_cell(x, bottom, 0xC8, frame);
-        fill_cells(x + 1, bottom, inner, 0xCD, frame);
-        put_cell(right, bottom, 0xBC, frame);
+        put_cell(x, bottom, line[kFrameBottomLeft], frame);
+        fill_cells(x + 1, bottom, inner, line[kFrameHorizontal], frame);
+        put_cell(right, bottom, line[kFrameBottomRight], frame);
     }
     // The title keeps a blank on either side and the corners intact: a longer one is cut.
     if (title && width >= 4) {
