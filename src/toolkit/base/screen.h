@@ -7,6 +7,12 @@ struct COLOR_TYPE {
     uint8_t color[6]; // bytes 0 to 4 are attributes whose roles each widget defines
 };
 
+// A cell's attribute: the foreground colour in the low four bits, the background in the
+// high four.
+constexpr uint8_t attribute_of(int fore, int back) {
+    return uint8_t(fore + 16 * back);
+}
+
 extern uint8_t* screen_ptr;
 extern uint8_t* textvga_ptr;
 

@@ -141,9 +141,9 @@ void BUTTON_TEXT::init(int16_t new_x, int16_t new_y, int16_t new_width, int16_t 
     y = new_y;
     width = new_width;
     height = new_height;
-    face_attr = uint8_t(16 * back);
-    border_attr = uint8_t(16 * back + (border_fore & 15));
-    text_attr = uint8_t(16 * back + (text_fore & 15));
+    face_attr = attribute_of(0, back);
+    border_attr = attribute_of(border_fore & 15, back);
+    text_attr = attribute_of(text_fore & 15, back);
     pressed = 0;
     border = new_border;
     action = new_action;

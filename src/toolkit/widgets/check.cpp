@@ -76,7 +76,7 @@ void CHECK_TEXT::draw_title() {
     if (hidden >= length) return;
     mouse.hide();
     put_text(int(start + long(hidden)), y, title + hidden, int(length - hidden),
-             uint8_t(title_fore + 16 * title_back));
+             attribute_of(title_fore, title_back));
     mouse.show();
 }
 

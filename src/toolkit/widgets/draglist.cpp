@@ -238,7 +238,7 @@ void DRAGLIST_TEXT::init(int16_t width, int16_t lines, const char* title, int16_
 
 void DRAGLIST_TEXT::draw_button() {
     if (!visible || !text_field) return;
-    const uint8_t a = uint8_t((has_focus ? 15 : button_fore) + 16 * button_back);
+    const uint8_t a = attribute_of(has_focus ? 15 : button_fore, button_back);
     mouse.hide();
     put_cell(button_x(), button_y(), is_open ? kUpArrowGlyph : kDownArrowGlyph, a);
     mouse.show();

@@ -38,10 +38,6 @@ int compare_name(const DBLENTRY* entry, const char* name, std::size_t length) {
     return mine < length ? -1 : mine > length ? 1 : 0;
 }
 
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
-}
-
 int16_t clamp16(int32_t n) {
     return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
 }
@@ -370,9 +366,9 @@ void LIST_TEXT::draw() {
         bar->max = count() > 0 ? int16_t(count() - 1) : 0;
         bar->value = selected < 0 ? 0 : selected;
     }
-    const uint8_t plain = attribute(fore, back);
+    const uint8_t plain = attribute_of(fore, back);
     const uint8_t chosen =
-        has_focus ? attribute(focus_fore, focus_back) : attribute(select_fore, select_back);
+        has_focus ? attribute_of(focus_fore, focus_back) : attribute_of(select_fore, select_back);
     const int inner = width - 2;
 
     mouse.hide();

@@ -235,10 +235,10 @@ SCROLL_TEXT::SCROLL_TEXT(const int16_t new_x, const int16_t new_y, const int16_t
 }
 
 uint8_t SCROLL_TEXT::plain() const {
-    return uint8_t(fore + 16 * back);
+    return attribute_of(fore, back);
 }
 uint8_t SCROLL_TEXT::lit() const {
-    return uint8_t(16 * back + 15);
+    return attribute_of(15, back);
 }
 
 int16_t SCROLL_TEXT::find_y(int16_t v) {

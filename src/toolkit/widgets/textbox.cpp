@@ -30,10 +30,6 @@ int last_break(const char* text, int from, int to) {
     }
     return -1;
 }
-
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
-}
 } // namespace
 
 // ---- TEXTBOX_TYPE: lines ------------------------------------------------------------------
@@ -444,7 +440,7 @@ TEXTBOX_TEXT::~TEXTBOX_TEXT() = default;
 void TEXTBOX_TEXT::draw() {
     if (!visible) return;
     if (has_border) draw_border();
-    const uint8_t a = attribute(fore, back);
+    const uint8_t a = attribute_of(fore, back);
     mouse.hide();
     const DBLENTRY* entry = entry_at(top);
     for (int row = 0; row < height; ++row) {
@@ -465,7 +461,7 @@ void TEXTBOX_TEXT::display_cursor() {
 
 void TEXTBOX_TEXT::got_focus() {
     if (!enabled) return;
-    platform::set_console_attribute(attribute(fore, back));
+    platform::set_console_attribute(attribute_of(fore, back));
     platform::set_cursor_visible(true);
     display_cursor();
 }

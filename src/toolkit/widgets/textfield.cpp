@@ -8,12 +8,6 @@
 #include "input/mouse.h"
 #include "platform/video.h"
 
-namespace {
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
-}
-} // namespace
-
 // ---- TEXT_FIELD -------------------------------------------------------------------------
 
 TEXT_FIELD::TEXT_FIELD() {
@@ -188,13 +182,13 @@ void TEXT_FIELD_TEXT::draw_title() {
     int start = x - title_length() - 2;
     if (start < 1) start = 1;
     mouse.hide();
-    put_text(start, y, title, title_length(), attribute(title_fore, title_back));
+    put_text(start, y, title, title_length(), attribute_of(title_fore, title_back));
     mouse.show();
 }
 
 void TEXT_FIELD_TEXT::draw_text() {
     if (!text || !visible) return;
-    const uint8_t a = attribute(text_fore, text_back);
+    const uint8_t a = attribute_of(text_fore, text_back);
     mouse.hide();
     put_cell(x - 1, y, ' ', a);
     fill_cells(x, y, width, ' ', a);
@@ -205,7 +199,7 @@ void TEXT_FIELD_TEXT::draw_text() {
 
 void TEXT_FIELD_TEXT::got_focus() {
     platform::set_cursor_visible(true);
-    platform::set_console_attribute(attribute(text_fore, text_back));
+    platform::set_console_attribute(attribute_of(text_fore, text_back));
     platform::set_cursor_position(text ? x + cursor : x, y);
 }
 

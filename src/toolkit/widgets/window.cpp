@@ -319,7 +319,7 @@ boolean WINDOW_TEXT::fits(int16_t& nx, int16_t& ny, int16_t w, int16_t h) {
 }
 
 void WINDOW_TEXT::draw_window() {
-    const uint8_t frame = uint8_t(frame_color + 16 * back_color);
+    const uint8_t frame = attribute_of(frame_color, back_color);
     const int right = x + width - 1;
     const int bottom = y + height - 1;
     const int inner = width - 2;
@@ -344,7 +344,7 @@ void WINDOW_TEXT::draw_window() {
         const int length = int(strnlen(title, std::size_t(room)));
         const int start = x + (width - length) / 2;
         put_cell(start - 1, y, ' ', frame);
-        put_text(start, y, title, length, uint8_t(title_color + 16 * back_color));
+        put_text(start, y, title, length, attribute_of(title_color, back_color));
         put_cell(start + length, y, ' ', frame);
     }
     mouse.show();
