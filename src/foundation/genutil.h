@@ -55,6 +55,11 @@ boolean iscontained(short x, short y, short left, short top, short width, short 
 short pow2(const short n);
 int32_t powl2(const short n);
 void swap(short& a, short& b);
+// `n` held to low .. high (tested in that order), in 16 bits: by default the 16-bit range
+// itself, so that a sum formed in full width saturates instead of wrapping.
+constexpr int16_t clamp16(int64_t n, int64_t low = INT16_MIN, int64_t high = INT16_MAX) {
+    return int16_t(n < low ? low : n > high ? high : n);
+}
 void int_to_hex(const unsigned short number, char* out);
 void long_to_hex(const uint32_t number, char* out);
 void print_number(const uint32_t n);

@@ -33,13 +33,9 @@ GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
     return window->event_loop();
 }
 
-int16_t clamp(int value, int low, int high) {
-    return int16_t(value < low ? low : value > high ? high : value);
-}
-
 // The width the message needs: its widest line and a blank on either side.
 int16_t message_width(const char* message, int least) {
-    return clamp(w_strlen(message) + 2, least, 78);
+    return clamp16(w_strlen(message) + 2, least, 78);
 }
 
 } // namespace
@@ -253,7 +249,7 @@ void lay_out(MESSAGE_TYPE& dialog, const char* message) {
     window.width = int16_t(w + 5);
     dialog.label->x = int16_t(window.x + 2);
     dialog.button->x = 37;
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 8);
     window.height = int16_t(lines + 8);
     window.y = int16_t((screen_height - lines - 8) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);
@@ -322,7 +318,7 @@ boolean prompt_window(const char* title, const char* format, ...) {
     dialog.label->x = int16_t(window.x + 2);
     dialog.yes_button->x = 32;
     dialog.no_button->x = 48;
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 8);
     window.height = int16_t(lines + 8);
     window.y = int16_t((screen_height - lines - 8) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);
@@ -343,7 +339,7 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
     const int title_length = dialog.field->title ? int(std::strlen(dialog.field->title)) : 0;
     int16_t w = message_width(message, 20);
     // The field never shows more than its widest, however large the buffer.
-    const int needed = title_length + clamp(max, 0, TEXT_FIELD::kMaxWidth) + 4;
+    const int needed = title_length + clamp16(max, 0, TEXT_FIELD::kMaxWidth) + 4;
     if (needed > w) w = int16_t(needed);
 
     WINDOW_TYPE& window = *dialog.window;
@@ -353,7 +349,7 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
     dialog.ok_button->x = 32;
     dialog.cancel_button->x = 45;
     dialog.field->x = int16_t(window.x + title_length + 6);
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 9);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 9);
     window.height = int16_t(lines + 9);
     window.y = int16_t((screen_height - lines - 9) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);

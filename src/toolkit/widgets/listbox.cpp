@@ -38,10 +38,6 @@ int compare_name(const DBLENTRY* entry, const char* name, std::size_t length) {
     return mine < length ? -1 : mine > length ? 1 : 0;
 }
 
-int16_t clamp16(int32_t n) {
-    return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
-}
-
 } // namespace
 
 // ---- LIST_TYPE --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/scroll.h"
 
+#include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "toolkit/base/screen.h"
@@ -8,14 +9,6 @@ namespace {
 
 constexpr uint8_t kTrack = 177;
 constexpr uint8_t kThumb = 254;
-
-// Sums of a value and a step are formed in full width and kept in the 16-bit range, so
-// that a step past either end of it cannot wrap around.
-int16_t clamp16(int64_t n) {
-    if (n < INT16_MIN) return INT16_MIN;
-    if (n > INT16_MAX) return INT16_MAX;
-    return int16_t(n);
-}
 
 } // namespace
 

@@ -11,10 +11,6 @@
 namespace {
 constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;
 
-int16_t clamp16(int n) {
-    return int16_t(std::clamp(n, int(INT16_MIN), int(INT16_MAX)));
-}
-
 int length_of(const char* line) {
     return line ? int(strnlen(line, kLineChars)) : 0;
 }
