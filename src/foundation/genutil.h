@@ -28,6 +28,15 @@ FILE* openfile(const char* filename, const char* mode, const boolean fatal);
 
 // ---- Strings --------------------------------------------------------------------------
 
+// The letters A to Z to a to z and back; every other byte stays (no locale: the texts are
+// code page 437).
+constexpr char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+constexpr char upper_ascii(char ch) {
+    return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+}
+
 void chradd(char* text, const short pos, const char ch);
 void chrcat(char* text, const char ch);
 void chrdel(char* text, const short pos);

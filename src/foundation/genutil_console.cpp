@@ -43,10 +43,6 @@ int read_key() {
     return c;
 }
 
-char lower_ascii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
-
 bool same_start_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (lower_ascii(*a) != lower_ascii(*b)) return false;

@@ -1,6 +1,5 @@
 #include "toolkit/dialogs/dialogs.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -142,7 +141,7 @@ boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const c
             answered = true;
         }
         // The typed letter comes last and wins over a button in the same turn.
-        const int typed = std::tolower(keyboard.key_char & 0xFF);
+        const char typed = lower_ascii(char(keyboard.key_char & 0xFF));
         if (typed == 'y') {
             answer = 1;
             answered = true;

@@ -29,14 +29,6 @@ template <typename T, typename... Args> T* make_part(const char* detail, Args&&.
     return part;
 }
 
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-char upper_ascii(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 // The current directory, or an empty text when the system cannot say.
 void read_current_dir(char* buffer, int size) {
     if (!platform::dos_getcwd(buffer, size)) buffer[0] = 0;
