@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/boolean.h"
+#include "foundation/format.h"
 
 // ---- Fatal report, allocation, log --------------------------------------------------
 
@@ -14,14 +15,14 @@ extern const char* err_header_version;
 extern FILE* log_file;
 extern boolean log_file_open;
 
-[[noreturn]] void bug(const char* message, const char* detail_format, ...);
-[[noreturn]] void file_bug(const char* message, const char* detail_format, ...);
+[[noreturn]] void bug(const char* message, const char* detail_format, ...) ZQ_PRINTF(2, 3);
+[[noreturn]] void file_bug(const char* message, const char* detail_format, ...) ZQ_PRINTF(2, 3);
 
 char* create_ptr(const char* string, char* old);
 char* create_ptr(const unsigned short size, char* old);
 
 void open_log_file(const char* filename);
-void write_log_entry(const char* format, ...);
+void write_log_entry(const char* format, ...) ZQ_PRINTF(1, 2);
 void close_log_file();
 
 FILE* openfile(const char* filename, const char* mode, const boolean fatal);
@@ -84,10 +85,10 @@ short get_char_textcolor(const short x, const short y);
 short get_char_backcolor(const short x, const short y);
 short w_strlen(const char* text);
 short w_strhgt(const char* text);
-void cprintf_centxy(const short y, const char* format, ...);
-void cprintf_cent(const short y, const char* format, ...);
-void cprintf_centx(const short y, const char* format, ...);
-void printf_centx(const char* format, ...);
+void cprintf_centxy(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void cprintf_cent(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void cprintf_centx(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void printf_centx(const char* format, ...) ZQ_PRINTF(1, 2);
 
 short get_yesno();
 short get_yesnoall();

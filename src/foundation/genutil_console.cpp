@@ -1,6 +1,5 @@
 // Console queries, centred output, yes/no and line input, and the command dispatcher.
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -102,10 +101,7 @@ short w_strhgt(const char* text) {
 void cprintf_centxy(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     const short rows = get_screenheight();
     write_centred(short(rows / 2 + y + (rows <= 25 ? 1 : 0)), line);
 }
@@ -113,30 +109,21 @@ void cprintf_centxy(const short y, const char* format, ...) {
 void cprintf_cent(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     write_centred(short(get_screenheight() / 2 + y), line);
 }
 
 void cprintf_centx(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     write_centred(y, line);
 }
 
 void printf_centx(const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     // Standard output has no cursor to place: back to the start of the row, then blanks
     // up to the column where the text begins.
     const int length = int(std::strlen(line));

@@ -1,6 +1,5 @@
 #include "toolkit/dialogs/dialogs.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,12 +15,6 @@ template <typename T, typename... Args> T* make_part(const char* detail, Args&&.
     T* part = new (std::nothrow) T(std::forward<Args>(args)...);
     if (!part) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
     return part;
-}
-
-// Formats into the dialog's message buffer; a message that does not fit is cut.
-void format_message(char (&message)[kDialogMessageSize], const char* format, va_list args) {
-    message[0] = '\0';
-    if (format) std::vsnprintf(message, sizeof message, format, args);
 }
 
 // One turn of a dialog's loop: the mouse, the keyboard, then the window.
@@ -71,10 +64,7 @@ void MESSAGE_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const cha
     window->move(at_x, at_y);
     window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     label->change_text(message);
     window->draw();
     for (;;) {
@@ -123,10 +113,7 @@ boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const c
     window->move(at_x, at_y);
     window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     label->change_text(message);
     window->draw();
     boolean answer = 0;
@@ -202,10 +189,7 @@ boolean INPUT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, char* bu
     window->move(at_x, at_y);
     window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     label->change_text(message);
 
     // The field shows `max` columns and takes max - 1 characters, so that the answer and
@@ -260,10 +244,7 @@ void lay_out(MESSAGE_TYPE& dialog, const char* message) {
 void msg_window(const char* title, const char* format, ...) {
     MESSAGE_TEXT dialog;
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     lay_out(dialog, message);
     // Shown as it stands: the message is text now, never a format.
     dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
@@ -272,10 +253,7 @@ void msg_window(const char* title, const char* format, ...) {
 void error_window(const char* title, const char* format, ...) {
     MESSAGE_TEXT dialog;
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     // MESSAGE_TEXT built these parts as text widgets.
     auto* window = static_cast<WINDOW_TEXT*>(dialog.window);
     window->init(1, 1, 40, 7, "", err_colors);
@@ -290,10 +268,7 @@ boolean prompt_window(const char* title, const char* format, ...) {
     PROMPT_TEXT dialog;
     const int screen_height = get_screenheight();
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
 
     WINDOW_TYPE& window = *dialog.window;
     window.back_color = 7;
@@ -330,10 +305,7 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
     INPUT_TEXT dialog;
     const int screen_height = get_screenheight();
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
 
     const int title_length = dialog.field->title ? int(std::strlen(dialog.field->title)) : 0;
     int16_t w = message_width(message, 20);
