@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <utility>
 
 #include "foundation/boolean.h"
 #include "foundation/format.h"
@@ -20,6 +22,13 @@ extern boolean log_file_open;
 
 char* create_ptr(const char* string, char* old);
 char* create_ptr(const unsigned short size, char* old);
+// A new T built from `args`. Running out of memory ends in the fatal report, with
+// `detail` as its detail format, given the object's size.
+template <typename T, typename... Args> T* create_object(const char* detail, Args&&... args) {
+    T* object = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!object) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
+    return object;
+}
 
 void open_log_file(const char* filename);
 void write_log_entry(const char* format, ...) ZQ_PRINTF(1, 2);

@@ -2,20 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
 namespace {
-
-template <typename T, typename... Args> T* make_part(const char* detail, Args&&... args) {
-    T* part = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!part) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
-    return part;
-}
 
 // One turn of a dialog's loop: the mouse, the keyboard, then the window.
 GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
@@ -50,11 +42,12 @@ void MESSAGE_TYPE::destroy() {
 }
 
 MESSAGE_TEXT::MESSAGE_TEXT() {
-    button = make_part<BUTTON_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", int16_t(8),
-                                    int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
-    label = make_part<LABEL_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *label (%d)", "", gray_colors);
+    button = create_object<BUTTON_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", int16_t(8),
+                                        int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
+    window = create_object<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
+                                        int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
+    label =
+        create_object<LABEL_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *label (%d)", "", gray_colors);
     button_index = window->open(20, 4, button);
     window->open(10, 2, label);
 }
@@ -96,13 +89,15 @@ void PROMPT_TYPE::destroy() {
 }
 
 PROMPT_TEXT::PROMPT_TEXT() {
-    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", int16_t(7),
-                                        int16_t(1), "Yes", nullptr, nullptr, altbut_colors);
-    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", int16_t(6),
-                                       int16_t(1), "No", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(7), "", def_colors);
-    label = make_part<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
+    yes_button =
+        create_object<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", int16_t(7),
+                                   int16_t(1), "Yes", nullptr, nullptr, altbut_colors);
+    no_button =
+        create_object<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", int16_t(6),
+                                   int16_t(1), "No", nullptr, nullptr, altbut_colors);
+    window = create_object<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
+                                        int16_t(1), int16_t(40), int16_t(7), "", def_colors);
+    label = create_object<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
     yes_index = window->open(12, 5, yes_button);
     no_index = window->open(28, 5, no_button);
     window->open(10, 2, label);
@@ -166,17 +161,17 @@ void INPUT_TYPE::destroy() {
 }
 
 INPUT_TEXT::INPUT_TEXT() {
-    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", int16_t(8),
-                                       int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
+    ok_button = create_object<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", int16_t(8),
+                                           int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
     cancel_button =
-        make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", int16_t(8),
-                               int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(9), "", boolean(1), boolean(1),
-                                    int16_t(7), int16_t(0), int16_t(15), int16_t(1));
-    label = make_part<LABEL_TEXT>("INPUT_TEXT::INPUT_TEXT() - *label (%d)", "", gray_colors);
-    field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT::INPUT_TEXT() - *field (%d)", int16_t(15),
-                                       "Enter Value:", alttext_colors);
+        create_object<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", int16_t(8),
+                                   int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
+    window = create_object<WINDOW_TEXT>(
+        "INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1), int16_t(1), int16_t(40), int16_t(9),
+        "", boolean(1), boolean(1), int16_t(7), int16_t(0), int16_t(15), int16_t(1));
+    label = create_object<LABEL_TEXT>("INPUT_TEXT::INPUT_TEXT() - *label (%d)", "", gray_colors);
+    field = create_object<TEXT_FIELD_TEXT>("INPUT_TEXT::INPUT_TEXT() - *field (%d)", int16_t(15),
+                                           "Enter Value:", alttext_colors);
     ok_index = window->open(6, 6, ok_button);
     cancel_index = window->open(16, 6, cancel_button);
     field_index = window->open(28, 4, field);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -172,9 +171,8 @@ int16_t DRAGLIST_TYPE::process_keys() {
 // ---- DRAGLIST_TEXT ----------------------------------------------------------------------
 
 DRAGLIST_TEXT::DRAGLIST_TEXT() {
-    text_field = new (std::nothrow) TEXT_FIELD_TEXT();
-    list = new (std::nothrow) LIST_TEXT();
-    if (!text_field || !list) bug("Could not allocate memory for pointer!", "::DRAGLIST_TEXT()");
+    text_field = create_object<TEXT_FIELD_TEXT>("::DRAGLIST_TEXT()");
+    list = create_object<LIST_TEXT>("::DRAGLIST_TEXT()");
     button_fore = 4;
     button_back = 14;
     text_field->change_width(10);

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -294,11 +293,7 @@ void LIST_TEXT::default_colors() {
 }
 
 void LIST_TEXT::create_bar() {
-    bar = new (std::nothrow) SCROLL_TEXT();
-    if (!bar) {
-        bug("Could not allocate memory for pointer!", "LIST_TEXT() - *bar (%d)",
-            int(sizeof(SCROLL_TEXT)));
-    }
+    bar = create_object<SCROLL_TEXT>("LIST_TEXT() - *bar (%d)");
     bar->x = int16_t(x + width - 1);
     bar->y = y;
     bar->height = height;
