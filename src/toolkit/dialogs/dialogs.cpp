@@ -9,20 +9,19 @@
 
 namespace {
 
-// One turn of a dialog's loop: the mouse, the keyboard, then the window.
-GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
-    mouse.get_event(0);
-    mouse.get_pos();
-    keyboard.check();
-    return window->event_loop();
-}
-
 // The width the message needs: its widest line and a blank on either side.
 int16_t message_width(const char* message, int least) {
     return clamp16(w_strlen(message) + 2, least, 78);
 }
 
 } // namespace
+
+GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
+    mouse.get_event(0);
+    mouse.get_pos();
+    keyboard.check();
+    return window->event_loop();
+}
 
 // ---- Message box ----------------------------------------------------------------------
 

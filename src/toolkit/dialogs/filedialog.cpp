@@ -10,8 +10,8 @@
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
-#include "input/mouse.h"
 #include "platform/dos.h"
+#include "toolkit/dialogs/dialogs.h"
 
 namespace {
 
@@ -219,10 +219,7 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
             path_field->change_text(current);
             path_field->draw();
         }
-        mouse.get_event(0);
-        mouse.get_pos();
-        keyboard.check();
-        const GUI_RETURN r = window->event_loop();
+        const GUI_RETURN r = dialog_turn(window);
         if (r.event == GUI_ACTIVATE) {
             if (r.index == cancel_index) break;
             if (r.index == drives_index) {
