@@ -35,3 +35,13 @@ class MOUSE_TYPE {
 };
 
 extern MOUSE_TYPE mouse;
+
+// Keeps the pointer hidden while it lives, so that painting never writes over it; shown
+// again where the scope ends. Hiding does not nest: an inner one shows it as it ends.
+class HiddenPointer {
+  public:
+    HiddenPointer() { mouse.hide(); }
+    ~HiddenPointer() { mouse.show(); }
+    HiddenPointer(const HiddenPointer&) = delete;
+    HiddenPointer& operator=(const HiddenPointer&) = delete;
+};

@@ -169,7 +169,7 @@ void BUTTON_TEXT::got_focus() {
 
 void BUTTON_TEXT::draw() {
     if (!visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     const int16_t stored_x = x;
     // A pressed button is drawn one column to the right, without its shadow.
     if (pressed) x = int16_t(x + 1);
@@ -205,7 +205,6 @@ void BUTTON_TEXT::draw() {
     }
 
     x = stored_x;
-    mouse.show();
 }
 
 void BUTTON_TEXT::draw_border() {
@@ -214,7 +213,7 @@ void BUTTON_TEXT::draw_border() {
     const int right = x + width - 1;
     const int bottom = y + height - 1;
     const unsigned char* const line = line_chars[kSingleLine];
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, y, line[kFrameTopLeft], a);
     fill_cells(x + 1, y, width - 2, line[kFrameHorizontal], a);
     put_cell(right, y, line[kFrameTopRight], a);
@@ -225,5 +224,4 @@ void BUTTON_TEXT::draw_border() {
     put_cell(x, bottom, line[kFrameBottomLeft], a);
     fill_cells(x + 1, bottom, width - 2, line[kFrameHorizontal], a);
     put_cell(right, bottom, line[kFrameBottomRight], a);
-    mouse.show();
 }

@@ -74,14 +74,12 @@ void CHECK_TEXT::draw_title() {
     // Characters that would land left of column 1 are not shown.
     const std::size_t hidden = start < 1 ? std::size_t(1 - start) : 0;
     if (hidden >= length) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_text(int(start + long(hidden)), y, title + hidden, int(length - hidden),
              attribute_of(title_fore, title_back));
-    mouse.show();
 }
 
 void CHECK_TEXT::draw_value() {
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, y, value ? kTick : ' ', uint8_t(box_attr & 0xFF));
-    mouse.show();
 }

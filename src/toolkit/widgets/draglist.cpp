@@ -237,9 +237,8 @@ void DRAGLIST_TEXT::init(int16_t width, int16_t lines, const char* title, int16_
 void DRAGLIST_TEXT::draw_button() {
     if (!visible || !text_field) return;
     const uint8_t a = attribute_of(has_focus ? 15 : button_fore, button_back);
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(button_x(), button_y(), is_open ? kUpArrowGlyph : kDownArrowGlyph, a);
-    mouse.show();
 }
 
 void DRAGLIST_TEXT::capture_back() {
@@ -253,15 +252,13 @@ void DRAGLIST_TEXT::capture_back() {
     back_x = list->x;
     back_y = list->y;
     back_buffer = create_ptr(uint16_t(back_width * back_height * 2 + 1), nullptr);
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     get_asmtext(back_x, back_y, back_width, back_height, reinterpret_cast<uint8_t*>(back_buffer));
-    mouse.show();
 }
 
 void DRAGLIST_TEXT::replace_back() {
     if (!back_buffer || !visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_asmtext(back_x, back_y, back_width, back_height,
                 reinterpret_cast<const uint8_t*>(back_buffer));
-    mouse.show();
 }

@@ -68,7 +68,7 @@ void LABEL_TEXT::draw() {
     const int last_row = get_screenheight();
     int column = x;
     int row = y;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     for (const char* p = text; *p && row <= last_row; ++p) {
         if (*p == '\n') {
             column = x;
@@ -77,5 +77,4 @@ void LABEL_TEXT::draw() {
             put_cell(column++, row, uint8_t(*p), attribute);
         }
     }
-    mouse.show();
 }

@@ -362,20 +362,22 @@ void LIST_TEXT::draw() {
         has_focus ? attribute_of(focus_fore, focus_back) : attribute_of(select_fore, select_back);
     const int inner = width - 2;
 
-    mouse.hide();
-    int row = 0;
-    for (const DBLENTRY* entry = entry_at(top); entry && row < lines; entry = entry->next, ++row) {
-        const uint8_t a = top + row == selected ? chosen : plain;
-        const int r = y + row;
-        fill_cells(x, r, width, ' ', a);
-        if (inner > 0) {
-            const std::size_t length = name_length(entry);
-            const int shown = length < std::size_t(inner) ? int(length) : inner;
-            put_text(x + 1, r, bytes_of(entry->body), shown, a);
+    {
+        const HiddenPointer pointer_hidden;
+        int row = 0;
+        for (const DBLENTRY* entry = entry_at(top); entry && row < lines;
+             entry = entry->next, ++row) {
+            const uint8_t a = top + row == selected ? chosen : plain;
+            const int r = y + row;
+            fill_cells(x, r, width, ' ', a);
+            if (inner > 0) {
+                const std::size_t length = name_length(entry);
+                const int shown = length < std::size_t(inner) ? int(length) : inner;
+                put_text(x + 1, r, bytes_of(entry->body), shown, a);
+            }
         }
+        for (; row < lines; ++row)
+            fill_cells(x, y + row, width, ' ', plain);
     }
-    for (; row < lines; ++row)
-        fill_cells(x, y + row, width, ' ', plain);
-    mouse.show();
     if (bar) bar->draw();
 }

@@ -254,40 +254,37 @@ int16_t SCROLL_TEXT::find_value(int16_t r) {
 
 void SCROLL_TEXT::draw() {
     if (!visible) return;
-    mouse.hide();
-    put_cell(x, y, kUpArrowGlyph, plain());
-    for (int row = y + 1; row <= y + height - 2; ++row)
-        put_cell(x, row, kTrack, plain());
-    put_cell(x, y + height - 1, kDownArrowGlyph, plain());
-    mouse.show();
+    {
+        const HiddenPointer pointer_hidden;
+        put_cell(x, y, kUpArrowGlyph, plain());
+        for (int row = y + 1; row <= y + height - 2; ++row)
+            put_cell(x, row, kTrack, plain());
+        put_cell(x, y + height - 1, kDownArrowGlyph, plain());
+    }
     update_button();
 }
 
 void SCROLL_TEXT::update_button() {
     if (!visible || height <= 2) return;
     button_y = thumb_row();
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, button_y, kThumb, button_lit ? lit() : plain());
-    mouse.show();
 }
 
 void SCROLL_TEXT::clear_button() {
     if (!visible || height <= 2) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, thumb_row(), kTrack, plain());
-    mouse.show();
 }
 
 void SCROLL_TEXT::update_uarrow() {
     if (!visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, y, kUpArrowGlyph, uarrow_lit ? lit() : plain());
-    mouse.show();
 }
 
 void SCROLL_TEXT::update_darrow() {
     if (!visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, y + height - 1, kDownArrowGlyph, darrow_lit ? lit() : plain());
-    mouse.show();
 }

@@ -437,7 +437,7 @@ void TEXTBOX_TEXT::draw() {
     if (!visible) return;
     if (has_border) draw_border();
     const uint8_t a = attribute_of(fore, back);
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     const DBLENTRY* entry = entry_at(top);
     for (int row = 0; row < height; ++row) {
         fill_cells(x, y + row, width, ' ', a);
@@ -447,7 +447,6 @@ void TEXTBOX_TEXT::draw() {
         }
     }
     if (has_focus) display_cursor();
-    mouse.show();
 }
 
 void TEXTBOX_TEXT::display_cursor() {

@@ -181,19 +181,19 @@ void TEXT_FIELD_TEXT::draw_title() {
     if (!title || !visible) return;
     int start = x - title_length() - 2;
     if (start < 1) start = 1;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_text(start, y, title, title_length(), attribute_of(title_fore, title_back));
-    mouse.show();
 }
 
 void TEXT_FIELD_TEXT::draw_text() {
     if (!text || !visible) return;
     const uint8_t a = attribute_of(text_fore, text_back);
-    mouse.hide();
-    put_cell(x - 1, y, ' ', a);
-    fill_cells(x, y, width, ' ', a);
-    put_text(x, y, text, width, a);
-    mouse.show();
+    {
+        const HiddenPointer pointer_hidden;
+        put_cell(x - 1, y, ' ', a);
+        fill_cells(x, y, width, ' ', a);
+        put_text(x, y, text, width, a);
+    }
     platform::set_cursor_position(x + cursor, y);
 }
 

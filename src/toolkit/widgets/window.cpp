@@ -324,7 +324,7 @@ void WINDOW_TEXT::draw_window() {
     const int bottom = y + height - 1;
     const int inner = width - 2;
     const unsigned char* const line = line_chars[kDoubleLine];
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, y, line[kFrameTopLeft], frame);
     fill_cells(x + 1, y, inner, line[kFrameHorizontal], frame);
     put_cell(right, y, line[kFrameTopRight], frame);
@@ -347,7 +347,6 @@ void WINDOW_TEXT::draw_window() {
         put_text(start, y, title, length, attribute_of(title_color, back_color));
         put_cell(start + length, y, ' ', frame);
     }
-    mouse.show();
 }
 
 void WINDOW_TEXT::get_back() {
@@ -367,9 +366,8 @@ void WINDOW_TEXT::get_back() {
     saved_width = int16_t(w);
     saved_height = int16_t(h);
     if (w == 0 || h == 0) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     get_asmtext(int16_t(left), int16_t(top), int16_t(w), int16_t(h), back_buffer);
-    mouse.show();
 }
 
 void WINDOW_TEXT::restore(const uint8_t* cells, int left, int top, int w, int h) {
@@ -380,14 +378,13 @@ void WINDOW_TEXT::restore(const uint8_t* cells, int left, int top, int w, int h)
     const int from = std::max(sx, 1);
     const int to = std::min(sx + w - 1, screen_width);
     if (to < from) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     for (int r = 0; r < h; ++r) {
         const int sy = y + top + r;
         if (sy < 1 || sy > screen_height) continue;
         const uint8_t* row = cells + (std::size_t(r) * std::size_t(w) + std::size_t(from - sx)) * 2;
         put_asmtext(int16_t(from), int16_t(sy), int16_t(to - from + 1), 1, row);
     }
-    mouse.show();
 }
 
 void WINDOW_TEXT::put_back() {
