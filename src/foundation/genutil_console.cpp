@@ -1,4 +1,6 @@
 // Console queries, centred output, yes/no and line input, and the command dispatcher.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -124,12 +126,20 @@ void printf_centx(const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
     ZQ_FORMAT_ARGS(line, format);
-    // Standard output has no cursor to place: back to the start of the row, then blanks
-    // up to the column where the text begins.
     const int length = int(std::strlen(line));
     int x = (platform::kScreenColumns - length) / 2 + 1;
     if (x < 1) x = 1;
-    std::printf("\r%*s%s", x - 1, "", line);
+    // Only the place changes, never what the row already shows. On a terminal the cursor
+    // goes back to the row's start and forward to the column (CSI n C moves, it does not
+    // write); a file or a pipe has no cursor, so blanks lead the text from where the
+    // output stands.
+    if (isatty(fileno(stdout))) {
+        std::fputc('\r', stdout);
+        if (x > 1) std::printf("\x1b[%dC", x - 1);
+        std::fputs(line, stdout);
+    } else {
+        std::printf("%*s%s", x - 1, "", line);
+    }
 }
 
 // ---- Input ----------------------------------------------------------------------------
