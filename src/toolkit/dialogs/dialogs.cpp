@@ -1,5 +1,7 @@
 #include "toolkit/dialogs/dialogs.h"
 
+#include "toolkit/dialogs/dialog_parts.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +18,18 @@ int16_t message_width(const char* message, int least) {
 
 } // namespace
 
+BUTTON_TEXT* dialog_button(const char* detail, int16_t width, const char* caption) {
+    return create_object<BUTTON_TEXT>(detail, width, int16_t(1), caption, nullptr, nullptr,
+                                      altbut_colors);
+}
+
+void place_message(WINDOW_TYPE* window, LABEL_TYPE* label, int16_t x, int16_t y, const char* title,
+                   const char* message) {
+    window->move(x, y);
+    window->change_title(title);
+    label->change_text(message);
+}
+
 GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
     mouse.get_event(0);
     mouse.get_pos();
@@ -30,19 +44,12 @@ MESSAGE_TYPE::~MESSAGE_TYPE() {
 }
 
 void MESSAGE_TYPE::destroy() {
-    // The window goes first: emptying it writes the links of the parts.
-    delete window;
-    delete label;
-    delete button;
-    window = nullptr;
-    label = nullptr;
-    button = nullptr;
+    delete_parts(window, label, button);
     button_index = -1;
 }
 
 MESSAGE_TEXT::MESSAGE_TEXT() {
-    button = create_object<BUTTON_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", int16_t(8),
-                                        int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
+    button = dialog_button("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", 8, "Ok");
     window = create_object<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
                                         int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
     label =
@@ -53,11 +60,9 @@ MESSAGE_TEXT::MESSAGE_TEXT() {
 
 void MESSAGE_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
     if (!window || !label || !button) return;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
     ZQ_FORMAT_ARGS(message, format);
-    label->change_text(message);
+    place_message(window, label, at_x, at_y, title, message);
     window->draw();
     for (;;) {
         const GUI_RETURN r = dialog_turn(window);
@@ -75,25 +80,14 @@ PROMPT_TYPE::~PROMPT_TYPE() {
 }
 
 void PROMPT_TYPE::destroy() {
-    delete window;
-    delete label;
-    delete yes_button;
-    delete no_button;
-    window = nullptr;
-    label = nullptr;
-    yes_button = nullptr;
-    no_button = nullptr;
+    delete_parts(window, label, yes_button, no_button);
     yes_index = -1;
     no_index = -1;
 }
 
 PROMPT_TEXT::PROMPT_TEXT() {
-    yes_button =
-        create_object<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", int16_t(7),
-                                   int16_t(1), "Yes", nullptr, nullptr, altbut_colors);
-    no_button =
-        create_object<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", int16_t(6),
-                                   int16_t(1), "No", nullptr, nullptr, altbut_colors);
+    yes_button = dialog_button("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", 7, "Yes");
+    no_button = dialog_button("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", 6, "No");
     window = create_object<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
                                         int16_t(1), int16_t(40), int16_t(7), "", def_colors);
     label = create_object<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
@@ -104,11 +98,9 @@ PROMPT_TEXT::PROMPT_TEXT() {
 
 boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
     if (!window || !label || !yes_button || !no_button) return 0;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
     ZQ_FORMAT_ARGS(message, format);
-    label->change_text(message);
+    place_message(window, label, at_x, at_y, title, message);
     window->draw();
     boolean answer = 0;
     for (;;) {
@@ -144,27 +136,15 @@ INPUT_TYPE::~INPUT_TYPE() {
 }
 
 void INPUT_TYPE::destroy() {
-    delete window;
-    delete label;
-    delete ok_button;
-    delete cancel_button;
-    delete field;
-    window = nullptr;
-    label = nullptr;
-    ok_button = nullptr;
-    cancel_button = nullptr;
-    field = nullptr;
+    delete_parts(window, label, ok_button, cancel_button, field);
     ok_index = -1;
     cancel_index = -1;
     field_index = -1;
 }
 
 INPUT_TEXT::INPUT_TEXT() {
-    ok_button = create_object<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", int16_t(8),
-                                           int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    cancel_button =
-        create_object<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", int16_t(8),
-                                   int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
+    ok_button = dialog_button("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", 8, "Ok");
+    cancel_button = dialog_button("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", 8, "Cancel");
     window = create_object<WINDOW_TEXT>(
         "INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1), int16_t(1), int16_t(40), int16_t(9),
         "", boolean(1), boolean(1), int16_t(7), int16_t(0), int16_t(15), int16_t(1));
@@ -180,11 +160,9 @@ INPUT_TEXT::INPUT_TEXT() {
 boolean INPUT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, char* buffer, int16_t max,
                          const char* format, ...) {
     if (!window || !label || !ok_button || !cancel_button || !field) return 0;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
     ZQ_FORMAT_ARGS(message, format);
-    label->change_text(message);
+    place_message(window, label, at_x, at_y, title, message);
 
     // The field shows `max` columns and takes max - 1 characters, so that the answer and
     // its terminator fit the caller's buffer; the field's text block follows its width.

@@ -14,10 +14,6 @@
 // The dialogs format their message into a buffer of this size; longer text is cut.
 constexpr int kDialogMessageSize = 256;
 
-// One turn of a modal dialog's loop: the mouse's last press or release and its place,
-// the keyboard, then the window's turn.
-GUI_RETURN dialog_turn(WINDOW_TYPE* window);
-
 // A message box: shows the message and waits for Ok, Enter or Escape.
 class MESSAGE_TYPE : public BASE_GUI {
   public:

@@ -11,7 +11,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "platform/dos.h"
-#include "toolkit/dialogs/dialogs.h"
+#include "toolkit/dialogs/dialog_parts.h"
 
 namespace {
 
@@ -79,14 +79,7 @@ class KeepCurrentDirectory {
 
 FILEDIAG_TYPE::~FILEDIAG_TYPE() {
     destroy();
-    // The window goes first: emptying it writes the links of the parts.
-    delete window;
-    delete ok_button;
-    delete cancel_button;
-    delete file_list;
-    delete drive_list;
-    delete name_field;
-    delete path_field;
+    delete_parts(window, ok_button, cancel_button, file_list, drive_list, name_field, path_field);
 }
 
 int16_t FILEDIAG_TYPE::move(int16_t new_x, int16_t new_y) {
@@ -280,11 +273,8 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
 // ---- FILE_TEXT -----------------------------------------------------------------------------
 
 FILE_TEXT::FILE_TEXT() {
-    ok_button = create_object<BUTTON_TEXT>("FILE_TEXT::FILE_TEXT() - *ok_button (%d)", int16_t(8),
-                                           int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    cancel_button =
-        create_object<BUTTON_TEXT>("FILE_TEXT::FILE_TEXT() - *cancel_button (%d)", int16_t(8),
-                                   int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
+    ok_button = dialog_button("FILE_TEXT::FILE_TEXT() - *ok_button (%d)", 8, "Ok");
+    cancel_button = dialog_button("FILE_TEXT::FILE_TEXT() - *cancel_button (%d)", 8, "Cancel");
     name_field = create_object<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *name_field (%d)",
                                                 int16_t(kNameBytes), "", alttext_colors);
     file_list = create_object<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *file_list (%d)", int16_t(15),
