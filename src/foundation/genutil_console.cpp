@@ -44,6 +44,22 @@ int read_key() {
     return c;
 }
 
+// Waits for y (0), n (1), Esc (2) and, when `with_all`, a (3), in either case; other keys
+// are passed over.
+short read_answer(bool with_all) {
+    for (;;) {
+        switch (lower_ascii(char(read_key()))) {
+        case 'y': return 0;
+        case 'n': return 1;
+        case kCharEsc: return 2;
+        case 'a':
+            if (with_all) return 3;
+            break;
+        default: break;
+        }
+    }
+}
+
 bool same_start_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (lower_ascii(*a) != lower_ascii(*b)) return false;
@@ -145,26 +161,11 @@ void printf_centx(const char* format, ...) {
 // ---- Input ----------------------------------------------------------------------------
 
 short get_yesno() {
-    for (;;) {
-        switch (lower_ascii(char(read_key()))) {
-        case 'y': return 0;
-        case 'n': return 1;
-        case kCharEsc: return 2;
-        default: break;
-        }
-    }
+    return read_answer(false);
 }
 
 short get_yesnoall() {
-    for (;;) {
-        switch (lower_ascii(char(read_key()))) {
-        case 'y': return 0;
-        case 'n': return 1;
-        case kCharEsc: return 2;
-        case 'a': return 3;
-        default: break;
-        }
-    }
+    return read_answer(true);
 }
 
 boolean get_line(char* buffer, const short max) {
