@@ -8,6 +8,16 @@
 #include "input/mouse.h"
 #include "platform/video.h"
 
+namespace {
+// A zeroed text block for a field `width` columns wide, holding as much of `text` as the
+// field takes (width - 1 characters).
+char* text_block(const char* text, int16_t width) {
+    char* block = create_ptr(uint16_t(width + 1), nullptr);
+    if (text && width > 1) std::memcpy(block, text, strnlen(text, std::size_t(width - 1)));
+    return block;
+}
+} // namespace
+
 // ---- TEXT_FIELD -------------------------------------------------------------------------
 
 TEXT_FIELD::TEXT_FIELD() {
@@ -45,11 +55,7 @@ void TEXT_FIELD::change_title(const char* new_title) {
 }
 
 void TEXT_FIELD::change_text(const char* new_text) {
-    char* fresh = create_ptr(uint16_t(width + 1), nullptr);
-    if (new_text && width > 1) {
-        const std::size_t keep = strnlen(new_text, std::size_t(width - 1));
-        std::memcpy(fresh, new_text, keep);
-    }
+    char* fresh = text_block(new_text, width);
     std::free(text);
     text = fresh;
     // A shorter text must not leave the cursor behind its end, or the next key would
@@ -60,11 +66,7 @@ void TEXT_FIELD::change_text(const char* new_text) {
 void TEXT_FIELD::change_width(int16_t new_width) {
     if (new_width < 0) new_width = 0;
     if (new_width > kMaxWidth) new_width = kMaxWidth;
-    char* fresh = create_ptr(uint16_t(new_width + 1), nullptr);
-    if (text && new_width > 1) {
-        const std::size_t keep = strnlen(text, std::size_t(new_width - 1));
-        std::memcpy(fresh, text, keep);
-    }
+    char* fresh = text_block(text, new_width);
     std::free(text);
     text = fresh;
     width = new_width;
