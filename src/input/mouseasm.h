@@ -16,12 +16,8 @@ enum : int16_t {
     kMousePress = 1,
     kMouseRelease = 2,
 };
-// MouseButtonStatus bits: a button that is down now.
-enum : int16_t {
-    kMouseLeftDown = 0x01,
-    kMouseRightDown = 0x02,
-    kMouseMiddleDown = 0x04,
-};
+// The MouseButtonStatus bit of the left button while it is down.
+inline constexpr int16_t kMouseLeftDown = 0x01;
 
 int mouse_init();
 void mouse_remove();

@@ -58,10 +58,6 @@ void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
     c[1] = attribute;
 }
 
-void put_attr(int x, int y, uint8_t attribute) {
-    if (on_screen(x, y)) cell(x, y)[1] = attribute;
-}
-
 uint8_t cell_char(int x, int y) {
     return on_screen(x, y) ? cell(x, y)[0] : 0;
 }

@@ -45,7 +45,6 @@ extern COLOR_TYPE gray_colors, blue_colors, cyan_colors, red_colors, inv_colors,
 // through these: nothing is written outside the rows of the current text mode.
 bool on_screen(int x, int y);
 void put_cell(int x, int y, uint8_t character, uint8_t attribute);
-void put_attr(int x, int y, uint8_t attribute);
 uint8_t cell_char(int x, int y); // 0 outside the screen
 uint8_t cell_attr(int x, int y); // 0 outside the screen
 // Writes up to `count` characters of `text` (fewer at its terminator) from (x, y) on.
