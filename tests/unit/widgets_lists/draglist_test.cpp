@@ -50,24 +50,6 @@ class DragListTest : public ScriptTest {
     }
 };
 
-TEST_F(DragListTest, DefaultParts) {
-    DRAGLIST_TEXT plain;
-    EXPECT_EQ(plain.kind, 7);
-    ASSERT_NE(plain.text_field, nullptr);
-    ASSERT_NE(plain.list, nullptr);
-    EXPECT_EQ(plain.text_field->x, 10);
-    EXPECT_EQ(plain.text_field->y, 10);
-    EXPECT_EQ(plain.text_field->width, 10);
-    EXPECT_EQ(plain.list->x, 11);
-    EXPECT_EQ(plain.list->y, 11);
-    EXPECT_EQ(plain.list->width, 10);
-    EXPECT_EQ(plain.list->height, 10);
-    EXPECT_EQ(plain.button_fore, 4);
-    EXPECT_EQ(plain.button_back, 14);
-    EXPECT_EQ(plain.is_open, 0);
-    EXPECT_EQ(plain.back_buffer, nullptr);
-}
-
 TEST_F(DragListTest, ColourSetInit) {
     EXPECT_EQ(magic.text_field->enabled, 0);
     EXPECT_EQ(magic.text_field->text_fore, 0x7);

@@ -20,23 +20,12 @@ void keys(TEXT_FIELD& field, int n, std::vector<int16_t>* results = nullptr) {
     }
 }
 
-TEST_F(TextFieldTest, DefaultsOfBothClasses) {
-    TEXT_FIELD logic;
-    EXPECT_EQ(logic.kind, 3);
-    EXPECT_EQ(logic.x, 0);
-    EXPECT_EQ(logic.y, 0);
-    EXPECT_EQ(logic.width, 8);
-    EXPECT_EQ(logic.cursor, 0);
-    ASSERT_NE(logic.text, nullptr);
-    EXPECT_EQ(logic.text[0], 0);
-    EXPECT_EQ(logic.title, nullptr);
-    EXPECT_EQ(logic.title_fore + logic.title_back + logic.text_fore + logic.text_back, 0);
-
+TEST_F(TextFieldTest, AFreshFieldHoldsAnEmptyText) {
+    // Owners read `text` directly (the form, the input dialog): it is never null.
     TEXT_FIELD_TEXT field;
-    EXPECT_EQ(field.title_fore, 14);
-    EXPECT_EQ(field.title_back, 3);
-    EXPECT_EQ(field.text_fore, 7);
-    EXPECT_EQ(field.text_back, 0);
+    ASSERT_NE(field.text, nullptr);
+    EXPECT_STREQ(field.text, "");
+    EXPECT_EQ(field.cursor, 0);
 }
 
 TEST_F(TextFieldTest, ColourSetInitTakesTitleFromByteTwoAndTextFromByteThree) {

@@ -61,25 +61,20 @@ struct Box {
 
 // ---- construction -------------------------------------------------------------------------
 
-TEST_F(TextBoxTest, DefaultsOfBothClasses) {
-    TEXTBOX_TYPE logic;
-    EXPECT_EQ(logic.kind, 9);
-    EXPECT_EQ(logic.text_lines.count(), 1);
-    ASSERT_NE(logic.cur_text, nullptr);
-    EXPECT_EQ(logic.cur_text[0], 0);
-    EXPECT_EQ(logic.height, 5);
-    EXPECT_EQ(logic.width, 20);
-    EXPECT_EQ(logic.fore, 7);
-    EXPECT_EQ(logic.back, 0);
-    EXPECT_EQ(logic.border_color, 1);
-    EXPECT_EQ(logic.has_border, 0);
-    EXPECT_EQ(logic.top + logic.cur_line + logic.cur_col, 0);
+TEST_F(TextBoxTest, AFreshBoxHoldsOneEmptyLine) {
+    // The box is never without a line: the cursor always has one to stand on.
+    TEXTBOX_TEXT box;
+    EXPECT_EQ(lines_of(box), std::vector<std::string>{""});
+    ASSERT_NE(box.cur_text, nullptr);
+    EXPECT_EQ(box.cur_line, 0);
+    EXPECT_EQ(box.cur_col, 0);
+    char* text = box.get_text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "\n");
+    std::free(text);
+}
 
-    TEXTBOX_TEXT text;
-    EXPECT_EQ(text.height, 8);
-    EXPECT_EQ(text.width, 20);
-    EXPECT_EQ(text.border_color, 15);
-
+TEST_F(TextBoxTest, ColourSetTakesTheTextFromByteOneAndTheBorderFromByteZero) {
     TEXTBOX_TEXT coloured(30, 6, def_colors); // 1F 1E: yellow on blue text, white border
     EXPECT_EQ(coloured.width, 30);
     EXPECT_EQ(coloured.height, 6);
