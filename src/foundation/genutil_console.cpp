@@ -121,7 +121,7 @@ void cprintf_centxy(const short y, const char* format, ...) {
     char line[kLineRoom];
     ZQ_FORMAT_ARGS(line, format);
     const short rows = get_screenheight();
-    write_centred(short(rows / 2 + y + (rows <= 25 ? 1 : 0)), line);
+    write_centred(short(rows / 2 + y + (rows <= platform::kStandardRows ? 1 : 0)), line);
 }
 
 void cprintf_cent(const short y, const char* format, ...) {
