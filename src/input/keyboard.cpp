@@ -59,7 +59,7 @@ void KEYBOARD_TYPE::check() {
     switch (e) {
     case kScanHome: key_code = kGreyHome; break;
     case kScanPgUp: key_code = kGreyPgUp; break;
-    case kScanKeypadMinus: // gives a plus, as callers have always seen it
+    case kScanKeypadMinus: // a "+", the mapping callers know
         key_code = 0;
         key_char = '+';
         break;
