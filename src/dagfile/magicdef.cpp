@@ -134,13 +134,16 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
 
     FILE* f = openfile(filename, "rb", false);
     if (f == nullptr) {
+        df_set_reason("%s", df_errno_reason(errno));
         df_err_code = DF_NOT_OPEN;
         return false;
     }
 
     uint8_t count[count_size];
-    if (std::fread(count, 1, count_size, f) != count_size) {
+    const size_t count_read = std::fread(count, 1, count_size, f);
+    if (count_read != count_size) {
         std::fclose(f);
+        df_set_reason("cut short at byte %zu of %d", count_read, count_size);
         df_err_code = DF_READ_PAST_EOF;
         return false;
     }
@@ -148,15 +151,20 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
     const int16_t stored_count = static_cast<int16_t>(get16(count));
     if (stored_count > MAGICDEF_SLOTS) {
         std::fclose(f);
+        df_set_reason("count %d that the file cannot hold", stored_count);
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
 
     for (int16_t i = 0; i < stored_count; ++i) {
         uint8_t bytes[MAGICDEF_RECORD_SIZE];
-        if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) {
+        const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+        if (got != sizeof bytes) {
             std::fclose(f);
             destroy();
+            df_set_reason("cut short at byte %ld of %ld",
+                          long(count_size) + long(i) * MAGICDEF_RECORD_SIZE + long(got),
+                          long(count_size) + long(stored_count) * MAGICDEF_RECORD_SIZE);
             df_err_code = DF_READ_PAST_EOF;
             return false;
         }
@@ -167,6 +175,7 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
     num_records = stored_count;
 
     std::fclose(f);
+    df_clear_reason();
     df_err_code = DF_NO_ERROR;
     return true;
 }
@@ -195,9 +204,11 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
     const ReplaceResult result = replace_file_safely(
         filename, false, [&](FILE* f) { return std::fwrite(image, 1, size, f) == size; });
     if (result != ReplaceResult::done) {
+        df_set_reason("%s", df_errno_reason(errno));
         df_err_code = result == ReplaceResult::not_open ? DF_NOT_OPEN : DF_WRITE_FAILED;
         return false;
     }
+    df_clear_reason();
     df_err_code = DF_NO_ERROR;
     return true;
 }
