@@ -51,8 +51,6 @@ const char* df_errno_reason(const int number) {
     case EROFS: return "read-only file system";
     case ENOSPC: return "disk full";
     case EDQUOT: return "disk quota exceeded";
-    case EPERM: return "operation not permitted";
-    case ENOTDIR: return "a path through something that is no directory";
     default: break;
     }
     // The system's own words, lower-cased where a sentence would capitalise them.

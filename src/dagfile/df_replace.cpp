@@ -195,29 +195,29 @@ ReplaceOutcome overwrite_in_place(const std::string& target, const struct stat& 
 
     FILE* f = platform::dos_fopen(target.c_str(), "r+b");
     if (!f) return failed(ReplaceResult::not_open, errno, why_unwritable(target, errno));
-    int fd = fileno(f);
-    const int own_fd = fd < 0 ? open(target.c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    if (fd < 0) fd = own_fd;
-    int error = 0;
-    bool written = fd >= 0;
-    if (!written) error = errno;
+    // A stream without a descriptor of its own is reserved, cut and synced through a
+    // descriptor of ours.
+    const int own_fd = fileno(f) < 0 ? open(target.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    const int fd = fileno(f) < 0 ? own_fd : fileno(f);
+    if (fd < 0) {
+        const int error = errno;
+        std::fclose(f);
+        return failed(ReplaceResult::not_open, error, why_unwritable(target, error));
+    }
     // Room first: a full disk then refuses before a byte has changed.
-    if (written && size > old.size()) {
-        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP) {
-            error = errno;
-            std::fclose(f);
-            if (own_fd >= 0) close(own_fd);
-            return failed(ReplaceResult::write_failed, error);
-        }
+    if (size > old.size() && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 &&
+        errno != EOPNOTSUPP) {
+        const int error = errno;
+        std::fclose(f);
+        if (own_fd >= 0) close(own_fd);
+        return failed(ReplaceResult::write_failed, error);
     }
-    if (written) {
-        errno = 0;
-        written = std::fwrite(image, 1, size, f) == size && std::fflush(f) == 0;
-        written = written && ftruncate(fd, off_t(size)) == 0 && synced(fd);
-        struct stat after;
-        written = written && fstat(fd, &after) == 0 && after.st_size == off_t(size);
-        if (!written) error = errno ? errno : EIO;
-    }
+    errno = 0;
+    bool written = std::fwrite(image, 1, size, f) == size && std::fflush(f) == 0;
+    written = written && ftruncate(fd, off_t(size)) == 0 && synced(fd);
+    struct stat after;
+    written = written && fstat(fd, &after) == 0 && after.st_size == off_t(size);
+    const int error = written ? 0 : errno ? errno : EIO;
     // Closing may still flush what the stream held; the old content goes back after that.
     std::fclose(f);
     if (own_fd >= 0) close(own_fd);
@@ -287,7 +287,6 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     const std::string& dir = t.dir;
     const std::string& base = t.base;
     const struct stat& old_stat = t.old_stat;
-    const bool replacing = t.replacing;
     const bool plain_file = t.plain_file;
 
     // A rename would give the other names of the file the old content for good.

@@ -19,7 +19,7 @@ constexpr int count_size = 4;
 constexpr size_t max_file_size = count_size + size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS;
 // Bytes behind the last record are read no further than this; a file longer than that
 // loads, but cannot be kept whole for its backup.
-constexpr size_t kept_file_size = size_t(1) << 20;
+constexpr size_t kept_file_size = size_t(16) << 20;
 
 // File layout: name 0-31, magic type 32, group 33, subgroup 34, ten slots 35-54, uses
 // 55-56, unknown 57-60, material 61.

@@ -307,7 +307,7 @@ TEST_F(MagicDefTest, LoadFailuresSayWhy) {
     const LoadReason cases[] = {
         {"missing", "NOPE.DEF", "not found"},
         {"directory", "FOLDER.DEF", "a directory"},
-        {"through a file", "PLAIN/MAGIC.DEF", "a path through something that is no directory"},
+        {"through a file", "PLAIN/MAGIC.DEF", "not a directory"},
     };
     for (const LoadReason& c : cases) {
         EXPECT_FALSE(table.load(dir.file(c.name).c_str())) << c.what;

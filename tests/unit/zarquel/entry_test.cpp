@@ -60,6 +60,20 @@ class EntryTest : public EditorTest {
 
     std::string on_disk() const { return read_whole_file(game.file("ARENA2/MAGIC.DEF")); }
 
+    // Leaves with Alt+X once all queued so far is taken, running the program over it.
+    ChildResult run_to_exit() {
+        settle();
+        alt_x();
+        return run_program();
+    }
+
+    // Types `text` behind the end of the shown record's name.
+    void type_behind_name(const char* text) {
+        screen.click(48, 5);
+        screen.type(text);
+        settle();
+    }
+
     // Runs the program in a child over the script queued so far.
     ChildResult run_program() {
         const std::string where = game.path();
@@ -189,20 +203,12 @@ TEST_F(EntryTest, SavedEditsReachTheFileAndNothingElseChanges) {
 // The first save keeps the file as it was loaded beside it; the second leaves that alone.
 TEST_F(EntryTest, FirstSaveKeepsTheFileAsLoaded) {
     install();
-    screen.click(48, 5);
-    screen.type("!");
-    settle();
-    alt_s();
-    screen.enter();
-    screen.click(48, 5);
-    screen.type("?");
-    settle();
-    alt_s();
-    screen.enter();
-    settle();
-    alt_x();
-    const ChildResult r = run_program();
-    EXPECT_EQ(r.status, 1);
+    for (const char* text : {"!", "?"}) {
+        type_behind_name(text);
+        alt_s();
+        screen.enter();
+    }
+    EXPECT_EQ(run_to_exit().status, 1);
     EXPECT_EQ(read_whole_file(game.file("ARENA2/MAGIC.DEF.bak")), original);
     EXPECT_EQ(on_disk().substr(4, 17), "Katana of Flame!?");
 }
@@ -210,18 +216,10 @@ TEST_F(EntryTest, FirstSaveKeepsTheFileAsLoaded) {
 // Saving on a read-only mount: the dialog names the reason, the file stays.
 TEST_F(EntryTest, SaveOnAReadOnlyMountSaysWhy) {
     install();
-    screen.click(48, 5);
-    screen.type("!");
-    settle();
+    type_behind_name("!");
     alt_s();
-    screen.call([this] {
-        for (int y = 1; y <= 50; ++y)
-            if (row(y).find("   ") != std::string::npos &&
-                (row(y).find("Couldn't") != std::string::npos ||
-                 row(y).find("File not open") != std::string::npos ||
-                 row(y).find("file system") != std::string::npos))
-                std::printf("%s\n", row(y).c_str());
-    });
+    screen.call([this] { std::printf("%s", screen_text().c_str()); }); // the dialog, to look at
+
     screen.enter();
     settle();
     alt_x();
