@@ -289,6 +289,8 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     const struct stat& old_stat = t.old_stat;
     const bool plain_file = t.plain_file;
 
+    remove_ended_saves(dir, base);
+
     // A rename would give the other names of the file the old content for good.
     if (plain_file && old_stat.st_nlink > 1) {
         write_log_entry("     '%s' has %ld links: overwritten in place", shown,
@@ -296,7 +298,6 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         return overwrite_in_place(target, old_stat, image, size, shown);
     }
 
-    remove_ended_saves(dir, base);
     FILE* f = nullptr;
     std::string temp;
     for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {

@@ -774,6 +774,12 @@ TEST_F(MagicDefTest, TemporaryFilesOfEndedSavesAreRemoved) {
     expected.insert({"MAGIC.DEF", "elsewhere", link_name});
     EXPECT_EQ(entries(), expected);
     EXPECT_EQ(read_whole_file(dir.file("elsewhere")), "target");
+    // Also when the file is overwritten in place, for its links.
+    dir.write(gone[0], "half");
+    ASSERT_EQ(link(path().c_str(), dir.file("OTHER.DEF").c_str()), 0);
+    ASSERT_TRUE(table.save(path().c_str()));
+    expected.insert("OTHER.DEF");
+    EXPECT_EQ(entries(), expected);
 }
 
 // The log names the file the user saves, never our temporary name, and a failure comes
