@@ -1,5 +1,7 @@
 #include "dagfile/magicdef.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -249,8 +251,15 @@ boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& hos
     const std::string shown = std::string(filename) + ".bak";
     const std::string backup = host + ".bak";
     const std::string name = backup.substr(backup.rfind('/') + 1);
-    if (!loaded_whole) {
-        df_set_reason("backup %s: file too large to keep a copy", name.c_str());
+    // A backup that is another name of the file itself would be overwritten with it.
+    struct stat file_stat, backup_stat;
+    const bool same_file =
+        stat(host.c_str(), &file_stat) == 0 && stat(backup.c_str(), &backup_stat) == 0 &&
+        file_stat.st_dev == backup_stat.st_dev && file_stat.st_ino == backup_stat.st_ino;
+    if (!loaded_whole || same_file) {
+        df_set_reason("backup %s: %s", name.c_str(),
+                      same_file ? "another name of the file itself"
+                                : "file too large to keep a copy");
         write_log_entry("     Failed to write file %s: %s", shown.c_str(), df_error_reason());
         df_err_code = DF_WRITE_FAILED;
         return false;

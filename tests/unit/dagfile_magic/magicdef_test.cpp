@@ -853,6 +853,16 @@ TEST_F(MagicDefTest, BackupThatCannotBeWrittenStopsTheSave) {
     EXPECT_EQ(saved().size(), 4u + 62 * 3);
 }
 
+// A backup name that is a hard link of the file would be written over with the file.
+TEST_F(MagicDefTest, BackupThatIsTheFileItselfStopsTheSave) {
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    ASSERT_EQ(link(path().c_str(), (path() + ".bak").c_str()), 0);
+    fill(1);
+    EXPECT_FALSE(table.save(path().c_str()));
+    EXPECT_STREQ(df_error_reason(), "backup MAGIC.DEF.bak: another name of the file itself");
+    EXPECT_EQ(saved(), file_of(2));
+}
+
 TEST_F(MagicDefTest, ImmutableBackupStopsTheSave) {
     const std::string where = path();
     dir.write("MAGIC.DEF.bak", "older");
