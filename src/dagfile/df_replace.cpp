@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "dagfile/df_error.h"
@@ -185,7 +186,12 @@ ReplaceOutcome overwrite_in_place(const std::string& target, const struct stat& 
     bool same = fstat(read_fd, &now) == 0 && now.st_dev == old_stat.st_dev &&
                 now.st_ino == old_stat.st_ino && now.st_size <= kLargestInPlace;
     if (same) {
-        old.resize(size_t(now.st_size));
+        try {
+            old.resize(size_t(now.st_size));
+        } catch (const std::bad_alloc&) {
+            bug("Could not allocate memory for pointer!", "overwrite_in_place() - *old (%ld)",
+                long(now.st_size));
+        }
         same = read_whole(read_fd, old);
     }
     const int read_error = errno;

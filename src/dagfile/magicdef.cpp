@@ -143,7 +143,12 @@ bool read_all(FILE* f, std::vector<uint8_t>& bytes, const size_t limit) {
     uint8_t piece[4096];
     while (bytes.size() <= limit) {
         const size_t n = std::fread(piece, 1, sizeof piece, f);
-        bytes.insert(bytes.end(), piece, piece + n);
+        try {
+            bytes.insert(bytes.end(), piece, piece + n);
+        } catch (const std::bad_alloc&) {
+            bug("Could not allocate memory for pointer!", "MAGICDEF_TYPE::load() - *bytes (%d)",
+                int(bytes.size() + n));
+        }
         if (n < sizeof piece) return !std::ferror(f);
     }
     return true;
