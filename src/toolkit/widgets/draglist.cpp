@@ -98,6 +98,7 @@ int16_t DRAGLIST_TYPE::close_list() {
 }
 
 int16_t DRAGLIST_TYPE::choose() {
+    ++choices;
     text_field->change_text(list->get_name());
     text_field->draw();
     return close_list();

@@ -14,7 +14,8 @@ using FormTest = EditorTest;
 
 // ---- Layout ------------------------------------------------------------------------------
 
-// The "None" record that Add makes, as the user sees it on the 50-row screen.
+// The "None" record that Add makes, as the user sees it on the 50-row screen: the form
+// cell for cell, and under "Record n of m" the status row with the record's codes.
 TEST_F(FormTest, NewRecordFormCellForCell) {
     add();
     show();
@@ -65,7 +66,7 @@ TEST_F(FormTest, NewRecordFormCellForCell) {
         "║                                                                    ▀▀▀▀▀▀▀▀  ║",
         "║                                                                              ║",
         "║  Record   1 of   1                                                           ║",
-        "║                                                                              ║",
+        "║ Type 02,02 Mag 00 Mat 00   FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF ║",
         "║                                                                              ║",
         "║                                                                              ║",
         "╚══════════════════════════════════════════════════════════════════════════════╝",
@@ -408,8 +409,11 @@ TEST_F(FormTest, MagicTypeAndMaterialOutsideTheListsAreKept) {
     EXPECT_EQ(r.material, 12);
 
     // Picking an entry, even the one the list highlights, replaces the stored value.
-    magic_type.list->selected = 0;
-    magic_type.change_text(magic_type.get_name());
+    show(0);
+    screen.click(33, 7); // the list opens on its first entry, "Regular"
+    screen.enter();
+    loop();
+    EXPECT_EQ(text_of(magic_type), "Regular");
     material.list->selected = 1;
     get_values();
     EXPECT_EQ(r.magic_type, 0);
