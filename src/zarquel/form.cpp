@@ -363,7 +363,7 @@ bool same_record(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b) {
 }
 
 int16_t records_in_table() {
-    return deffile.num_records < 0               ? int16_t(0)
+    return deffile.num_records < 0                ? int16_t(0)
            : deffile.num_records > MAGICDEF_SLOTS ? MAGICDEF_SLOTS
                                                   : deffile.num_records;
 }
@@ -457,7 +457,8 @@ void draw_status_row() {
     }
     if (magic_open) shown.magic_type = uint8_t(highlighted_value(*magic_type.list));
     if (material_open) shown.material = uint8_t(highlighted_value(*material.list));
-    if (picking) shown.enchantments[picker_slot] = magicdef_pair_to_slot(enchant_list.get_dual_value());
+    if (picking)
+        shown.enchantments[picker_slot] = magicdef_pair_to_slot(enchant_list.get_dual_value());
     const bool record = stored != nullptr;
 
     // "Type 02,06 Mag 00 Mat 03 * 0B0F FFFF ..." from column 3: 76 cells, a blank on
