@@ -9,11 +9,9 @@ namespace {
 // The keys that steer a list. While nothing has the focus (as the picker opens) they have
 // no other meaning here, so they give the list the focus and act there.
 bool steers_the_list() {
-    const int16_t c = keyboard.key_char;
     return keyboard.get_up_state() || keyboard.get_down_state() || keyboard.get_left_state() ||
            keyboard.get_right_state() || keyboard.get_pgup_state() || keyboard.get_pgdn_state() ||
-           keyboard.get_home_state() || keyboard.get_end_state() || (c >= 32 && c <= 126) ||
-           (c >= 128 && c <= 254);
+           keyboard.get_home_state() || keyboard.get_end_state() || findable(keyboard.key_char);
 }
 
 } // namespace
@@ -36,6 +34,7 @@ int32_t edit_enchantment(const int32_t value) {
     }
 
     enchant_window.draw();
+    enchant_list.find_length = 0; // what was typed at the last opening is over
 
     while (!finished) {
         // Opened for a slot of the form, the status row shows the highlighted entry's code.

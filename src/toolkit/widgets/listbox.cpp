@@ -47,12 +47,6 @@ uint8_t folded(uint8_t c) {
     return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
 }
 
-// Characters the find takes: what a text field takes, and the code page's upper half,
-// where names may have accented letters.
-bool findable(int16_t c) {
-    return (c >= 32 && c <= 126) || (c >= 128 && c <= 254);
-}
-
 int16_t clamp16(int32_t n) {
     return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
 }

@@ -15,6 +15,11 @@
 constexpr int32_t kFindPauseTicks = 18;
 // The longest prefix kept; characters beyond it still search with what was kept.
 constexpr int16_t kFindTextSize = 32;
+// Whether a key's character takes part in a find: what a text field takes, and the code
+// page's upper half, where names may have accented letters.
+constexpr bool findable(int16_t c) {
+    return (c >= 32 && c <= 126) || (c >= 128 && c <= 254);
+}
 
 // The logic: the entries, the selection, the first shown entry, the mouse and the keys.
 class LIST_TYPE : public BASE_GUI {
