@@ -67,8 +67,9 @@ int16_t menu_save() {
         remember_saved_table();
         draw_status_row();
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
-    } else
+    } else {
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
+    }
     return 1;
 }
 
