@@ -488,7 +488,6 @@ TEST_F(StatusRowTest, ShowsTheRecordsRawCodes) {
 
 TEST_F(StatusRowTest, EmptyTableShowsNoCodes) {
     show(-1);
-    post_values();
     screen.call([&] {
         EXPECT_EQ(status(),
                   " Type       Mag    Mat                                                        ");
