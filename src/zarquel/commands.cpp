@@ -67,8 +67,11 @@ int16_t menu_save() {
         remember_saved_table();
         draw_status_row();
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
-    } else {
+    } else if (*df_error_reason() == '\0') {
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
+    } else { // the reason the system gave, below the module's message
+        error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
+                     df_error_reason());
     }
     return 1;
 }
