@@ -77,66 +77,55 @@ void LIST_TYPE::insert_sorted(const char* name, const void* body, unsigned size)
     entries.add_current(body, size);
 }
 
+namespace {
+// An entry's body, made for `place` and freed after it: the name and its terminator, and
+// for a dual entry (`value` given) the value, least significant byte first.
+template <typename Place> void with_body(const char* name, const int32_t* value, Place place) {
+    const std::size_t length = strnlen(name, kMaxName);
+    const std::size_t size = length + 1 + (value ? 4 : 0);
+    char* body = create_ptr(uint16_t(size), nullptr);
+    std::memcpy(body, name, length);
+    if (value) {
+        const uint32_t bits = uint32_t(*value);
+        for (int i = 0; i < 4; ++i)
+            body[length + 1 + i] = char(uint8_t(bits >> (8 * i)));
+    }
+    place(body, unsigned(size));
+    std::free(body);
+}
+} // namespace
+
 int16_t LIST_TYPE::add_tail(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    entries.add_tail(body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { entries.add_tail(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_head(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    entries.add_head(body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { entries.add_head(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_sort(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    insert_sorted(name, body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { insert_sorted(name, body, size); });
     return inserted();
 }
 
-namespace {
-// A dual entry's body: the name, its terminator and the value, least significant byte
-// first.
-char* dual_body(const char* name, int32_t value, std::size_t* size) {
-    const std::size_t length = strnlen(name, kMaxName);
-    *size = length + 5;
-    char* body = create_ptr(uint16_t(*size), nullptr);
-    std::memcpy(body, name, length);
-    const uint32_t bits = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        body[length + 1 + i] = char(uint8_t(bits >> (8 * i)));
-    return body;
-}
-} // namespace
-
 int16_t LIST_TYPE::add_dual_tail(const char* name, int32_t value) {
     if (!name) return 0;
-    std::size_t size = 0;
-    char* body = dual_body(name, value, &size);
-    entries.add_tail(body, unsigned(size));
-    std::free(body);
+    with_body(name, &value, [&](const char* body, unsigned size) { entries.add_tail(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_dual_sort(const char* name, int32_t value) {
     if (!name) return 0;
-    std::size_t size = 0;
-    char* body = dual_body(name, value, &size);
-    insert_sorted(name, body, unsigned(size));
-    std::free(body);
+    with_body(name, &value,
+              [&](const char* body, unsigned size) { insert_sorted(name, body, size); });
     return inserted();
 }
 
