@@ -151,8 +151,7 @@ struct Csi {
 
 enum class Parse { Complete, Incomplete, Broken };
 
-// No terminal sends a longer sequence as input; a longer one is garbage.
-constexpr std::size_t kLongestSequence = 64;
+constexpr std::size_t kLongestSequence = InputDecoder::kLongestSequence;
 
 // Reads the CSI sequence that starts at s[at] (the byte after ESC [). `end` becomes the
 // index past its final byte (Complete) or that of the byte that cannot belong to it
@@ -489,7 +488,7 @@ std::size_t InputDecoder::decode_ss3(std::size_t at, uint8_t prefix, bool flush,
     // Old xterms put the modifiers between ESC O and the key (ESC O 5 A is Ctrl+Up).
     std::size_t i = at;
     int modifier = 0;
-    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9') {
+    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i - at < kLongestSequence) {
         modifier = std::min(modifier * 10 + (held_[i] - '0'), 1000);
         ++i;
     }

@@ -32,6 +32,9 @@ class InputDecoder {
     // How long a lone Esc (or the start of a sequence that never finishes) waits for the
     // rest before it counts as the Esc key.
     static constexpr int kEscapeTimeoutMs = 50;
+    // No terminal sends a longer sequence as input; a longer one is garbage and does not
+    // wait for its end. What waits is never much more than this.
+    static constexpr std::size_t kLongestSequence = 64;
 
     // Decodes `n` bytes that arrived at `now_ms`, appending what is complete.
     void feed(const uint8_t* bytes, std::size_t n, uint64_t now_ms, std::vector<InputEvent>& out);
@@ -40,6 +43,7 @@ class InputDecoder {
     // Milliseconds until pending bytes expire; -1 when nothing waits.
     int timeout_ms(uint64_t now_ms) const;
     bool pending() const { return !held_.empty(); }
+    std::size_t pending_bytes() const { return held_.size(); }
     // Modifier keys known to be down while the next bytes arrive; they are added to the
     // strokes decoded. Only the Linux console can tell them, so a decoder that is given
     // them reads the console's own forms (Shift+F1 to F8 arrive as F13 to F20).

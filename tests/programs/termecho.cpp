@@ -6,6 +6,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"
@@ -63,7 +64,7 @@ int main() {
                           keyboard.key_char, keyboard.key_code, (flags & platform::kShiftAny) != 0,
                           (flags & platform::kCtrl) != 0, (flags & platform::kAlt) != 0);
             say(line);
-            if (keyboard.get_alt_key(0x10)) break;
+            if (keyboard.get_alt_key(scan_of_letter('Q'))) break;
         }
         for (int button = 1; button <= 2; ++button) {
             const int other = mouse.get_event(button);
