@@ -90,6 +90,7 @@ inline constexpr uint8_t kScanDigit6 = 0x07;
 inline constexpr uint8_t kScanDigit0 = 0x0B;
 inline constexpr uint8_t kScanLeftBracket = 0x1A;
 inline constexpr uint8_t kScanRightBracket = 0x1B;
+inline constexpr uint8_t kScanBackquote = 0x29;
 inline constexpr uint8_t kScanBackslash = 0x2B;
 
 // Characters of the keys that have one, as the BIOS and DOS give them.

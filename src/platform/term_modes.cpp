@@ -71,11 +71,11 @@ bool needs_reset(int previous) {
     return previous == kNoAnswer || previous == 2;
 }
 
-int input_fd = -1;
-int output_fd = -1;
 bool saved = false;
 termios original{};
 // Read by the fatal-signal path.
+volatile sig_atomic_t input_fd = -1;
+volatile sig_atomic_t output_fd = -1;
 volatile sig_atomic_t input_changed = 0;
 volatile sig_atomic_t screen = 0;
 

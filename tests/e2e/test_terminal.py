@@ -59,6 +59,16 @@ KEYS = [
     (("key", "C-c"), key_line(3, 0, ctrl=1)),     # no signal: the PC key
     (("raw", "\xc3\xa9"), key_line(0x82, 0)),     # UTF-8 e acute, code page 437 0x82
     (("raw", "\x1b[120;3u"), key_line(0, 0x2D, alt=1)),  # kitty's Alt+X
+    (("raw", "\x1bOd"), key_line(0, 0x73, ctrl=1)),      # rxvt's Ctrl+Left
+    (("raw", "\x1b[a"), key_line(0, 0x48, shift=1)),     # rxvt's Shift+Up
+    (("raw", "\x1b[7^"), key_line(0, 0x77, ctrl=1)),     # rxvt's Ctrl+Home
+    (("raw", "\x1b[8^"), key_line(0, 0x75, ctrl=1)),     # rxvt's Ctrl+End
+    (("raw", "\x1b[5$"), key_line(0, 0xC9, shift=1)),    # rxvt's Shift+PgUp
+    (("raw", "\x1b\x1b[A"), key_line(0, 0x98, alt=1)),   # rxvt's Alt+Up
+    (("raw", "\x1b[27;5;120~"), key_line(24, 0, ctrl=1)),  # xterm's modifyOtherKeys Ctrl+X
+    (("raw", "\x1b[27;3;115~"), key_line(0, 0x1F, alt=1)),  # and Alt+S
+    (("raw", "\x1b[99~b"), key_line(98, 0)),             # an unknown sequence goes whole
+    (("raw", "\x1bOzb"), key_line(98, 0)),               # an unknown SS3 key too
 ]
 
 

@@ -76,7 +76,7 @@ TEST(Decoder, TypedBytes) {
         {"a", {chr('a', scan_of_letter('a'))}, "plain letter"},
         {"A", {chr('A', scan_of_letter('A'), SHIFT)}, "capital"},
         {"5", {chr('5', kScanDigit1 + 4)}, "digit"},
-        {"~", {chr('~', 0x29, SHIFT)}, "shifted symbol (back quote key)"},
+        {"~", {chr('~', kScanBackquote, SHIFT)}, "shifted symbol (back quote key)"},
         {"\r", {chr(13, kScanEnter)}, "Enter"},
         {"\t", {chr(9, kScanTab)}, "Tab"},
         {"\x7f", {chr(8, kScanBackspace)}, "Backspace as DEL"},
