@@ -191,8 +191,9 @@ class TerminalBackend : public Backend {
             ask_rows = std::max(view_.rows, rows);
             ask_columns = std::max(view_.columns, kScreenColumns);
         }
-        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, ask_rows,
-                           ask_columns, view_.rows, view_.columns);
+        // The Linux console sends Alt as Esc already, and would print part of a mode query.
+        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, !linux_console_,
+                           ask_rows, ask_columns, view_.rows, view_.columns);
         add_exit_hook();
         active_ = true;
         console_ = false;
@@ -315,6 +316,7 @@ class TerminalBackend : public Backend {
                 view_ = scroll_view(view_, e.wheel * 3, e.horizontal, text_mode_rows());
                 wheeled_ = true;
                 break;
+            case InputEvent::ModeReport: modes_note_report(e.mode, e.mode_state); break;
             }
         }
     }

@@ -10,11 +10,6 @@
 
 namespace {
 constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;
-constexpr int16_t kAltY = 0x15; // the scan code of Y, read with Alt held
-
-int16_t clamp16(int n) {
-    return int16_t(std::clamp(n, int(INT16_MIN), int(INT16_MAX)));
-}
 
 int length_of(const char* line) {
     return line ? int(strnlen(line, kLineChars)) : 0;
@@ -30,10 +25,6 @@ int last_break(const char* text, int from, int to) {
         if (is_break(text[i])) return i;
     }
     return -1;
-}
-
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
 }
 } // namespace
 
@@ -177,9 +168,12 @@ int16_t TEXTBOX_TYPE::add_char(char c) {
 }
 
 // A full line with `c` typed into it at `col`. The line keeps what fits up to its last
-// break character; the rest, with a blank to part it from what follows, goes in front of
-// the next line when it fits there and onto a new line of its own when it does not. A
-// line without a break is cut at maxw. No line grows past maxw, the typed character
+// break character; the rest goes in front of the next line when it fits there and onto
+// a new line of its own when it does not. A line without a break is cut at maxw. The
+// wrap adds nothing the user did not type: the moved word takes a blank only to part it
+// from the next line's text, and none when either side has one already (else the blanks
+// behind a word would be pushed along and grow at every wrap). An empty next line is the
+// user's gap between paragraphs and is kept. No line grows past maxw, the typed character
 // stays in the text, and the cursor stands right of it wherever it went.
 int16_t TEXTBOX_TYPE::wrap_line(char* line, int16_t col, char c) {
     const int m = maxw();
@@ -200,8 +194,10 @@ int16_t TEXTBOX_TYPE::wrap_line(char* line, int16_t col, char c) {
         cut = k;
         moved_length = total - k;
         std::memcpy(moved, work + k, std::size_t(moved_length));
-        moved[moved_length++] = ' ';
-        into_next = next_line && moved_length + length_of(next_line) <= m;
+        const int next_length = length_of(next_line);
+        const bool part = next_length > 0 && moved[moved_length - 1] != ' ' && next_line[0] != ' ';
+        into_next = next_length > 0 && moved_length + int(part) + next_length <= m;
+        if (into_next && part) moved[moved_length++] = ' ';
     } else {
         cut = std::min(m, total - 1);
         moved_length = total - cut;
@@ -236,19 +232,21 @@ int16_t TEXTBOX_TYPE::add_line() {
     return 1;
 }
 
-// Moves the head of `from` onto the end of `onto`: all of it when it fits (then 1, and
-// the caller deletes `from`), else the part up to its last break character among the
-// characters that fit, else as many characters as fit.
+// Moves the head of `from` onto the end of `onto`: all of it when it is shorter than the
+// free space (then 1, and the caller deletes `from`), else the part up to its last break
+// character among the first free + 1 characters, else as many characters as fit. So a
+// line exactly as long as the free space moves up but stays, empty, for the next key.
+// An empty line always goes: under a full line nothing else could remove it.
 static bool join_lines(char* onto, char* from, int m) {
     const int onto_length = length_of(onto);
     const int from_length = length_of(from);
     const int free = std::max(0, m - onto_length);
-    if (from_length <= free) {
+    if (from_length < free || from_length == 0) {
         std::memcpy(onto + onto_length, from, std::size_t(from_length));
         onto[onto_length + from_length] = 0;
         return true;
     }
-    const int k = last_break(from, 0, free);
+    const int k = last_break(from, 0, std::min(free, from_length - 1));
     const int n = k >= 0 ? k : free;
     std::memcpy(onto + onto_length, from, std::size_t(n));
     onto[onto_length + n] = 0;
@@ -408,12 +406,12 @@ int16_t TEXTBOX_TYPE::check() {
     const int px = mouse.x();
     const int py = mouse.y();
     if (px < x || px > x + width - 1 || py < y || py > y + height - 1) return 0;
-    if (mouse.last_event == 1) {
+    if (mouse.last_event == kMousePress) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return has_focus ? GUI_CHANGED : GUI_FOCUS;
     }
-    if (mouse.button_status() & 1) {
+    if (mouse.button_status() & kMouseLeftDown) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return GUI_CHANGED;
@@ -445,8 +443,8 @@ TEXTBOX_TEXT::~TEXTBOX_TEXT() = default;
 void TEXTBOX_TEXT::draw() {
     if (!visible) return;
     if (has_border) draw_border();
-    const uint8_t a = attribute(fore, back);
-    mouse.hide();
+    const uint8_t a = attribute_of(fore, back);
+    const HiddenPointer pointer_hidden;
     const DBLENTRY* entry = entry_at(top);
     for (int row = 0; row < height; ++row) {
         fill_cells(x, y + row, width, ' ', a);
@@ -456,7 +454,6 @@ void TEXTBOX_TEXT::draw() {
         }
     }
     if (has_focus) display_cursor();
-    mouse.show();
 }
 
 void TEXTBOX_TEXT::display_cursor() {
@@ -466,7 +463,7 @@ void TEXTBOX_TEXT::display_cursor() {
 
 void TEXTBOX_TEXT::got_focus() {
     if (!enabled) return;
-    platform::set_console_attribute(attribute(fore, back));
+    platform::set_console_attribute(attribute_of(fore, back));
     platform::set_cursor_visible(true);
     display_cursor();
 }

@@ -89,30 +89,26 @@ TEST_F(FileutilTest, ReadFileOfMissingOrEmptyFile) {
     std::free(block);
 }
 
-TEST_F(FileutilTest, ReadFileOf65001BytesEndsTheProgramWithTheReport) {
-    dir.write("huge.bin", std::string(65001, 'a'));
-    EXPECT_EXIT(
-        {
-            if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
-            read_file("huge.bin");
-        },
-        ::testing::ExitedWithCode(0), "");
-    const std::string report = bytes_of("report.txt");
-    EXPECT_NE(report.find("BUG: ERROR: *read_file() can only read files less than 65000b in "
-                          "size!\n    Filename = 'huge.bin' (65001)\n"),
-              std::string::npos)
-        << report;
-}
-
-TEST_F(FileutilTest, ReadTextfileOver65000BytesIsFatalToo) {
-    dir.write("huge.txt", std::string(65001, 'a'));
-    EXPECT_EXIT(
-        {
-            if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
-            read_textfile("huge.txt");
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(bytes_of("report.txt").find("Filename = 'huge.txt' (65001)"), std::string::npos);
+TEST_F(FileutilTest, AWholeFileOf65001BytesEndsTheProgramWithTheReport) {
+    const struct {
+        const char* name;
+        char* (*read)(const char*);
+    } cases[] = {{"huge.bin", read_file}, {"huge.txt", read_textfile}};
+    for (const auto& c : cases) {
+        dir.write(c.name, std::string(65001, 'a'));
+        EXPECT_EXIT(
+            {
+                if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
+                c.read(c.name);
+            },
+            ::testing::ExitedWithCode(0), "");
+        const std::string report = bytes_of("report.txt");
+        EXPECT_NE(report.find("BUG: ERROR: *read_file() can only read files less than 65000b in "
+                              "size!\n    Filename = '" +
+                              std::string(c.name) + "' (65001)\n"),
+                  std::string::npos)
+            << report;
+    }
 }
 
 TEST_F(FileutilTest, ReadTextfileTurnsEveryLineEndIntoOneNewline) {
@@ -170,7 +166,11 @@ TEST_F(FileutilTest, ReadEolCodes) {
         {"", 5, READ_EOF, "", ""},
         {"abc", 5, READ_EOF, "abc", ""},
         {"ab\r\nrest\n", 5, READ_OK, "ab", "rest"}, // CR LF is one line end
-        {"ab\rrest\n", 5, READ_OK, "ab", "rest"},   // so is a lone CR
+        // A lone CR is a character, as a DOS text stream passes it on.
+        {"ab\rrest\nnext\n", 10, READ_OK, "ab\rrest", "next"},
+        {"ab\r\r\nrest\n", 5, READ_OK, "ab\r", "rest"},
+        {"ab\r", 5, READ_EOF, "ab\r", ""},
+        {"\r\rxyz", 5, READ_EOF, "\r\rxyz", ""},
         {"\nrest\n", 5, READ_OK, "", "rest"},
     };
     for (const ItemCase& c : cases) {
@@ -215,6 +215,9 @@ TEST_F(FileutilTest, ReadWordCodes) {
         {"ab\tcd", READ_OK, "ab"},
         {"ab\ncd", READ_EOL, "ab"},
         {"ab\r\ncd", READ_EOL, "ab"},
+        {"a\rb cd", READ_OK, "a\rb"}, // a lone CR ends no word
+        {"a\rb\ncd", READ_EOL, "a\rb"},
+        {"ab\r", READ_EOF, "ab\r"},
         {"\ncd", READ_EOL, ""},
         {"ab", READ_EOF, "ab"},
         {"abcde fg", READ_TOO_LONG, "abcde"},

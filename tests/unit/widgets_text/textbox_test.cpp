@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "script_fixture.h"
@@ -12,10 +14,6 @@
 #include "toolkit/widgets/window.h"
 
 namespace {
-
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kHome = 0x47, kEnd = 0x4F,
-                  kPgUp = 0x49, kPgDn = 0x51, kDel = 0x53, kCtrlHome = 0x77, kCtrlEnd = 0x75,
-                  kY = 0x15;
 
 class TextBoxTest : public ScriptTest {};
 
@@ -63,25 +61,20 @@ struct Box {
 
 // ---- construction -------------------------------------------------------------------------
 
-TEST_F(TextBoxTest, DefaultsOfBothClasses) {
-    TEXTBOX_TYPE logic;
-    EXPECT_EQ(logic.kind, 9);
-    EXPECT_EQ(logic.text_lines.count(), 1);
-    ASSERT_NE(logic.cur_text, nullptr);
-    EXPECT_EQ(logic.cur_text[0], 0);
-    EXPECT_EQ(logic.height, 5);
-    EXPECT_EQ(logic.width, 20);
-    EXPECT_EQ(logic.fore, 7);
-    EXPECT_EQ(logic.back, 0);
-    EXPECT_EQ(logic.border_color, 1);
-    EXPECT_EQ(logic.has_border, 0);
-    EXPECT_EQ(logic.top + logic.cur_line + logic.cur_col, 0);
+TEST_F(TextBoxTest, AFreshBoxHoldsOneEmptyLine) {
+    // The box is never without a line: the cursor always has one to stand on.
+    TEXTBOX_TEXT box;
+    EXPECT_EQ(lines_of(box), std::vector<std::string>{""});
+    ASSERT_NE(box.cur_text, nullptr);
+    EXPECT_EQ(box.cur_line, 0);
+    EXPECT_EQ(box.cur_col, 0);
+    char* text = box.get_text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "\n");
+    std::free(text);
+}
 
-    TEXTBOX_TEXT text;
-    EXPECT_EQ(text.height, 8);
-    EXPECT_EQ(text.width, 20);
-    EXPECT_EQ(text.border_color, 15);
-
+TEST_F(TextBoxTest, ColourSetTakesTheTextFromByteOneAndTheBorderFromByteZero) {
     TEXTBOX_TEXT coloured(30, 6, def_colors); // 1F 1E: yellow on blue text, white border
     EXPECT_EQ(coloured.width, 30);
     EXPECT_EQ(coloured.height, 6);
@@ -178,7 +171,7 @@ TEST_F(TextBoxTest, LinesStopAtWhatSixteenBitsCount) {
     box.parse_text(text.c_str());
     EXPECT_EQ(box.text_lines.count(), TEXTBOX_TYPE::kMaxLines);
     // The keys still work at the limit: Ctrl+End reaches the last line, Enter adds none.
-    screen.extended(kCtrlEnd);
+    screen.extended(kScanCtrlEnd);
     screen.enter();
     run([&] { key_turns(box, 2); });
     EXPECT_EQ(box.text_lines.count(), TEXTBOX_TYPE::kMaxLines);
@@ -207,22 +200,22 @@ struct CursorCase {
 TEST_F(TextBoxTest, CursorKeys) {
     // Lines of 11, 3, 3, 5 characters.
     const CursorCase cases[] = {
-        {"Down to a shorter line goes past it", 0, 10, kDown, 0, 2, 0},
-        {"Down keeps the column when it fits", 1, 2, kDown, 0, 2, 2},
-        {"Down on the last line stays", 3, 4, kDown, 0, 3, 4},
-        {"Up keeps the column", 2, 1, kUp, 0, 1, 1},
-        {"Up on the first line stays", 0, 4, kUp, 0, 0, 4},
-        {"Up to a shorter line goes to the one after it", 3, 5, kUp, 0, 3, 0},
-        {"Right at a line's end goes to the next start", 1, 3, kRight, 0, 2, 0},
-        {"Right at the very end stays", 3, 5, kRight, 0, 3, 5},
-        {"Left at column 0 goes to the previous end", 2, 0, kLeft, 0, 1, 3},
-        {"Left at the very start stays", 0, 0, kLeft, 0, 0, 0},
-        {"Home", 0, 7, kHome, 0, 0, 0},
-        {"End", 0, 2, kEnd, 0, 0, 11},
-        {"Ctrl+Home", 3, 4, kCtrlHome, 0, 0, 0},
-        {"Ctrl+End goes to the start of the last line", 0, 4, kCtrlEnd, 0, 3, 0},
-        {"PgDn past the end lands on the last line", 0, 2, kPgDn, 0, 3, 2},
-        {"PgUp before the start lands on the first line", 3, 2, kPgUp, 0, 0, 2},
+        {"Down to a shorter line goes past it", 0, 10, kScanDown, 0, 2, 0},
+        {"Down keeps the column when it fits", 1, 2, kScanDown, 0, 2, 2},
+        {"Down on the last line stays", 3, 4, kScanDown, 0, 3, 4},
+        {"Up keeps the column", 2, 1, kScanUp, 0, 1, 1},
+        {"Up on the first line stays", 0, 4, kScanUp, 0, 0, 4},
+        {"Up to a shorter line goes to the one after it", 3, 5, kScanUp, 0, 3, 0},
+        {"Right at a line's end goes to the next start", 1, 3, kScanRight, 0, 2, 0},
+        {"Right at the very end stays", 3, 5, kScanRight, 0, 3, 5},
+        {"Left at column 0 goes to the previous end", 2, 0, kScanLeft, 0, 1, 3},
+        {"Left at the very start stays", 0, 0, kScanLeft, 0, 0, 0},
+        {"Home", 0, 7, kScanHome, 0, 0, 0},
+        {"End", 0, 2, kScanEnd, 0, 0, 11},
+        {"Ctrl+Home", 3, 4, kScanCtrlHome, 0, 0, 0},
+        {"Ctrl+End goes to the start of the last line", 0, 4, kScanCtrlEnd, 0, 3, 0},
+        {"PgDn past the end lands on the last line", 0, 2, kScanPgDn, 0, 3, 2},
+        {"PgUp before the start lands on the first line", 3, 2, kScanPgUp, 0, 0, 2},
     };
     for (const CursorCase& c : cases) {
         Box b(20, "hello world\nabc\ndef\nghijk", c.line, c.col);
@@ -243,11 +236,11 @@ TEST_F(TextBoxTest, PagesScrollTheTopLine) {
         text += "line " + std::to_string(i) + "\n";
     Box b(20, text.c_str());
     ASSERT_EQ(b.box.height, 5);
-    screen.extended(kPgDn);
-    screen.extended(kPgDn);
-    screen.extended(kDown);
-    screen.extended(kPgUp);
-    screen.extended(kCtrlHome);
+    screen.extended(kScanPgDn);
+    screen.extended(kScanPgDn);
+    screen.extended(kScanDown);
+    screen.extended(kScanPgUp);
+    screen.extended(kScanCtrlHome);
     std::vector<int> seen;
     run([&] {
         for (int i = 0; i < 5; ++i) {
@@ -270,7 +263,7 @@ TEST_F(TextBoxTest, EnterSplitsAndBackspaceJoins) {
     EXPECT_EQ(b.box.cur_line, 1);
     EXPECT_EQ(b.box.cur_col, 0);
 
-    screen.key(8, 0x0E);
+    screen.key(kCharBackspace, kScanBackspace);
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{"hello"});
     EXPECT_EQ(b.box.cur_line, 0);
@@ -279,11 +272,11 @@ TEST_F(TextBoxTest, EnterSplitsAndBackspaceJoins) {
 
 TEST_F(TextBoxTest, EditsAtTheEdgesChangeNothing) {
     Box b(20, "ab\ncd", 0, 0);
-    screen.key(8, 0x0E); // Backspace at the very start
+    screen.key(kCharBackspace, kScanBackspace); // Backspace at the very start
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"ab", "cd"}));
     b.box.move_cursor(1, 2);
-    screen.extended(kDel); // Delete at the very end
+    screen.extended(kScanDel); // Delete at the very end
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(b.box.cur_line, 1);
@@ -320,13 +313,33 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
          {"aaaaaaaaaaaaaabbbbb", "bbbbb"},
          0,
          14},
-        {"Backspace joins a line that fits exactly",
+        // A line only as long as the free space moves up by the rule for a long one: all
+        // of it when it has no break, which leaves its line empty for the next key.
+        {"Backspace moves a line that fits exactly and keeps its line",
          20,
          "aaaaaaaaaaaaaa\nbbbbb",
          1,
          0,
          false,
-         {"aaaaaaaaaaaaaabbbbb"},
+         {"aaaaaaaaaaaaaabbbbb", ""},
+         0,
+         14},
+        {"Backspace moves an exact fit up to its break",
+         20,
+         "aaaaaaaaaaaaaa\nbb cc",
+         1,
+         0,
+         false,
+         {"aaaaaaaaaaaaaabb", " cc"},
+         0,
+         14},
+        {"Backspace joins a line shorter than the free space",
+         20,
+         "aaaaaaaaaaaaaa\nbbbb",
+         1,
+         0,
+         false,
+         {"aaaaaaaaaaaaaabbbb"},
          0,
          14},
         {"Backspace takes an empty line under a full one",
@@ -340,6 +353,25 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
          19},
         {"Backspace deletes before the cursor", 20, "abc", 0, 2, false, {"ac"}, 0, 1},
         {"Delete joins the next line", 20, "ab\ncd\nef", 0, 2, true, {"abcd", "ef"}, 0, 2},
+        {"Delete moves a next line that fits exactly and keeps its line",
+         20,
+         "aaaaaaaaaaaaaa\nbbbbb",
+         0,
+         14,
+         true,
+         {"aaaaaaaaaaaaaabbbbb", ""},
+         0,
+         14},
+        // An empty line always goes, or nothing could remove it under a full line.
+        {"Delete takes an empty line under a full one",
+         20,
+         "aaaaaaaaaaaaaaaaaaa\n\nz",
+         0,
+         19,
+         true,
+         {"aaaaaaaaaaaaaaaaaaa", "z"},
+         0,
+         19},
         {"Delete moves the next line's part up to a break",
          20,
          "aaaaaaaaaaaaaa\nbb cc dd",
@@ -366,9 +398,9 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
         ASSERT_EQ(b.box.cur_line, c.line) << c.name;
         ASSERT_EQ(b.box.cur_col, c.col) << c.name;
         if (c.forward) {
-            screen.extended(kDel);
+            screen.extended(kScanDel);
         } else {
-            screen.key(8, 0x0E);
+            screen.key(kCharBackspace, kScanBackspace);
         }
         run([&] { key_turns(b.box, 1); });
         EXPECT_EQ(lines_of(b.box), c.lines) << c.name;
@@ -379,7 +411,7 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
 
 TEST_F(TextBoxTest, AltYDeletesTheLine) {
     Box b(20, "one\ntwo\nthree", 1, 2);
-    screen.extended(kY, platform::kAlt);
+    screen.extended(kAltY, platform::kAlt);
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(b.box.cur_line, 1);
@@ -387,18 +419,18 @@ TEST_F(TextBoxTest, AltYDeletesTheLine) {
     EXPECT_STREQ(b.box.cur_text, "three");
 
     b.box.move_cursor(1, 3);
-    screen.extended(kY, platform::kAlt); // the last line: the cursor moves up
+    screen.extended(kAltY, platform::kAlt); // the last line: the cursor moves up
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{"one"});
     EXPECT_EQ(b.box.cur_line, 0);
     EXPECT_STREQ(b.box.cur_text, "one");
 
-    screen.extended(kY, platform::kAlt); // the only line is emptied
+    screen.extended(kAltY, platform::kAlt); // the only line is emptied
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{""});
     EXPECT_EQ(b.box.cur_col, 0);
 
-    screen.extended(kY); // Y without Alt is not the key
+    screen.extended(kAltY); // Y without Alt is not the key
     run([&] { EXPECT_EQ(key_turns(b.box, 1), std::vector<int16_t>{0}); });
 }
 
@@ -424,12 +456,13 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          {"aaaaaaaaaaaaaaaaaaa", "b"},
          1,
          1},
+        // The moved word makes a line of its own: nothing is added to it.
         {"last line with a break",
          "alpha beta gamma de",
          0,
          19,
          'l',
-         {"alpha beta gamma", " del "},
+         {"alpha beta gamma", " del"},
          1,
          4},
         {"inside the line, the word goes to the next line",
@@ -440,12 +473,40 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          {"aaZaa bbbb cccc", " dddd xy"},
          0,
          3},
+        // One blank parts the moved word from the next line's text, unless either side
+        // has one already.
+        {"a next line that begins with a blank takes the word without another",
+         "aaaa bbbb cccc dddd\n xy",
+         0,
+         2,
+         'Z',
+         {"aaZaa bbbb cccc", " dddd xy"},
+         0,
+         3},
+        {"a moved blank needs no blank to part it",
+         "aaaa bbbb cccc ddd \nxy",
+         0,
+         18,
+         'd',
+         {"aaaa bbbb cccc dddd", " xy"},
+         0,
+         19},
         {"a full next line gets a new line in front of it",
          "aaaa bbbb cccc dddd\nyyyyyyyyyyyyyyyyyyy",
          0,
          19,
          'e',
-         {"aaaa bbbb cccc", " dddde ", "yyyyyyyyyyyyyyyyyyy"},
+         {"aaaa bbbb cccc", " dddde", "yyyyyyyyyyyyyyyyyyy"},
+         1,
+         6},
+        // An empty line is the user's, a gap between paragraphs: the word goes in front
+        // of it.
+        {"an empty next line is kept",
+         "aaaa bbbb cccc dddd\n\nzz",
+         0,
+         19,
+         'e',
+         {"aaaa bbbb cccc", " dddde", "", "zz"},
          1,
          6},
         {"a blank typed at the end",
@@ -453,7 +514,7 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          0,
          19,
          ' ',
-         {"aaaaaaaaaaaaaaaaaaa", "  "},
+         {"aaaaaaaaaaaaaaaaaaa", " "},
          1,
          1},
         {"no break, the cut keeps maxw",
@@ -497,15 +558,77 @@ TEST_F(TextBoxTest, AddCharReportsTheWrap) {
     EXPECT_EQ(box.add_char('d'), 0);
 }
 
-std::string without_blanks(const std::string& s) {
+int count_of(const std::string& text, char ch) {
+    return int(std::count(text.begin(), text.end(), ch));
+}
+
+std::string without(const std::string& text, const char* dropped) {
     std::string out;
-    for (char ch : s)
-        if (ch != ' ' && ch != '\n') out += ch;
+    for (char ch : text)
+        if (!std::strchr(dropped, ch)) out += ch;
     return out;
 }
 
-// Whatever is typed, wherever: no line outgrows maxw, nothing typed is lost, and the
-// cursor stands right of the character just typed.
+// Typing at the end of the text: each wrap starts a new line with the word that did not
+// fit, and adds nothing to the text but that line break.
+TEST_F(TextBoxTest, TypingAtTheEndWrapsWithoutAddingBlanks) {
+    std::string typed; // 30 words of six letters, each followed by a blank
+    for (int i = 0; i < 30; ++i)
+        typed += std::string(6, char('a' + i % 26)) + " ";
+    TEXTBOX_TEXT box(20, 5, text_colors);
+    screen.type(typed);
+    run([&] { key_turns(box, int(typed.size())); });
+    const std::vector<std::string> lines = {
+        "aaaaaa bbbbbb",  " cccccc dddddd", " eeeeee ffffff", " gggggg hhhhhh", " iiiiii jjjjjj",
+        " kkkkkk llllll", " mmmmmm nnnnnn", " oooooo pppppp", " qqqqqq rrrrrr", " ssssss tttttt",
+        " uuuuuu vvvvvv", " wwwwww xxxxxx", " yyyyyy zzzzzz", " aaaaaa bbbbbb", " cccccc dddddd ",
+    };
+    EXPECT_EQ(lines_of(box), lines);
+    EXPECT_EQ(box.text_lines.count(), 15);
+    EXPECT_EQ(box.cur_line, 14);
+    EXPECT_EQ(box.cur_col, 15);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    EXPECT_EQ(get_text_of(box), text);
+    EXPECT_EQ(box.get_size(), int32_t(typed.size()) + 15);
+}
+
+// A long paste typed at the end: taking the line breaks out gives back exactly what was
+// typed, every line is full (the next word would not have fitted), none is only blanks.
+TEST_F(TextBoxTest, AFourKilobytePasteComesBackAsTyped) {
+    const std::string sentence = "the quick brown fox jumps over the lazy dog, then a-b/c\\d ";
+    std::string typed;
+    while (typed.size() < 4096)
+        typed += sentence;
+    typed.resize(4096);
+    TEXTBOX_TEXT box(20, 5, text_colors);
+    screen.type(typed);
+    run([&] { key_turns(box, int(typed.size())); });
+    const std::string text = get_text_of(box);
+    EXPECT_EQ(without(text, "\n"), typed);
+    const std::vector<std::string> lines = lines_of(box);
+    EXPECT_EQ(count_of(text, '\n'), int(lines.size()));
+    EXPECT_EQ(box.get_size(), 4096 + int32_t(lines.size()));
+    std::vector<std::size_t> too_long, only_blanks, room_left;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > 19) too_long.push_back(i);
+        if (lines[i].find_first_not_of(' ') == std::string::npos) only_blanks.push_back(i);
+        if (i + 1 < lines.size()) {
+            const std::string& next = lines[i + 1];
+            const std::size_t word = next.find_first_of(" -/\\", 1);
+            if (lines[i].size() + (word == std::string::npos ? next.size() : word) <= 19)
+                room_left.push_back(i);
+        }
+    }
+    EXPECT_EQ(too_long, std::vector<std::size_t>{});
+    EXPECT_EQ(only_blanks, std::vector<std::size_t>{});
+    EXPECT_EQ(room_left, std::vector<std::size_t>{}) << "lines that had room for the next word";
+}
+
+// Whatever is typed, wherever: no line outgrows maxw, the cursor stands right of the
+// character just typed, and a key adds its character and, when the line wraps, either
+// the line break or one blank that parts the moved word from the line it joined.
 TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
     const std::string inputs[] = {
         "the quick brown fox jumps over the lazy dog and keeps on running far away",
@@ -516,20 +639,30 @@ TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
     for (int16_t start_col : {int16_t(0), int16_t(3)}) {
         for (const std::string& input : inputs) {
             Box b(20, "first line\nsecond line here\nthird", 0, start_col);
-            const std::string before = without_blanks(get_text_of(b.box));
-            std::string typed_so_far;
+            const std::string first = get_text_of(b.box);
             for (char ch : input) {
+                const std::string before = get_text_of(b.box);
                 screen.key(uint8_t(ch), 0);
                 run([&] { key_turns(b.box, 1); });
-                typed_so_far += ch;
+                const std::string after = get_text_of(b.box);
+                const int breaks = count_of(after, '\n') - count_of(before, '\n');
+                const int blanks = count_of(after, ' ') - count_of(before, ' ') - (ch == ' ');
+                ASSERT_TRUE((breaks == 0 || breaks == 1) && (blanks == 0 || blanks == 1) &&
+                            breaks + blanks <= 1)
+                    << input << ": typing '" << ch << "' turned\n"
+                    << before << "into\n"
+                    << after;
                 for (const std::string& line : lines_of(b.box))
                     ASSERT_LE(line.size(), 19u) << input << " line " << line;
                 ASSERT_GT(b.box.cur_col, 0);
                 ASSERT_EQ(b.box.cur_text[b.box.cur_col - 1], ch) << input;
             }
-            const std::string after = without_blanks(get_text_of(b.box));
-            const std::string head = before.substr(0, std::size_t(start_col));
-            EXPECT_EQ(after, head + without_blanks(input) + before.substr(head.size())) << input;
+            // Nothing typed is lost or moved out of its order.
+            const std::string letters = without(first, " \n");
+            const std::string head = letters.substr(0, std::size_t(start_col));
+            EXPECT_EQ(without(get_text_of(b.box), " \n"),
+                      head + without(input, " ") + letters.substr(head.size()))
+                << input;
         }
     }
 }
@@ -537,8 +670,8 @@ TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
 TEST_F(TextBoxTest, TypingAndIgnoredKeys) {
     Box b(20, "ac", 0, 1);
     screen.type("b");
-    screen.key(0xE9, 0);   // beyond printable
-    screen.extended(0x3B); // F1
+    screen.key(0xE9, 0);      // beyond printable
+    screen.extended(kScanF1); // F1
     std::vector<int16_t> r;
     run([&] { r = key_turns(b.box, 3); });
     EXPECT_EQ(r, (std::vector<int16_t>{6, 0, 0}));
