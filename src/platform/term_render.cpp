@@ -1,5 +1,6 @@
 #include "platform/term_render.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -12,10 +13,13 @@ namespace {
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kBlink = 0x80;
 
-// A frame that changes this many rows or more is bracketed: the terminal shows it whole.
-// A change of one or two rows (a selection bar moving) goes out in one short write that
-// the terminal takes in at once, and the brackets would be a fifth of its bytes.
+// A frame that changes this many rows or more, in more than this many bytes, goes inside
+// synchronized-output brackets, so that the terminal shows it whole. A shorter frame
+// (a selection bar moving, a list scrolling by a row) goes out in one write() that the
+// terminal takes in with one read and shows whole anyway, and the brackets would be a
+// fifth of its bytes; a change of one row is seen whole in any case.
 constexpr int kBracketRows = 3;
+constexpr std::size_t kBracketBytes = 1024;
 
 // A short sequence built on the stack: a candidate for a cursor move.
 struct Bytes {
@@ -382,6 +386,66 @@ TermFrame clear_screen(Writer& w, const TermFrame& next) {
     return cleared;
 }
 
+// The first column of a row that looks different now (-1: none).
+int first_change(const TermCell* old, const TermCell* now, int columns) {
+    if (!old) return 0;
+    if (std::memcmp(old, now, sizeof(TermCell) * std::size_t(columns)) == 0) return -1;
+    for (int c = 0; c < columns; ++c) {
+        if (!same(old[c], now[c])) return c;
+    }
+    return -1;
+}
+
+// A row that changed: where its changes start and end, and in which colours.
+struct RowChange {
+    int row, first, last;
+    uint8_t first_attribute, last_attribute;
+};
+
+// About what a cursor move costs: enough to choose the order of the rows.
+int guessed_move(int from_row, int from_column, int row, int column) {
+    if (from_row == row) return from_column == column ? 0 : 4;
+    if (from_row + 1 == row) return from_column == column ? 1 : 6;
+    return 8;
+}
+
+// The order to write the changed rows in. Top to bottom, but of a few rows (a selection
+// bar, a status line, a list scrolling) the next one written is the one that is cheapest
+// to get to, with the pen's change counted: a bar and a status line in one colour and the
+// rows in another then cost one change of the pen instead of three.
+std::vector<RowChange> row_order(const TermFrame* before, const TermFrame& next,
+                                 const TermPen& start, const TermCaps& caps) {
+    constexpr std::size_t kOrderedRows = 32;
+    std::vector<RowChange> rows;
+    for (int r = 0; r < next.rows; ++r) {
+        const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
+        const TermCell* now = &next.at(r, 0);
+        const int first = first_change(old, now, next.columns);
+        if (first < 0) continue;
+        int last = next.columns - 1;
+        while (old && last > first && same(old[last], now[last]))
+            --last;
+        rows.push_back({r, first, last, now[first].attribute, now[last].attribute});
+    }
+    if (rows.size() > kOrderedRows) return rows;
+    TermPen at = start;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::size_t best = i;
+        long best_cost = -1;
+        for (std::size_t j = i; j < rows.size(); ++j) {
+            const RowChange& k = rows[j];
+            const long cost = guessed_move(at.row, at.column, k.row, k.first) +
+                              long(pen_cost(at.attribute, k.first_attribute, caps));
+            if (best_cost < 0 || cost < best_cost) best = j, best_cost = cost;
+        }
+        // The rows passed over keep their order among themselves.
+        std::rotate(rows.begin() + long(i), rows.begin() + long(best),
+                    rows.begin() + long(best) + 1);
+        at = {rows[i].last_attribute, rows[i].row, rows[i].last + 1};
+    }
+    return rows;
+}
+
 } // namespace
 
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
@@ -400,22 +464,13 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     const TermFrame* before = full ? &cleared : last;
     bool cursor_shown = !full && last->cursor_visible;
 
-    int rows_written = full ? kBracketRows : 0;
-    for (int r = 0; r < next.rows; ++r) {
-        const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
-        const TermCell* now = &next.at(r, 0);
-        if (old && std::memcmp(old, now, sizeof(TermCell) * std::size_t(next.columns)) == 0)
-            continue;
-        const std::size_t mark = out.size();
-        // The cursor goes before the first cell written; taken out again if none is.
+    const std::vector<RowChange> rows = row_order(before, next, w.state(), caps);
+    for (const RowChange& k : rows) {
+        // The cursor goes before the first cell written.
         if (cursor_shown) out += "\x1b[?25l";
-        RowDiff row(w, old, now, r, next.columns);
-        if (row.render()) {
-            ++rows_written;
-            cursor_shown = false;
-        } else {
-            out.resize(mark);
-        }
+        cursor_shown = false;
+        const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
+        RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns).render();
     }
 
     if (next.cursor_visible) {
@@ -425,7 +480,7 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
         out += "\x1b[?25l";
     }
     next.pen = w.state();
-    if (rows_written >= kBracketRows) {
+    if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {
         out.insert(start, "\x1b[?2026h");
         out += "\x1b[?2026l";
     }

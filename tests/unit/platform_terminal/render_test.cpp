@@ -271,8 +271,6 @@ TEST(RenderBytes, OnlyUnknownContentIsCleared) {
     TermFrame first = list_frame(0);
     const std::string full = render(nullptr, first);
     EXPECT_EQ(count(full, "\x1b[2J"), 1u);
-    EXPECT_EQ(full.rfind("\x1b[?2026h", 0), 0u);
-    EXPECT_EQ(full.substr(full.size() - 8), "\x1b[?2026l");
     // The blue background is the cleared screen's: only the list is written.
     EXPECT_LT(full.size(), 400u);
     TermFrame next = list_frame(1);
@@ -300,16 +298,56 @@ TEST(RenderBytes, MovingTheSelectionBarIsShortAndUnbracketed) {
     EXPECT_EQ(count(out, "X"), 2u) << "each row's trailing blanks erased: " << out;
 }
 
-TEST(RenderBytes, BracketsFromThreeRows) {
-    for (const int rows : {1, 2, 3, 10}) {
+// Brackets where a frame could reach the terminal in pieces: three rows or more changed,
+// in more than a kilobyte.
+// A bar and a status line in one colour, list rows in another: the rows are written in
+// the order that changes the pen once, not three times.
+TEST(RenderBytes, RowsInTheOrderThatSparesPenChanges) {
+    const auto with_status = [](int selected) {
+        TermFrame f = list_frame(selected);
+        f.at(46, 30) = {uint8_t('0' + selected), 0x70};
+        return f;
+    };
+    TermFrame a = with_status(0), b = with_status(1), c = with_status(2);
+    render(nullptr, a);
+    render(&a, b);
+    const std::string out = render(&b, c);
+    EXPECT_LE(count(out, "m"), 1u) << out;
+    Emulator emu(50, 80);
+    TermFrame shown = with_status(0);
+    std::string all = render(nullptr, shown);
+    TermFrame one = with_status(1), two = with_status(2);
+    all += render(&shown, one);
+    all += render(&one, two);
+    emu.feed(all);
+    EXPECT_EQ(emu.differences(two, TermCaps{}), "");
+}
+
+TEST(RenderBytes, BracketsForLongFramesOfSeveralRows) {
+    struct Case {
+        int rows, columns; // changed, from the left, with box characters of 3 bytes
+        bool bracketed;
+    } const cases[] = {
+        {1, 80, false}, {2, 80, false}, {3, 1, false},  {3, 80, false},
+        {5, 80, true},  {10, 80, true}, {50, 80, true},
+    };
+    for (const Case& k : cases) {
         TermFrame last = blank_frame(50, 80);
         render(nullptr, last);
         TermFrame next = last;
-        for (int r = 0; r < rows; ++r)
-            next.at(r * 2, 3) = {'x', 0x07};
+        for (int r = 0; r < k.rows; ++r)
+            for (int c = 0; c < k.columns; ++c)
+                next.at(r, c) = {0xCD, 0x1F};
         const std::string out = render(&last, next);
-        EXPECT_EQ(out.rfind("\x1b[?2026h", 0) == 0, rows >= 3) << rows;
+        EXPECT_EQ(out.rfind("\x1b[?2026h", 0) == 0, k.bracketed) << k.rows << " rows";
+        EXPECT_EQ(out.size() > 8 && out.substr(out.size() - 8) == "\x1b[?2026l", k.bracketed)
+            << k.rows << " rows";
     }
+    // The first frame of a full screen of text, too.
+    TermFrame first = blank_frame(50, 80);
+    for (TermCell& cell : first.cells)
+        cell = {0xB1, 0x1E};
+    EXPECT_EQ(render(nullptr, first).rfind("\x1b[?2026h", 0), 0u);
 }
 
 // How a run of blanks in one attribute goes out: as an erase where that is shorter.
