@@ -6,6 +6,7 @@
 
 #include "foundation/genutil.h"
 #include "platform/backend.h"
+#include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/video.h"
 #include "zarquel/zarquel.h"
@@ -34,11 +35,17 @@ void finish_program() {
     std::fflush(stdout);
 }
 
-int zarquel_main() {
+int zarquel_main(const char* path) {
+    if (path != nullptr) magicdef_path = path;
     initial_memory = platform::heap_free_bytes();
     open_log_file(log_name);
 
     if (!deffile.load(magicdef_path)) {
+        if (path != nullptr) {
+            std::fprintf(stderr, "zarquel: %s: %s\n", platform::resolve_dos_path(path).c_str(),
+                         magicdef_load_reason(path).c_str());
+            return 0;
+        }
         std::printf("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n");
         std::printf("       root Daggerfall directory.\n\n");
         std::fflush(stdout);
