@@ -28,9 +28,9 @@ constexpr int kNotLoadable = 2; // check's status for a file the editor cannot l
 // More than the JSON of 255 records takes, however it is laid out.
 constexpr std::size_t kJsonLimit = 16 * 1024 * 1024;
 
-// The game ships its file in capitals; a lower-case one is found all the same.
-const char* const default_output = "ARENA2\\MAGIC.DEF";
-const char* const game_file = "arena2\\magic.def";
+// The game's file under its root directory, spelled as the game ships it; a name in
+// other case is found all the same.
+const char* const game_file = "ARENA2\\MAGIC.DEF";
 
 const char* const usage_text =
     "Usage: zarquel [PATH]\n"
@@ -180,10 +180,8 @@ Input magicdef_input(const std::string& operand) {
         input.name = operand;
         return input;
     }
-    const std::string dir = operand.empty() ? "" : operand + "/";
-    input.path = dir + game_file;
-    const std::string host = platform::resolve_dos_path(input.path.c_str());
-    input.name = exists(host) ? host : dir + "ARENA2/MAGIC.DEF";
+    input.path = (operand.empty() ? "" : operand + "/") + game_file;
+    input.name = platform::resolve_dos_path(input.path.c_str());
     return input;
 }
 
@@ -244,23 +242,16 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
 // The table saved as the editor saves it, into a scratch directory, and read back: the
 // bytes of `-o -`.
 bool saved_bytes(MAGICDEF_TYPE& table, std::string& bytes, std::string& reason) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarquel-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) {
+    const ScratchFile file("MAGIC.DEF");
+    if (!file.made()) {
         reason = "no scratch directory: " + error_text(errno);
         return false;
     }
-    const std::string file = dir + "/MAGIC.DEF";
-    bool done = table.save(file.c_str());
-    if (!done) reason = save_failure_reason(errno);
-    if (done) {
-        std::string text;
-        done = read_text(file, text, reason);
-        bytes = text;
+    if (!table.save(file.path().c_str())) {
+        reason = save_failure_reason(errno);
+        return false;
     }
-    std::remove(file.c_str());
-    rmdir(dir.c_str());
-    return done;
+    return read_text(file.path(), bytes, reason);
 }
 
 // ---- The commands -------------------------------------------------------------------------
@@ -301,7 +292,7 @@ int run_import(const std::string& command, const Arguments& args) {
         return kFailure;
     }
 
-    const std::string target = args.has_output ? args.output : default_output;
+    const std::string target = args.has_output ? args.output : game_file;
     if (target == "-") {
         std::string bytes;
         if (!saved_bytes(file.table, bytes, reason) || !write_stdout(bytes, reason)) {

@@ -1,10 +1,12 @@
 // MAGIC.DEF for the command line: loading it as the editor does, saying why a file could
 // not be loaded, the listing for reading and diffs, and the checks of the file's bytes.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dagfile/dagfile.h"
@@ -43,9 +45,9 @@ std::string error_reason(const int number) {
     return reason;
 }
 
-// The file's first MAGICDEF_READ_LIMIT bytes and its size. False with the reason when it
-// cannot be opened or read.
-bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
+// The file's first MAGICDEF_READ_LIMIT bytes and its size, and whether it is a plain
+// file. False with the reason when it cannot be opened or read.
+bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool* plain = nullptr) {
     file.bytes.clear();
     file.size = 0;
     file.size_known = true;
@@ -65,6 +67,7 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
         reason = error_reason(error);
         return false;
     }
+    if (plain) *plain = regular;
     file.size = got;
     if (got > MAGICDEF_READ_LIMIT) {
         // Beyond what any MAGIC.DEF holds; a plain file says how far it goes.
@@ -86,6 +89,14 @@ std::string bytes_reason(const MagicDefFile& file) {
         return format("cut short at byte %llu of %zu", static_cast<unsigned long long>(file.size),
                       records_end(count));
     return std::string();
+}
+
+// Why the loader refused the file whose bytes these are.
+std::string loader_reason(const MagicDefFile& file) {
+    const std::string reason = bytes_reason(file);
+    if (!reason.empty()) return reason;
+    return df_err_code >= 0 && df_err_code < DF_ERR_COUNT ? df_err_msg[df_err_code]
+                                                          : "unknown error";
 }
 
 std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
@@ -150,30 +161,53 @@ int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes) {
     return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
 }
 
+ScratchFile::ScratchFile(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarquel-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return;
+    dir_ = dir;
+    path_ = dir + "/" + name;
+}
+
+ScratchFile::~ScratchFile() {
+    if (dir_.empty()) return;
+    std::remove(path_.c_str());
+    rmdir(dir_.c_str());
+}
+
 std::string magicdef_load_reason(const char* path) {
     // The loader gives only its module's code; the reason is read off the file itself,
     // by the loader's rules.
     MagicDefFile file;
     std::string reason;
     if (!read_bytes(path, file, reason)) return reason;
-    reason = bytes_reason(file);
-    if (!reason.empty()) return reason;
-    const char* message =
-        df_err_code >= 0 && df_err_code < DF_ERR_COUNT ? df_err_msg[df_err_code] : "unknown error";
-    return message;
+    return loader_reason(file);
 }
 
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
     file.table.destroy();
+    bool plain = true;
+    if (!read_bytes(path, file, reason, &plain)) return false;
+    // What a pipe gave cannot be read again: the loader takes a copy.
+    ScratchFile copy("MAGIC.DEF");
+    if (!plain) {
+        FILE* f = copy.made() ? openfile(copy.path().c_str(), "wb", false) : nullptr;
+        const bool written =
+            f && std::fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
+        if (f == nullptr || std::fclose(f) != 0 || !written) {
+            reason = "could not be copied: " + error_reason(errno);
+            return false;
+        }
+    }
     // A negative count loads as no records; nothing can be made of such a file.
-    if (!file.table.load(path) || !count_holdable(file.table.num_records)) {
-        reason = magicdef_load_reason(path);
+    if (!file.table.load(plain ? path : copy.path().c_str()) ||
+        !count_holdable(file.table.num_records)) {
+        reason = loader_reason(file);
         file.table.destroy();
         return false;
     }
-    if (!read_bytes(path, file, reason) ||
-        file.size < records_end(file.table.num_records)) { // changed under our feet
-        if (reason.empty()) reason = bytes_reason(file);
+    if (file.size < records_end(file.table.num_records)) {
+        reason = "changed while it was read";
         file.table.destroy();
         return false;
     }

@@ -28,7 +28,25 @@ struct MagicDefFile {
     bool size_known = true;     // false for a stream longer than what was read
 };
 
-// Loads `path` as the editor does. False with the reason in a few words ("not found",
+// A file name in a private directory of its own under $TMPDIR (or /tmp), for what must
+// pass through the disk; the file and the directory go with the object.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const char* name);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    bool made() const { return !dir_.empty(); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string dir_;
+    std::string path_;
+};
+
+// Loads `path` as the editor does (a stream that is no plain file, such as a pipe, is
+// read once and loaded from a copy). False with the reason in a few words ("not found",
 // "cut short at byte 70 of 128") when the editor could not load it either.
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
 
