@@ -256,21 +256,34 @@ bool saved_bytes(MAGICDEF_TYPE& table, std::string& bytes, std::string& reason) 
 
 // ---- The commands -------------------------------------------------------------------------
 
-int run_export(const std::string& command, const Arguments& args) {
+// One line on standard error that needs no file name of its own.
+int complaint(const std::string& command, const std::string& text, const int status = kFailure) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), text.c_str());
+    return status;
+}
+
+// The MAGIC.DEF a command reads, loaded. Returns -1 when it loaded, otherwise the status
+// to end with (after the message).
+int load_input(const std::string& command, const Arguments& args, const int failure_status,
+               Input& input, MagicDefFile& file) {
     if (args.operands.size() > 1)
         return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
-    const Input input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
-    MagicDefFile file;
+    input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
     std::string reason;
     if (!load_magicdef(input.path.c_str(), file, reason))
-        return failure(command, input.name, reason);
-    reason = export_refusal(file);
+        return failure(command, input.name, reason, failure_status);
+    return -1;
+}
+
+int run_export(const std::string& command, const Arguments& args) {
+    Input input;
+    MagicDefFile file;
+    const int status = load_input(command, args, kFailure, input, file);
+    if (status >= 0) return status;
+    std::string reason = export_refusal(file);
     if (!reason.empty()) return failure(command, input.name, reason);
-    const std::string json = export_json(file.table);
-    if (!write_output(args.has_output ? args.output : "-", json, reason)) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-        return kFailure;
-    }
+    if (!write_output(args.has_output ? args.output : "-", export_json(file.table), reason))
+        return complaint(command, reason);
     return kSuccess;
 }
 
@@ -283,68 +296,52 @@ int run_import(const std::string& command, const Arguments& args) {
     std::string text, reason;
     if (!read_text(source, text, reason)) return failure(command, source_name, reason);
 
-    MagicDefFile file;
+    MAGICDEF_TYPE table;
     JsonRefusal refusal;
-    if (!import_json(text, file.table, refusal)) {
+    if (!import_json(text, table, refusal)) {
         const TextPosition at = text_position(text, refusal.offset);
-        std::fprintf(stderr, "%s: %s:%zu:%zu: %s\n", command.c_str(), source_name.c_str(), at.line,
-                     at.column, refusal.message.c_str());
-        return kFailure;
+        return complaint(command, text_printf("%s:%zu:%zu: %s", source_name.c_str(), at.line,
+                                              at.column, refusal.message.c_str()));
     }
 
     const std::string target = args.has_output ? args.output : game_file;
     if (target == "-") {
         std::string bytes;
-        if (!saved_bytes(file.table, bytes, reason) || !write_stdout(bytes, reason)) {
-            std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-            return kFailure;
-        }
+        if (!saved_bytes(table, bytes, reason) || !write_stdout(bytes, reason))
+            return complaint(command, reason);
         return kSuccess;
     }
     errno = 0;
-    if (!file.table.save(target.c_str())) {
+    if (!table.save(target.c_str())) {
         const int error = errno;
-        const std::string host = platform::resolve_dos_path(target.c_str());
         return failure(command,
-                       args.has_output ? target
-                       : host.empty()  ? target
-                                       : host,
+                       args.has_output ? target : platform::resolve_dos_path(target.c_str()),
                        save_failure_reason(error));
     }
     return kSuccess;
 }
 
 int run_show(const std::string& command, const Arguments& args) {
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
-    const Input input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
+    Input input;
     MagicDefFile file;
+    const int status = load_input(command, args, kFailure, input, file);
+    if (status >= 0) return status;
     std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason))
-        return failure(command, input.name, reason);
-    if (!write_stdout(show_listing(file), reason)) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-        return kFailure;
-    }
+    if (!write_stdout(show_listing(file), reason)) return complaint(command, reason);
     return kSuccess;
 }
 
 int run_check(const std::string& command, const Arguments& args) {
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
-    const Input input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
+    Input input;
     MagicDefFile file;
-    std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason))
-        return failure(command, input.name, reason, kNotLoadable);
-    std::string lines;
+    const int status = load_input(command, args, kNotLoadable, input, file);
+    if (status >= 0) return status;
+    std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
     for (const std::string& problem : problems)
         lines += input.name + ": " + problem + "\n";
-    if (!write_stdout(lines, reason)) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-        return kNotLoadable;
-    }
+    // 1 says that problems were found; a listing that could not be written is no answer.
+    if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
     return problems.empty() ? kSuccess : kFailure;
 }
 

@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* pattern, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
 std::size_t records_end(const int16_t count) {
     return MAGICDEF_COUNT_SIZE + std::size_t(count > 0 ? count : 0) * MAGICDEF_RECORD_SIZE;
 }
@@ -40,7 +29,7 @@ std::string error_reason(const int number) {
     if (number == ENOENT || number == ENOTDIR) return "not found";
     if (number == EISDIR) return "is a directory";
     const char* text = platform::dos_error_message(number);
-    std::string reason = text ? text : format("system error %d", number);
+    std::string reason = text ? text : text_printf("system error %d", number);
     if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] + 32);
     return reason;
 }
@@ -81,13 +70,13 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool*
 // Why the loader refuses these bytes, from the bytes alone; empty when it takes them.
 std::string bytes_reason(const MagicDefFile& file) {
     if (file.size < uint64_t(MAGICDEF_COUNT_SIZE))
-        return format("cut short at byte %llu of %d", static_cast<unsigned long long>(file.size),
-                      MAGICDEF_COUNT_SIZE);
+        return text_printf("cut short at byte %llu of %d",
+                           static_cast<unsigned long long>(file.size), MAGICDEF_COUNT_SIZE);
     const int16_t count = magicdef_stored_count(file.bytes);
-    if (!count_holdable(count)) return format("count %d that the file cannot hold", count);
+    if (!count_holdable(count)) return text_printf("count %d that the file cannot hold", count);
     if (file.size < records_end(count))
-        return format("cut short at byte %llu of %zu", static_cast<unsigned long long>(file.size),
-                      records_end(count));
+        return text_printf("cut short at byte %llu of %zu",
+                           static_cast<unsigned long long>(file.size), records_end(count));
     return std::string();
 }
 
@@ -103,7 +92,7 @@ std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) text += ' ';
-        text += format("%02X", bytes[i]);
+        text += text_printf("%02X", bytes[i]);
     }
     return text;
 }
@@ -124,14 +113,14 @@ uint64_t trailing_bytes(const MagicDefFile& file) {
 
 std::string code_text(const uint8_t code, const int known, const char* const* names) {
     if (code < known) return names[code];
-    return format("? 0x%02X", code);
+    return text_printf("? 0x%02X", code);
 }
 
 std::string item_type_text(const MAGICDEF_RECORD& r) {
     const int16_t row = find_item(r.item_group, r.item_subgroup);
     if (row != -1) return item_types[row].name;
-    return format("? 0x%02X 0x%02X", unsigned(uint16_t(int16_t(r.item_group))),
-                  unsigned(uint16_t(int16_t(r.item_subgroup))));
+    return text_printf("? 0x%02X 0x%02X", unsigned(uint16_t(int16_t(r.item_group))),
+                       unsigned(uint16_t(int16_t(r.item_subgroup))));
 }
 
 std::string enchantment_text(const uint16_t slot) {
@@ -139,7 +128,7 @@ std::string enchantment_text(const uint16_t slot) {
     const int32_t pair = magicdef_slot_to_pair(slot);
     const int16_t row = find_enchantment(pair);
     if (row != -1) return enchant_types[row].name;
-    return format("?? 0x%08lX", static_cast<unsigned long>(static_cast<uint32_t>(pair)));
+    return text_printf("?? 0x%08lX", static_cast<unsigned long>(static_cast<uint32_t>(pair)));
 }
 
 int slot_type(const uint16_t slot) {
@@ -159,6 +148,19 @@ std::size_t name_length(const MAGICDEF_RECORD& r) {
 int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 2) return 0;
     return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
+}
+
+std::string text_printf(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
 }
 
 ScratchFile::ScratchFile(const char* name) {
@@ -217,24 +219,24 @@ bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
 std::string export_refusal(const MagicDefFile& file) {
     const uint64_t trailing = trailing_bytes(file);
     if (trailing > 0)
-        return format("%s%llu bytes after the last record, which the JSON cannot carry",
-                      file.size_known ? "" : "more than ",
-                      static_cast<unsigned long long>(trailing));
+        return text_printf("%s%llu bytes after the last record, which the JSON cannot carry",
+                           file.size_known ? "" : "more than ",
+                           static_cast<unsigned long long>(trailing));
     if (count_has_extra_bytes(file))
-        return format("count bytes %s, of which the JSON carries the first two only",
-                      hex_bytes(file.bytes.data(), 4).c_str());
+        return text_printf("count bytes %s, of which the JSON carries the first two only",
+                           hex_bytes(file.bytes.data(), 4).c_str());
     return std::string();
 }
 
 std::string show_listing(const MagicDefFile& file) {
     const MAGICDEF_TYPE& table = file.table;
-    std::string out = format("Records: %d", table.num_records);
+    std::string out = text_printf("Records: %d", table.num_records);
     if (count_has_extra_bytes(file))
-        out += format(" (count bytes %s)", hex_bytes(file.bytes.data(), 4).c_str());
+        out += text_printf(" (count bytes %s)", hex_bytes(file.bytes.data(), 4).c_str());
     out += "\n";
     for (int16_t i = 0; i < table.num_records; ++i) {
         const MAGICDEF_RECORD& r = *table.records[i];
-        out += format("\nRecord %d (index %zu)\n", i + 1, records_end(i));
+        out += text_printf("\nRecord %d (index %zu)\n", i + 1, records_end(i));
         const std::size_t length = name_length(r);
         out += "  Name: " + platform::cp437_string_to_utf8(std::string(r.name, length)) + "\n";
         // Bytes behind the terminator are kept by the editor; a diff should see them.
@@ -246,25 +248,25 @@ std::string show_listing(const MagicDefFile& file) {
                    hex_bytes(reinterpret_cast<const uint8_t*>(r.name) + length,
                              MAGICDEF_NAME_SIZE - length) +
                    "\n";
-        out += format("  Magic Type: %s (%d)\n",
-                      code_text(r.magic_type, 3, magic_type_names).c_str(), r.magic_type);
-        out += format("  Type: %s (%d, %d)\n", item_type_text(r).c_str(), r.item_group,
-                      r.item_subgroup);
-        out += format("  Uses: %d\n", r.uses);
-        out += format("  Material: %s (%d)\n", code_text(r.material, 10, material_names).c_str(),
-                      r.material);
-        out += format("  Unknown: 0x%08X\n", unsigned(r.unknown));
+        out += text_printf("  Magic Type: %s (%d)\n",
+                           code_text(r.magic_type, 3, magic_type_names).c_str(), r.magic_type);
+        out += text_printf("  Type: %s (%d, %d)\n", item_type_text(r).c_str(), r.item_group,
+                           r.item_subgroup);
+        out += text_printf("  Uses: %d\n", r.uses);
+        out += text_printf("  Material: %s (%d)\n",
+                           code_text(r.material, 10, material_names).c_str(), r.material);
+        out += text_printf("  Unknown: 0x%08X\n", unsigned(r.unknown));
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
             const uint16_t slot = r.enchantments[e];
-            out += format("  Enchantment %d: %s (%d, %d)\n", e + 1, enchantment_text(slot).c_str(),
-                          slot_type(slot), slot_subtype(slot));
+            out += text_printf("  Enchantment %d: %s (%d, %d)\n", e + 1,
+                               enchantment_text(slot).c_str(), slot_type(slot), slot_subtype(slot));
         }
     }
     const uint64_t trailing = trailing_bytes(file);
     if (trailing > 0) {
-        out +=
-            format("\nAfter the last record: %s%llu bytes\n", file.size_known ? "" : "more than ",
-                   static_cast<unsigned long long>(trailing));
+        out += text_printf("\nAfter the last record: %s%llu bytes\n",
+                           file.size_known ? "" : "more than ",
+                           static_cast<unsigned long long>(trailing));
         const std::size_t from = records_end(table.num_records);
         for (std::size_t at = from; at < file.bytes.size(); at += 16) {
             const std::size_t n = file.bytes.size() - at < 16 ? file.bytes.size() - at : 16;
@@ -279,35 +281,37 @@ std::vector<std::string> check_problems(const MagicDefFile& file) {
     std::vector<std::string> problems;
     const MAGICDEF_TYPE& table = file.table;
     if (count_has_extra_bytes(file))
-        problems.push_back(format("count bytes %s: the editor reads the count %d from the first "
-                                  "two and writes the others as the sign extension",
-                                  hex_bytes(file.bytes.data(), 4).c_str(), table.num_records));
+        problems.push_back(
+            text_printf("count bytes %s: the editor reads the count %d from the first "
+                        "two and writes the others as the sign extension",
+                        hex_bytes(file.bytes.data(), 4).c_str(), table.num_records));
     const uint64_t trailing = trailing_bytes(file);
     if (trailing > 0)
-        problems.push_back(format("%s%llu bytes after the last record (from byte %zu), which the "
-                                  "editor drops when it saves",
-                                  file.size_known ? "" : "more than ",
-                                  static_cast<unsigned long long>(trailing),
-                                  records_end(table.num_records)));
+        problems.push_back(
+            text_printf("%s%llu bytes after the last record (from byte %zu), which the "
+                        "editor drops when it saves",
+                        file.size_known ? "" : "more than ",
+                        static_cast<unsigned long long>(trailing), records_end(table.num_records)));
     for (int16_t i = 0; i < table.num_records; ++i) {
         const MAGICDEF_RECORD& r = *table.records[i];
-        const std::string where = format("record %d (index %zu): ", i + 1, records_end(i));
+        const std::string where = text_printf("record %d (index %zu): ", i + 1, records_end(i));
         if (name_length(r) == MAGICDEF_NAME_SIZE)
             problems.push_back(where + "the name has no NUL: all 32 bytes are its characters");
         if (r.magic_type > 2)
-            problems.push_back(where +
-                               format("magic type %d is not in the table (0 to 2)", r.magic_type));
+            problems.push_back(
+                where + text_printf("magic type %d is not in the table (0 to 2)", r.magic_type));
         if (find_item(r.item_group, r.item_subgroup) == -1)
-            problems.push_back(where + format("item type (%d, %d) is not in the table",
-                                              r.item_group, r.item_subgroup));
+            problems.push_back(where + text_printf("item type (%d, %d) is not in the table",
+                                                   r.item_group, r.item_subgroup));
         if (r.material > 9)
             problems.push_back(where +
-                               format("material %d is not in the table (0 to 9)", r.material));
+                               text_printf("material %d is not in the table (0 to 9)", r.material));
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
             const uint16_t slot = r.enchantments[e];
             if (slot != MAGICDEF_EMPTY_SLOT && find_enchantment(magicdef_slot_to_pair(slot)) == -1)
-                problems.push_back(where + format("enchantment %d (%d, %d) is not in the table",
-                                                  e + 1, slot_type(slot), slot_subtype(slot)));
+                problems.push_back(where +
+                                   text_printf("enchantment %d (%d, %d) is not in the table", e + 1,
+                                               slot_type(slot), slot_subtype(slot)));
         }
     }
     return problems;

@@ -11,6 +11,9 @@
 
 #include "dagfile/magicdef.h"
 
+// printf into a string of whatever length the text takes.
+std::string text_printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
 // The record count a MAGIC.DEF can hold, and its largest size.
 constexpr int MAGICDEF_COUNT_SIZE = 4;
 constexpr std::size_t MAGICDEF_MAX_FILE_SIZE =

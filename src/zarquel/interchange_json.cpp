@@ -1,7 +1,6 @@
 // MAGIC.DEF as Daggerfall Unity's MagicItemTemplates: a JSON array with one object a
 // record. The JSON library writes the layout; reading goes through its event parser, so
 // that every value keeps where it stood and a refusal can point at it.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -50,17 +49,6 @@ constexpr int kFirstEnchantmentType = -1;
 constexpr int kEnchantmentTypes = int(std::size(enchantment_types));
 static_assert(kEnchantmentTypes == 28);
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* pattern, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
 void append_utf8(std::string& out, const char32_t ch) {
     if (ch < 0x80) {
         out += char(ch);
@@ -100,7 +88,7 @@ std::string controls_as_u_escapes(const std::string& dumped) {
         const char* code = std::strchr("bfnrt", escaped);
         if (escaped != '\0' && code != nullptr) {
             static const char codes[] = {'\b', '\f', '\n', '\r', '\t'};
-            out += format("\\u%04x", unsigned(codes[code - "bfnrt"]));
+            out += text_printf("\\u%04x", unsigned(codes[code - "bfnrt"]));
         } else {
             out += '\\';
             out += escaped;
@@ -251,7 +239,7 @@ class TreeBuilder {
         const std::size_t offset = taken_ > 0 ? taken_ - 1 : 0; // the bracket just taken
         if (open_.size() >= kMaxDepth) {
             refusal.offset = offset;
-            refusal.message = format("nested deeper than %zu levels", kMaxDepth);
+            refusal.message = text_printf("nested deeper than %zu levels", kMaxDepth);
             return false;
         }
         open_.push_back(&add(kind, offset));
@@ -305,8 +293,8 @@ std::string quoted(const Node& node) {
     case Node::Kind::null: return "null";
     case Node::Kind::boolean: return node.flag ? "true" : "false";
     case Node::Kind::integer:
-        return format("%s%llu", node.negative ? "-" : "",
-                      static_cast<unsigned long long>(node.magnitude));
+        return text_printf("%s%llu", node.negative ? "-" : "",
+                           static_cast<unsigned long long>(node.magnitude));
     case Node::Kind::floating: return node.text;
     case Node::Kind::text: return ordered_json(node.text).dump(-1, ' ', true);
     case Node::Kind::array: return "an array";
@@ -324,10 +312,10 @@ class Reader {
             return refuse(root, "the JSON is " + quoted(root) + ", not an array of records");
         if (root.items.size() > std::size_t(MAGICDEF_IMPORT_LIMIT))
             return refuse(root.items[MAGICDEF_IMPORT_LIMIT],
-                          format("%zu records, more than the %d a MAGIC.DEF can take",
-                                 root.items.size(), MAGICDEF_IMPORT_LIMIT));
+                          text_printf("%zu records, more than the %d a MAGIC.DEF can take",
+                                      root.items.size(), MAGICDEF_IMPORT_LIMIT));
         for (std::size_t i = 0; i < root.items.size(); ++i) {
-            where_ = format("record %zu", i + 1);
+            where_ = text_printf("record %zu", i + 1);
             const int16_t position = int16_t(i);
             if (!table.add_record(position)) return refuse(root.items[i], "cannot be added");
             if (!record(root.items[i], *table.records[position])) return false;
@@ -390,8 +378,9 @@ class Reader {
 
     bool whole(const Node& node, const char* field, const int64_t low, const int64_t high,
                int64_t& value) {
-        const std::string range = format("is out of range (%lld to %lld)",
-                                         static_cast<long long>(low), static_cast<long long>(high));
+        const std::string range =
+            text_printf("is out of range (%lld to %lld)", static_cast<long long>(low),
+                        static_cast<long long>(high));
         // A whole number too large for the parser's integers comes as a float.
         if (node.kind == Node::Kind::floating &&
             node.text.find_first_of(".eE") == std::string::npos)
@@ -443,13 +432,15 @@ class Reader {
                 return refuse_field(node, "name", "holds U+0000, which would end the name");
             if (code < 0)
                 return refuse_field(
-                    node, "name", format("holds U+%04X, which code page 437 lacks", unsigned(ch)));
+                    node, "name",
+                    text_printf("holds U+%04X, which code page 437 lacks", unsigned(ch)));
             bytes.push_back(uint8_t(code));
         }
         if (bytes.size() > std::size_t(MAGICDEF_NAME_SIZE))
-            return refuse_field(node, "name",
-                                format("is %zu bytes in code page 437, more than the %d of a name",
-                                       bytes.size(), MAGICDEF_NAME_SIZE));
+            return refuse_field(
+                node, "name",
+                text_printf("is %zu bytes in code page 437, more than the %d of a name",
+                            bytes.size(), MAGICDEF_NAME_SIZE));
         std::memset(r.name, 0, sizeof r.name);
         std::memcpy(r.name, bytes.data(), bytes.size());
         return true;
@@ -504,11 +495,11 @@ class Reader {
         if (list.kind != Node::Kind::array)
             return refuse_field(list, "enchantments", "is not an array");
         if (list.items.size() != std::size_t(MAGICDEF_ENCHANTMENTS))
-            return refuse(list, where_ + format(", enchantments: %zu slots, not %d",
-                                                list.items.size(), MAGICDEF_ENCHANTMENTS));
+            return refuse(list, where_ + text_printf(", enchantments: %zu slots, not %d",
+                                                     list.items.size(), MAGICDEF_ENCHANTMENTS));
         static const char* const keys[] = {"type", "param"};
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
-            const std::string slot_name = format("enchantment %d", e + 1);
+            const std::string slot_name = text_printf("enchantment %d", e + 1);
             const std::string type_name = slot_name + " type";
             const std::string param_name = slot_name + " param";
             const Node* field[2];

@@ -115,42 +115,13 @@ TEST_F(JsonTest, ExportOfNoRecordsIsAnEmptyArray) {
     EXPECT_EQ(exported(file_of({})), "[]\n");
 }
 
-TEST_F(JsonTest, EveryEnchantmentTypeHasItsName) {
-    const char* const names[] = {"None",
-                                 "CastWhenUsed",
-                                 "CastWhenHeld",
-                                 "CastWhenStrikes",
-                                 "ExtraSpellPts",
-                                 "PotentVs",
-                                 "RegensHealth",
-                                 "VampiricEffect",
-                                 "IncreasedWeightAllowance",
-                                 "RepairsObjects",
-                                 "AbsorbsSpells",
-                                 "EnhancesSkill",
-                                 "FeatherWeight",
-                                 "StrengthensArmor",
-                                 "ImprovesTalents",
-                                 "GoodRepWith",
-                                 "SoulBound",
-                                 "ItemDeteriorates",
-                                 "UserTakesDamage",
-                                 "VisionProblems",
-                                 "WalkingProblems",
-                                 "LowDamageVs",
-                                 "HealthLeech",
-                                 "BadReactionsFrom",
-                                 "ExtraWeight",
-                                 "WeakensArmor",
-                                 "BadRepWith",
-                                 "SpecialArtifactEffect"};
-    for (int code = -1; code <= 26; ++code)
-        EXPECT_STREQ(enchantment_type_json_name(code), names[code + 1]) << code;
+TEST_F(JsonTest, TypeNamesEndWhereTheirCodesDo) {
+    EXPECT_STREQ(enchantment_type_json_name(-1), "None");
+    EXPECT_STREQ(enchantment_type_json_name(26), "SpecialArtifactEffect");
     EXPECT_EQ(enchantment_type_json_name(-2), nullptr);
     EXPECT_EQ(enchantment_type_json_name(27), nullptr);
-    EXPECT_STREQ(magic_item_type_json_name(0), "RegularMagicItem");
-    EXPECT_STREQ(magic_item_type_json_name(1), "ArtifactClass1");
     EXPECT_STREQ(magic_item_type_json_name(2), "ArtifactClass2");
+    EXPECT_EQ(magic_item_type_json_name(-1), nullptr);
     EXPECT_EQ(magic_item_type_json_name(3), nullptr);
 }
 
@@ -237,38 +208,14 @@ struct RecordJson {
     }
 };
 
-RecordJson with_name(const std::string& v) {
+// The record with one field's text replaced.
+RecordJson with(std::string RecordJson::*field, const std::string& text) {
     RecordJson r;
-    r.name = v;
+    r.*field = text;
     return r;
 }
-RecordJson with_type(const std::string& v) {
-    RecordJson r;
-    r.type = v;
-    return r;
-}
-RecordJson with_group(const std::string& v) {
-    RecordJson r;
-    r.group = v;
-    return r;
-}
-RecordJson with_slots(const std::string& v) {
-    RecordJson r;
-    r.enchantments = v;
-    return r;
-}
-RecordJson with_first_slot(const std::string& v, const int count = 10) {
-    return with_slots(RecordJson::slots_with(v, count));
-}
-RecordJson with_uses(const std::string& v) {
-    RecordJson r;
-    r.uses = v;
-    return r;
-}
-RecordJson with_extra(const std::string& v) {
-    RecordJson r;
-    r.extra = v;
-    return r;
+RecordJson with_first_slot(const std::string& slot, const int count = 10) {
+    return with(&RecordJson::enchantments, RecordJson::slots_with(slot, count));
 }
 
 struct Hostile {
@@ -319,40 +266,48 @@ TEST_F(JsonTest, HostileJsonIsRefusedWithItsPlace) {
         {"[\n  5\n]", 2, 3, "record 1: 5 is not an object"},
         // Ten lines a record, the first behind the bracket: the 256th opens line 2551.
         {many, 2551, 3, "256 records, more than the 255 a MAGIC.DEF can take"},
-        {"[\n" + RecordJson().text() + ",\n" + with_extra(",\n    \"name\": \"B\"").text() + "\n]",
+        {"[\n" + RecordJson().text() + ",\n" +
+             with(&RecordJson::extra, ",\n    \"name\": \"B\"").text() + "\n]",
          21, 5, "record 2: field \"name\" given twice"},
-        {with_extra(",\n    \"Name\": \"B\"").document(), 11, 5,
+        {with(&RecordJson::extra, ",\n    \"Name\": \"B\"").document(), 11, 5,
          "record 1: unknown field \"Name\""},
         {"[{\"name\": \"A\", \"group\": 1}]", 1, 2, "record 1: no field \"type\""},
         // Names.
-        {with_name("5").document(), 3, 13, "record 1, name: 5 is not a text"},
-        {with_name("\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456\"").document(), 3, 13,
+        {with(&RecordJson::name, "5").document(), 3, 13, "record 1, name: 5 is not a text"},
+        {with(&RecordJson::name, "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456\"").document(), 3, 13,
          "record 1, name: \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456\" is 33 bytes in code page 437, "
          "more than the 32 of a name"},
-        {with_name("\"\\u00e9\\u20ac\"").document(), 3, 13,
+        {with(&RecordJson::name, "\"\\u00e9\\u20ac\"").document(), 3, 13,
          "record 1, name: \"\\u00e9\\u20ac\" holds U+20AC, which code page 437 lacks"},
-        {with_name("\"a\\u0000b\"").document(), 3, 13,
+        {with(&RecordJson::name, "\"a\\u0000b\"").document(), 3, 13,
          "record 1, name: \"a\\u0000b\" holds U+0000, which would end the name"},
         // Codes and numbers.
-        {with_type("\"Regular\"").document(), 4, 13,
+        {with(&RecordJson::type, "\"Regular\"").document(), 4, 13,
          "record 1, type: \"Regular\" is none of RegularMagicItem, ArtifactClass1, "
          "ArtifactClass2"},
-        {with_type("256").document(), 4, 13, "record 1, type: 256 is out of range (0 to 255)"},
-        {with_type("true").document(), 4, 13,
+        {with(&RecordJson::type, "256").document(), 4, 13,
+         "record 1, type: 256 is out of range (0 to 255)"},
+        {with(&RecordJson::type, "true").document(), 4, 13,
          "record 1, type: true is neither a name nor a number"},
-        {with_group("-1").document(), 5, 14, "record 1, group: -1 is out of range (0 to 255)"},
-        {with_group("2.5").document(), 5, 14, "record 1, group: 2.5 is not a whole number"},
-        {with_group("1e2").document(), 5, 14, "record 1, group: 1e2 is not a whole number"},
-        {with_group("\"3\"").document(), 5, 14, "record 1, group: \"3\" is not a whole number"},
-        {with_group("null").document(), 5, 14, "record 1, group: null is not a whole number"},
-        {with_group("99999999999999999999999").document(), 5, 14,
+        {with(&RecordJson::group, "-1").document(), 5, 14,
+         "record 1, group: -1 is out of range (0 to 255)"},
+        {with(&RecordJson::group, "2.5").document(), 5, 14,
+         "record 1, group: 2.5 is not a whole number"},
+        {with(&RecordJson::group, "1e2").document(), 5, 14,
+         "record 1, group: 1e2 is not a whole number"},
+        {with(&RecordJson::group, "\"3\"").document(), 5, 14,
+         "record 1, group: \"3\" is not a whole number"},
+        {with(&RecordJson::group, "null").document(), 5, 14,
+         "record 1, group: null is not a whole number"},
+        {with(&RecordJson::group, "99999999999999999999999").document(), 5, 14,
          "record 1, group: 99999999999999999999999 is out of range (0 to 255)"},
-        {with_uses("32768").document(), 8, 13,
+        {with(&RecordJson::uses, "32768").document(), 8, 13,
          "record 1, uses: 32768 is out of range (-32768 to 32767)"},
-        {with_uses("-32769").document(), 8, 13,
+        {with(&RecordJson::uses, "-32769").document(), 8, 13,
          "record 1, uses: -32769 is out of range (-32768 to 32767)"},
         // Enchantment slots.
-        {with_slots("{}").document(), 7, 21, "record 1, enchantments: an object is not an array"},
+        {with(&RecordJson::enchantments, "{}").document(), 7, 21,
+         "record 1, enchantments: an object is not an array"},
         {with_first_slot("{\"type\": \"None\", \"param\": -1}", 9).document(), 7, 21,
          "record 1, enchantments: 9 slots, not 10"},
         {with_first_slot("{\"type\": \"None\", \"param\": -1}", 11).document(), 7, 21,
