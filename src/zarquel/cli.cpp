@@ -95,11 +95,6 @@ int print_version() {
     return std::fflush(stdout) == 0 ? kSuccess : kFailure;
 }
 
-std::string error_text(const int number) {
-    const char* text = platform::dos_error_message(number);
-    return text ? text : "unknown error";
-}
-
 bool exists(const std::string& host_path, bool* directory = nullptr) {
     struct stat info;
     if (stat(host_path.c_str(), &info) != 0) return false;
@@ -189,14 +184,14 @@ Input magicdef_input(const std::string& operand) {
 std::string save_failure_reason(const int error) {
     const char* what =
         df_err_code == DF_WRITE_FAILED ? "could not be written" : "cannot be written";
-    return error != 0 ? std::string(what) + ": " + error_text(error) : std::string(what);
+    return error != 0 ? std::string(what) + ": " + error_reason(error) : std::string(what);
 }
 
 bool write_stdout(const std::string& bytes, std::string& reason) {
     errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     if (std::fflush(stdout) == 0 && written) return true;
-    reason = "standard output: " + error_text(errno ? errno : EIO);
+    reason = "standard output: " + error_reason(errno ? errno : EIO);
     return false;
 }
 
@@ -212,30 +207,32 @@ bool write_output(const std::string& target, const std::string& bytes, std::stri
     const int error = errno;
     reason = target + ": " +
              (result == ReplaceResult::not_open ? "cannot be written" : "could not be written") +
-             (error ? ": " + error_text(error) : "");
+             (error ? ": " + error_reason(error) : "");
     return false;
 }
 
 bool read_text(const std::string& path, std::string& text, std::string& reason) {
     FILE* f = path == "-" ? stdin : openfile(path.c_str(), "rb", false);
     if (f == nullptr) {
-        reason = errno == ENOENT ? "not found" : error_text(errno);
+        reason = read_error_reason(errno);
         return false;
     }
-    text.assign(kJsonLimit + 1, '\0');
-    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.clear();
+    char chunk[64 * 1024];
+    std::size_t got = 0;
+    while (text.size() <= kJsonLimit && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, got);
     const bool failed = std::ferror(f) != 0;
     const int error = errno;
     if (f != stdin) std::fclose(f);
     if (failed) {
-        reason = error == EISDIR ? "is a directory" : error_text(error);
+        reason = read_error_reason(error);
         return false;
     }
-    if (got > kJsonLimit) {
+    if (text.size() > kJsonLimit) {
         reason = "larger than 16 MiB, more than the JSON of any MAGIC.DEF";
         return false;
     }
-    text.resize(got);
     return true;
 }
 
@@ -244,7 +241,7 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
 bool saved_bytes(MAGICDEF_TYPE& table, std::string& bytes, std::string& reason) {
     const ScratchFile file("MAGIC.DEF");
     if (!file.made()) {
-        reason = "no scratch directory: " + error_text(errno);
+        reason = "no scratch directory: " + error_reason(errno);
         return false;
     }
     if (!table.save(file.path().c_str())) {

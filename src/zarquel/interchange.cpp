@@ -24,16 +24,6 @@ bool count_holdable(const int16_t count) {
     return count >= 0 && count <= MAGICDEF_SLOTS;
 }
 
-// A system error as a reason: lower case, as the other reasons are.
-std::string error_reason(const int number) {
-    if (number == ENOENT || number == ENOTDIR) return "not found";
-    if (number == EISDIR) return "is a directory";
-    const char* text = platform::dos_error_message(number);
-    std::string reason = text ? text : text_printf("system error %d", number);
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] + 32);
-    return reason;
-}
-
 // The file's first MAGICDEF_READ_LIMIT bytes and its size, and whether it is a plain
 // file. False with the reason when it cannot be opened or read.
 bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool* plain = nullptr) {
@@ -42,7 +32,7 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool*
     file.size_known = true;
     FILE* f = openfile(path, "rb", false);
     if (f == nullptr) {
-        reason = error_reason(errno);
+        reason = read_error_reason(errno);
         return false;
     }
     file.bytes.resize(MAGICDEF_READ_LIMIT + 1);
@@ -53,7 +43,7 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool*
     const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
     std::fclose(f);
     if (failed) {
-        reason = error_reason(error);
+        reason = read_error_reason(error);
         return false;
     }
     if (plain) *plain = regular;
@@ -161,6 +151,19 @@ std::string text_printf(const char* pattern, ...) {
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, again);
     va_end(again);
     return text;
+}
+
+std::string error_reason(const int number) {
+    const char* text = platform::dos_error_message(number);
+    std::string reason = text ? text : text_printf("system error %d", number);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] + 32);
+    return reason;
+}
+
+std::string read_error_reason(const int number) {
+    if (number == ENOENT || number == ENOTDIR) return "not found";
+    if (number == EISDIR) return "is a directory";
+    return error_reason(number);
 }
 
 ScratchFile::ScratchFile(const char* name) {

@@ -14,6 +14,12 @@
 // printf into a string of whatever length the text takes.
 std::string text_printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
+// A system error number in the few words of a reason, in lower case ("permission
+// denied"); a file that could not be opened for reading is "not found" or "is a
+// directory" where that is why.
+std::string error_reason(int number);
+std::string read_error_reason(int number);
+
 // The record count a MAGIC.DEF can hold, and its largest size.
 constexpr int MAGICDEF_COUNT_SIZE = 4;
 constexpr std::size_t MAGICDEF_MAX_FILE_SIZE =

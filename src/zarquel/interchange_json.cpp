@@ -151,6 +151,9 @@ class CountingIterator {
 // Deeper than any MAGIC.DEF's JSON (array, record, slots, slot) by a wide margin, and
 // shallow enough that nothing recursive over the tree can run out of stack.
 constexpr std::size_t kMaxDepth = 32;
+// 255 records take some ten thousand values; a text of far more is refused as it is
+// read, before its tree could take up the memory.
+constexpr std::size_t kMaxValues = 100000;
 
 class TreeBuilder {
   public:
@@ -160,29 +163,31 @@ class TreeBuilder {
     bool have_root = false;
     JsonRefusal refusal;
 
-    bool null() { return scalar(Node::Kind::null, literal_start(4)); }
+    bool null() {
+        add(Node::Kind::null, literal_start(4));
+        return within();
+    }
     bool boolean(const bool value) {
-        Node& node = add(Node::Kind::boolean, literal_start(value ? 4 : 5));
-        node.flag = value;
-        return true;
+        add(Node::Kind::boolean, literal_start(value ? 4 : 5)).flag = value;
+        return within();
     }
     bool number_integer(const int64_t value) {
         Node& node = add(Node::Kind::integer, number_start());
         node.negative = value < 0;
         node.magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-        return true;
+        return within();
     }
     bool number_unsigned(const uint64_t value) {
         add(Node::Kind::integer, number_start()).magnitude = value;
-        return true;
+        return within();
     }
     bool number_float(const double, const std::string& spelling) {
         add(Node::Kind::floating, number_start()).text = spelling;
-        return true;
+        return within();
     }
     bool string(std::string& value) {
         add(Node::Kind::text, string_start()).text = std::move(value);
-        return true;
+        return within();
     }
     bool binary(ordered_json::binary_t&) { return false; } // not produced by JSON text
     bool start_object(std::size_t) { return open(Node::Kind::object); }
@@ -206,6 +211,7 @@ class TreeBuilder {
     const std::string& text_;
     const std::size_t& taken_;
     std::vector<Node*> open_;
+    std::size_t values_ = 0;
 
     // The parser's message without its own prefix and position (we give ours), in
     // printable ASCII.
@@ -220,6 +226,11 @@ class TreeBuilder {
     }
 
     Node& add(const Node::Kind kind, const std::size_t offset) {
+        if (++values_ == kMaxValues + 1) {
+            refusal.offset = offset;
+            refusal.message =
+                text_printf("more than %zu values, more than any MAGIC.DEF has", kMaxValues);
+        }
         Node node;
         node.kind = kind;
         node.offset = offset;
@@ -231,10 +242,7 @@ class TreeBuilder {
         open_.back()->items.push_back(std::move(node));
         return open_.back()->items.back();
     }
-    bool scalar(const Node::Kind kind, const std::size_t offset) {
-        add(kind, offset);
-        return true;
-    }
+    bool within() const { return values_ <= kMaxValues; }
     bool open(const Node::Kind kind) {
         const std::size_t offset = taken_ > 0 ? taken_ - 1 : 0; // the bracket just taken
         if (open_.size() >= kMaxDepth) {
@@ -243,7 +251,7 @@ class TreeBuilder {
             return false;
         }
         open_.push_back(&add(kind, offset));
-        return true;
+        return within();
     }
     bool close() {
         open_.pop_back();

@@ -156,7 +156,7 @@ class CommandLine(unittest.TestCase):
         status, out, err = run(["import", "items.json"], self.dir)
         self.assertEqual(status, 1)
         self.assert_one_line(err, "zarquel import: ARENA2/MAGIC.DEF: cannot be written: "
-                                  "No such file or directory")
+                                  "no such file or directory")
         self.assertFalse(os.path.exists(self.path("ARENA2")))
 
     def test_an_output_that_exists_is_replaced_whole(self):
@@ -213,7 +213,7 @@ class CommandLine(unittest.TestCase):
         os.chmod(self.path("locked.def"), 0o644)
         status, out, err = run(["export", "locked.def", "-o", "out.json"], self.dir, user=65534)
         self.assertEqual(status, 1)
-        self.assert_one_line(err, "zarquel export: out.json: cannot be written: Permission denied")
+        self.assert_one_line(err, "zarquel export: out.json: cannot be written: permission denied")
         self.assertFalse(os.path.exists(self.path("out.json")))
         status, out, err = run(["export", self.path("game", "ARENA2")], self.dir)
         self.assertEqual(status, 1)

@@ -325,6 +325,22 @@ TEST_F(JsonTest, HostileJsonIsRefusedWithItsPlace) {
         {with_first_slot("{\"type\": 0, \"param\": 0, \"x\": 1}").document(), 7, 46,
          "record 1, enchantment 1: unknown field \"x\""},
     };
+    std::string flood = "[[";
+    for (int i = 0; i < 100000; ++i)
+        flood += "0,";
+    flood += "0]]";
+    const Hostile floods[] = {
+        // Far more values than records take: refused at the one past the count, with the
+        // two arrays counted: the 99999th zero, at column 3 + 2 * 99998.
+        {flood, 1, 3 + 2 * 99998, "more than 100000 values, more than any MAGIC.DEF has"},
+    };
+    for (const Hostile& c : floods) {
+        MAGICDEF_TYPE table;
+        JsonRefusal refusal;
+        EXPECT_FALSE(import_json(c.json, table, refusal));
+        EXPECT_EQ(refusal.message, c.message);
+        EXPECT_EQ(text_position(c.json, refusal.offset).column, c.column);
+    }
     for (const Hostile& c : cases) {
         MAGICDEF_TYPE table;
         JsonRefusal refusal;
