@@ -61,7 +61,7 @@ const char* const usage_text =
     "\n"
     "Options:\n"
     "  -o, --output FILE  where export or import writes; - is standard output. A file\n"
-    "                     that exists is replaced only by a complete new one.\n"
+    "                     that exists is replaced as the editor saves its own.\n"
     "  -h, --help         show this help and end\n"
     "  -V, --version      show the version and end\n"
     "\n"
@@ -180,41 +180,34 @@ Input magicdef_input(const std::string& operand) {
     return input;
 }
 
-// Why the last save of the table or replacement of a file failed, in a few words.
-std::string save_failure_reason(const int error) {
-    const char* what =
-        df_err_code == DF_WRITE_FAILED ? "could not be written" : "cannot be written";
-    return error != 0 ? std::string(what) + ": " + error_reason(error) : std::string(what);
-}
-
-bool write_stdout(const std::string& bytes, std::string& reason) {
+bool write_stdout(const void* bytes, const std::size_t size, std::string& reason) {
     errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    const bool written = std::fwrite(bytes, 1, size, stdout) == size;
     if (std::fflush(stdout) == 0 && written) return true;
-    reason = "standard output: " + error_reason(errno ? errno : EIO);
+    reason = std::string("standard output: ") + df_errno_reason(errno ? errno : EIO);
     return false;
 }
 
-// Writes `bytes` to `target` ("-" standard output); a file is replaced only by a
-// complete new one.
-bool write_output(const std::string& target, const std::string& bytes, std::string& reason) {
-    if (target == "-") return write_stdout(bytes, reason);
-    errno = 0;
-    const ReplaceResult result = replace_file_safely(target.c_str(), false, [&](FILE* f) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    });
-    if (result == ReplaceResult::done) return true;
-    const int error = errno;
-    reason = target + ": " +
-             (result == ReplaceResult::not_open ? "cannot be written" : "could not be written") +
-             (error ? ": " + error_reason(error) : "");
+bool write_stdout(const std::string& text, std::string& reason) {
+    return write_stdout(text.data(), text.size(), reason);
+}
+
+// Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
+// is replaced only by a complete new one.
+bool write_output(const std::string& target, const void* bytes, const std::size_t size,
+                  std::string& reason) {
+    if (target == "-") return write_stdout(bytes, size, reason);
+    const ReplaceOutcome outcome = replace_host_file(platform::resolve_dos_path(target.c_str()),
+                                                     target.c_str(), ReplaceOptions{}, bytes, size);
+    if (outcome.result == ReplaceResult::done) return true;
+    reason = target + ": cannot be written: " + outcome.reason;
     return false;
 }
 
 bool read_text(const std::string& path, std::string& text, std::string& reason) {
     FILE* f = path == "-" ? stdin : openfile(path.c_str(), "rb", false);
     if (f == nullptr) {
-        reason = read_error_reason(errno);
+        reason = df_errno_reason(errno);
         return false;
     }
     text.clear();
@@ -226,7 +219,7 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
     const int error = errno;
     if (f != stdin) std::fclose(f);
     if (failed) {
-        reason = read_error_reason(error);
+        reason = df_errno_reason(error);
         return false;
     }
     if (text.size() > kJsonLimit) {
@@ -234,21 +227,6 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
         return false;
     }
     return true;
-}
-
-// The table saved as the editor saves it, into a scratch directory, and read back: the
-// bytes of `-o -`.
-bool saved_bytes(MAGICDEF_TYPE& table, std::string& bytes, std::string& reason) {
-    const ScratchFile file("MAGIC.DEF");
-    if (!file.made()) {
-        reason = "no scratch directory: " + error_reason(errno);
-        return false;
-    }
-    if (!table.save(file.path().c_str())) {
-        reason = save_failure_reason(errno);
-        return false;
-    }
-    return read_text(file.path(), bytes, reason);
 }
 
 // ---- The commands -------------------------------------------------------------------------
@@ -279,7 +257,8 @@ int run_export(const std::string& command, const Arguments& args) {
     if (status >= 0) return status;
     std::string reason = export_refusal(file);
     if (!reason.empty()) return failure(command, input.name, reason);
-    if (!write_output(args.has_output ? args.output : "-", export_json(file.table), reason))
+    const std::string json = export_json(file.table);
+    if (!write_output(args.has_output ? args.output : "-", json.data(), json.size(), reason))
         return complaint(command, reason);
     return kSuccess;
 }
@@ -301,20 +280,18 @@ int run_import(const std::string& command, const Arguments& args) {
                                               at.column, refusal.message.c_str()));
     }
 
+    // Written as the editor writes its file: through the same image and the same safe
+    // save, or the image alone to standard output.
     const std::string target = args.has_output ? args.output : game_file;
+    const std::string shown = args.has_output ? target : platform::resolve_dos_path(game_file);
     if (target == "-") {
-        std::string bytes;
-        if (!saved_bytes(table, bytes, reason) || !write_stdout(bytes, reason))
-            return complaint(command, reason);
+        std::vector<uint8_t> image;
+        if (!table.save_image(image)) return failure(command, "standard output", df_error_reason());
+        if (!write_stdout(image.data(), image.size(), reason)) return complaint(command, reason);
         return kSuccess;
     }
-    errno = 0;
-    if (!table.save(target.c_str())) {
-        const int error = errno;
-        return failure(command,
-                       args.has_output ? target : platform::resolve_dos_path(target.c_str()),
-                       save_failure_reason(error));
-    }
+    if (!table.save(target.c_str()))
+        return failure(command, shown, std::string("cannot be written: ") + df_error_reason());
     return kSuccess;
 }
 

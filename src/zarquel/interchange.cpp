@@ -1,12 +1,10 @@
-// MAGIC.DEF for the command line: loading it as the editor does, saying why a file could
-// not be loaded, the listing for reading and diffs, and the checks of the file's bytes.
+// MAGIC.DEF for the command line: loading it as the editor does, the listing for reading
+// and diffs, and the checks of the file's bytes.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "dagfile/dagfile.h"
@@ -20,19 +18,15 @@ std::size_t records_end(const int16_t count) {
     return MAGICDEF_COUNT_SIZE + std::size_t(count > 0 ? count : 0) * MAGICDEF_RECORD_SIZE;
 }
 
-bool count_holdable(const int16_t count) {
-    return count >= 0 && count <= MAGICDEF_SLOTS;
-}
-
-// The file's first MAGICDEF_READ_LIMIT bytes and its size, and whether it is a plain
-// file. False with the reason when it cannot be opened or read.
-bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool* plain = nullptr) {
+// The file's first MAGICDEF_READ_LIMIT bytes and its size. False with the reason when it
+// cannot be opened or read.
+bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
     file.bytes.clear();
     file.size = 0;
     file.size_known = true;
     FILE* f = openfile(path, "rb", false);
     if (f == nullptr) {
-        reason = read_error_reason(errno);
+        reason = df_errno_reason(errno);
         return false;
     }
     file.bytes.resize(MAGICDEF_READ_LIMIT + 1);
@@ -43,10 +37,9 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool*
     const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
     std::fclose(f);
     if (failed) {
-        reason = read_error_reason(error);
+        reason = df_errno_reason(error);
         return false;
     }
-    if (plain) *plain = regular;
     file.size = got;
     if (got > MAGICDEF_READ_LIMIT) {
         // Beyond what any MAGIC.DEF holds; a plain file says how far it goes.
@@ -55,27 +48,6 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason, bool*
     }
     file.bytes.resize(got > MAGICDEF_READ_LIMIT ? MAGICDEF_READ_LIMIT : got);
     return true;
-}
-
-// Why the loader refuses these bytes, from the bytes alone; empty when it takes them.
-std::string bytes_reason(const MagicDefFile& file) {
-    if (file.size < uint64_t(MAGICDEF_COUNT_SIZE))
-        return text_printf("cut short at byte %llu of %d",
-                           static_cast<unsigned long long>(file.size), MAGICDEF_COUNT_SIZE);
-    const int16_t count = magicdef_stored_count(file.bytes);
-    if (!count_holdable(count)) return text_printf("count %d that the file cannot hold", count);
-    if (file.size < records_end(count))
-        return text_printf("cut short at byte %llu of %zu",
-                           static_cast<unsigned long long>(file.size), records_end(count));
-    return std::string();
-}
-
-// Why the loader refused the file whose bytes these are.
-std::string loader_reason(const MagicDefFile& file) {
-    const std::string reason = bytes_reason(file);
-    if (!reason.empty()) return reason;
-    return df_err_code >= 0 && df_err_code < DF_ERR_COUNT ? df_err_msg[df_err_code]
-                                                          : "unknown error";
 }
 
 std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
@@ -153,67 +125,13 @@ std::string text_printf(const char* pattern, ...) {
     return text;
 }
 
-std::string error_reason(const int number) {
-    const char* text = platform::dos_error_message(number);
-    std::string reason = text ? text : text_printf("system error %d", number);
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] + 32);
-    return reason;
-}
-
-std::string read_error_reason(const int number) {
-    if (number == ENOENT || number == ENOTDIR) return "not found";
-    if (number == EISDIR) return "is a directory";
-    return error_reason(number);
-}
-
-ScratchFile::ScratchFile(const char* name) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarquel-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return;
-    dir_ = dir;
-    path_ = dir + "/" + name;
-}
-
-ScratchFile::~ScratchFile() {
-    if (dir_.empty()) return;
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-}
-
-std::string magicdef_load_reason(const char* path) {
-    // The loader gives only its module's code; the reason is read off the file itself,
-    // by the loader's rules.
-    MagicDefFile file;
-    std::string reason;
-    if (!read_bytes(path, file, reason)) return reason;
-    return loader_reason(file);
-}
-
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
     file.table.destroy();
-    bool plain = true;
-    if (!read_bytes(path, file, reason, &plain)) return false;
-    // What a pipe gave cannot be read again: the loader takes a copy.
-    ScratchFile copy("MAGIC.DEF");
-    if (!plain) {
-        FILE* f = copy.made() ? openfile(copy.path().c_str(), "wb", false) : nullptr;
-        const bool written =
-            f && std::fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
-        if (f == nullptr || std::fclose(f) != 0 || !written) {
-            reason = "could not be copied: " + error_reason(errno);
-            return false;
-        }
-    }
-    // A negative count loads as no records; nothing can be made of such a file.
-    if (!file.table.load(plain ? path : copy.path().c_str()) ||
-        !count_holdable(file.table.num_records)) {
-        reason = loader_reason(file);
-        file.table.destroy();
-        return false;
-    }
-    if (file.size < records_end(file.table.num_records)) {
-        reason = "changed while it was read";
-        file.table.destroy();
+    if (!read_bytes(path, file, reason)) return false;
+    // The bytes are read once and loaded by the editor's own rules: a pipe, which cannot be
+    // read twice, loads as a file does.
+    if (!file.table.load_image(file.bytes.data(), file.bytes.size())) {
+        reason = *df_error_reason() ? df_error_reason() : "unknown error";
         return false;
     }
     return true;

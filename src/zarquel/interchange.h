@@ -14,12 +14,6 @@
 // printf into a string of whatever length the text takes.
 std::string text_printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// A system error number in the few words of a reason, in lower case ("permission
-// denied"); a file that could not be opened for reading is "not found" or "is a
-// directory" where that is why.
-std::string error_reason(int number);
-std::string read_error_reason(int number);
-
 // The record count a MAGIC.DEF can hold, and its largest size.
 constexpr int MAGICDEF_COUNT_SIZE = 4;
 constexpr std::size_t MAGICDEF_MAX_FILE_SIZE =
@@ -37,30 +31,10 @@ struct MagicDefFile {
     bool size_known = true;     // false for a stream longer than what was read
 };
 
-// A file name in a private directory of its own under $TMPDIR (or /tmp), for what must
-// pass through the disk; the file and the directory go with the object.
-class ScratchFile {
-  public:
-    explicit ScratchFile(const char* name);
-    ~ScratchFile();
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    bool made() const { return !dir_.empty(); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string dir_;
-    std::string path_;
-};
-
-// Loads `path` as the editor does (a stream that is no plain file, such as a pipe, is
-// read once and loaded from a copy). False with the reason in a few words ("not found",
-// "cut short at byte 70 of 128") when the editor could not load it either.
+// Loads `path` as the editor does, from one read of its bytes (so that a pipe loads as
+// a file does). False with the loader's reason in a few words ("not found", "cut short at
+// byte 70 of 128") when the editor could not load it either.
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
-
-// Why the last failed load of `path` failed, or why a loaded table cannot be used.
-std::string magicdef_load_reason(const char* path);
 
 // The record count of the file's first four bytes as the loader reads it: the low 16
 // bits, signed.

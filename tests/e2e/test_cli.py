@@ -156,24 +156,23 @@ class CommandLine(unittest.TestCase):
         status, out, err = run(["import", "items.json"], self.dir)
         self.assertEqual(status, 1)
         self.assert_one_line(err, "zarquel import: ARENA2/MAGIC.DEF: cannot be written: "
-                                  "no such file or directory")
+                                  "directory not found")
         self.assertFalse(os.path.exists(self.path("ARENA2")))
 
     def test_an_output_that_exists_is_replaced_whole(self):
-        for args, name, expected in (
-                (["export", self.game, "-o"], "out.json", run(["export", self.game], self.dir)[1]),
-                (["import", "in.json", "-o"], "out.def", GAME)):
-            self.write(run(["export", self.game], self.dir)[1], "in.json")
+        exported = run(["export", self.game], self.dir)[1]
+        self.write(exported, "in.json")
+        for args, name, expected in ((["export", self.game, "-o"], "out.json", exported),
+                                     (["import", "in.json", "-o"], "out.def", GAME)):
             self.write(b"old contents", name)
             os.chmod(self.path(name), 0o640)
-            os.link(self.path(name), self.path(name + ".link"))
+            before = os.stat(self.path(name)).st_ino
             self.assertEqual(run(args + [name], self.dir), (0, b"", ""))
             self.assertEqual(self.read(name), expected)
-            # Renamed over the old file, not written into it: the old one is whole.
-            self.assertEqual(self.read(name + ".link"), b"old contents")
+            # A new file renamed over the old one, with the old one's permissions.
+            self.assertNotEqual(os.stat(self.path(name)).st_ino, before)
             self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o640)
-        self.assertEqual(sorted(os.listdir(self.dir)),
-                         ["game", "in.json", "out.def", "out.def.link", "out.json", "out.json.link"])
+        self.assertEqual(sorted(os.listdir(self.dir)), ["game", "in.json", "out.def", "out.json"])
 
     def test_bad_files_get_one_line_and_no_output(self):
         os.makedirs(self.path("empty-game"))
@@ -213,7 +212,8 @@ class CommandLine(unittest.TestCase):
         os.chmod(self.path("locked.def"), 0o644)
         status, out, err = run(["export", "locked.def", "-o", "out.json"], self.dir, user=65534)
         self.assertEqual(status, 1)
-        self.assert_one_line(err, "zarquel export: out.json: cannot be written: permission denied")
+        self.assert_one_line(err, "zarquel export: out.json: cannot be written: directory is not "
+                                  "writable")
         self.assertFalse(os.path.exists(self.path("out.json")))
         status, out, err = run(["export", self.path("game", "ARENA2")], self.dir)
         self.assertEqual(status, 1)
@@ -364,9 +364,13 @@ class EditorOnAPath(SessionTest):
         self.assertEqual(s.exit_status(), 1)
         with open(self.file, "rb") as f:
             self.assertEqual(f.read(), magic_def(KATANA))
-        # The log stays where the program was started.
+        # The file as it was loaded is kept beside it, as every first save keeps it; the
+        # log stays where the program was started.
+        with open(self.file + ".bak", "rb") as f:
+            self.assertEqual(f.read(), GAME)
         self.assertTrue(os.path.exists(os.path.join(self.cwd, "zarquel.log")))
-        self.assertEqual(os.listdir(os.path.join(self.dir, "game", "ARENA2")), ["MAGIC.DEF"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "game", "ARENA2"))),
+                         ["MAGIC.DEF", "MAGIC.DEF.bak"])
 
     def test_a_game_directory(self):
         self.delete_the_last_and_save("../game")

@@ -44,7 +44,7 @@ TEST_F(ListingTest, FilesTheEditorCannotLoadSayWhy) {
     EXPECT_EQ(reason, "not found");
     dir.make_dir("ARENA2");
     EXPECT_FALSE(load_magicdef(dir.file("ARENA2").c_str(), file, reason));
-    EXPECT_EQ(reason, "is a directory");
+    EXPECT_EQ(reason, "a directory");
 }
 
 TEST_F(ListingTest, FileNamesAreMatchedAsTheGamesAre) {
