@@ -59,6 +59,12 @@ std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
     return text;
 }
 
+// The record count as the loader reads it: the low 16 bits of the first four bytes, signed.
+int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 2) return 0;
+    return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
+}
+
 // Where the count's upper two bytes are not the sign extension the editor writes.
 bool count_has_extra_bytes(const MagicDefFile& file) {
     const int16_t count = magicdef_stored_count(file.bytes);
@@ -106,11 +112,6 @@ std::size_t name_length(const MAGICDEF_RECORD& r) {
 }
 
 } // namespace
-
-int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 2) return 0;
-    return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
-}
 
 std::string text_printf(const char* pattern, ...) {
     va_list args;

@@ -14,12 +14,12 @@
 // printf into a string of whatever length the text takes.
 std::string text_printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// The record count a MAGIC.DEF can hold, and its largest size.
+// The record count field, and how much of a file is read: more than any MAGIC.DEF holds;
+// what lies beyond is counted, not read.
 constexpr int MAGICDEF_COUNT_SIZE = 4;
-constexpr std::size_t MAGICDEF_MAX_FILE_SIZE =
-    MAGICDEF_COUNT_SIZE + std::size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS;
-// More than any MAGIC.DEF holds; what lies beyond is counted, not read.
 constexpr std::size_t MAGICDEF_READ_LIMIT = 64 * 1024;
+static_assert(MAGICDEF_READ_LIMIT >
+              MAGICDEF_COUNT_SIZE + std::size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS);
 // An import takes at most 255 records, as many as the editor can add.
 constexpr int MAGICDEF_IMPORT_LIMIT = MAGICDEF_ADD_LIMIT;
 
@@ -35,10 +35,6 @@ struct MagicDefFile {
 // a file does). False with the loader's reason in a few words ("not found", "cut short at
 // byte 70 of 128") when the editor could not load it either.
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
-
-// The record count of the file's first four bytes as the loader reads it: the low 16
-// bits, signed.
-int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes);
 
 // ---- Daggerfall Unity's MagicItemTemplates -------------------------------------------
 
