@@ -69,6 +69,9 @@ bool import_json(const std::string& text, MAGICDEF_TYPE& table, JsonRefusal& ref
 const char* magic_item_type_json_name(int code);
 const char* enchantment_type_json_name(int code);
 
+// A text as a JSON string, in ASCII: quoted, escaped.
+std::string json_quoted(const std::string& utf8);
+
 // ---- Reading and checking --------------------------------------------------------------
 
 // Every record with its values as the form names them and the raw codes beside them.

@@ -1,6 +1,6 @@
-// MAGIC.DEF as Daggerfall Unity's MagicItemTemplates: a JSON array with one object a
-// record. The JSON library writes the layout; reading goes through its event parser, so
-// that every value keeps where it stood and a refusal can point at it.
+// Daggerfall Unity's MagicItemTemplates JSON read back into a MAGIC.DEF table: through the
+// JSON library's event parser, so that every value keeps where it stood and a refusal can
+// point at it.
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -9,99 +9,7 @@
 #include "platform/cp437.h"
 #include "zarquel/zarquel.h"
 
-using ordered_json = nlohmann::ordered_json;
-
 namespace {
-
-const char* const magic_item_types[] = {"RegularMagicItem", "ArtifactClass1", "ArtifactClass2"};
-constexpr int kMagicItemTypes = int(std::size(magic_item_types));
-
-// The enchantment types -1 to 26.
-const char* const enchantment_types[] = {"None",
-                                         "CastWhenUsed",
-                                         "CastWhenHeld",
-                                         "CastWhenStrikes",
-                                         "ExtraSpellPts",
-                                         "PotentVs",
-                                         "RegensHealth",
-                                         "VampiricEffect",
-                                         "IncreasedWeightAllowance",
-                                         "RepairsObjects",
-                                         "AbsorbsSpells",
-                                         "EnhancesSkill",
-                                         "FeatherWeight",
-                                         "StrengthensArmor",
-                                         "ImprovesTalents",
-                                         "GoodRepWith",
-                                         "SoulBound",
-                                         "ItemDeteriorates",
-                                         "UserTakesDamage",
-                                         "VisionProblems",
-                                         "WalkingProblems",
-                                         "LowDamageVs",
-                                         "HealthLeech",
-                                         "BadReactionsFrom",
-                                         "ExtraWeight",
-                                         "WeakensArmor",
-                                         "BadRepWith",
-                                         "SpecialArtifactEffect"};
-constexpr int kFirstEnchantmentType = -1;
-constexpr int kEnchantmentTypes = int(std::size(enchantment_types));
-static_assert(kEnchantmentTypes == 28);
-
-void append_utf8(std::string& out, const char32_t ch) {
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
-}
-
-// A name as text: the bytes before the terminator in code page 437. The ASCII half,
-// controls included, is itself (so that controls leave as \u escapes, not as the glyphs
-// the screen draws for them); the upper half has its letters and signs.
-std::string name_to_utf8(const MAGICDEF_RECORD& r) {
-    std::string out;
-    for (std::size_t i = 0; i < MAGICDEF_NAME_SIZE && r.name[i] != '\0'; ++i) {
-        const uint8_t code = uint8_t(r.name[i]);
-        append_utf8(out, code < 0x80 ? char32_t(code) : platform::cp437_to_unicode(code));
-    }
-    return out;
-}
-
-// The writer spells five controls with their short escapes (\b \f \n \r \t); every
-// control leaves as a \u escape here, as the other controls already do.
-std::string controls_as_u_escapes(const std::string& dumped) {
-    std::string out;
-    out.reserve(dumped.size());
-    for (std::size_t i = 0; i < dumped.size(); ++i) {
-        if (dumped[i] != '\\' || i + 1 == dumped.size()) {
-            out += dumped[i];
-            continue;
-        }
-        const char escaped = dumped[++i];
-        const char* code = std::strchr("bfnrt", escaped);
-        if (escaped != '\0' && code != nullptr) {
-            static const char codes[] = {'\b', '\f', '\n', '\r', '\t'};
-            out += text_printf("\\u%04x", unsigned(codes[code - "bfnrt"]));
-        } else {
-            out += '\\';
-            out += escaped;
-        }
-    }
-    return out;
-}
-
-ordered_json code_or_name(const int code, const int first, const int count,
-                          const char* const* names) {
-    if (code >= first && code < first + count) return names[code - first];
-    return code;
-}
 
 // ---- Reading: a tree of the values with the offsets they stood at ---------------------
 
@@ -189,7 +97,7 @@ class TreeBuilder {
         add(Node::Kind::text, string_start()).text = std::move(value);
         return within();
     }
-    bool binary(ordered_json::binary_t&) { return false; } // not produced by JSON text
+    bool binary(nlohmann::json::binary_t&) { return false; } // not produced by JSON text
     bool start_object(std::size_t) { return open(Node::Kind::object); }
     bool end_object() { return close(); }
     bool start_array(std::size_t) { return open(Node::Kind::array); }
@@ -304,7 +212,7 @@ std::string quoted(const Node& node) {
         return text_printf("%s%llu", node.negative ? "-" : "",
                            static_cast<unsigned long long>(node.magnitude));
     case Node::Kind::floating: return node.text;
-    case Node::Kind::text: return ordered_json(node.text).dump(-1, ' ', true);
+    case Node::Kind::text: return json_quoted(node.text);
     case Node::Kind::array: return "an array";
     case Node::Kind::object: return "an object";
     }
@@ -358,7 +266,7 @@ class Reader {
             std::size_t k = 0;
             while (k < count && key != wanted[k])
                 ++k;
-            const std::string named = ordered_json(key).dump(-1, ' ', true);
+            const std::string named = json_quoted(key);
             if (k == count) {
                 if (index_allowed && key == "index") continue;
                 refusal_.offset = object.key_offsets[m];
@@ -403,19 +311,20 @@ class Reader {
         return true;
     }
 
-    // A name from a list or the number of a code that has none.
-    bool code(const Node& node, const char* field, const char* const* names, const int first,
-              const int count, const int low, const int high, int64_t& value) {
+    // A name the JSON gives a code (`name_of`), or the number of a code in its range.
+    bool code(const Node& node, const char* field, const char* (*name_of)(int), const int low,
+              const int high, int64_t& value) {
         if (node.kind == Node::Kind::text) {
-            for (int i = 0; i < count; ++i) {
-                if (node.text == names[i]) {
-                    value = first + i;
+            std::string known;
+            for (int c = low; c <= high; ++c) {
+                const char* name = name_of(c);
+                if (name == nullptr) continue;
+                if (node.text == name) {
+                    value = c;
                     return true;
                 }
+                known += std::string(known.empty() ? "" : ", ") + name;
             }
-            std::string known;
-            for (int i = 0; i < count; ++i)
-                known += std::string(i ? ", " : "") + names[i];
             return refuse_field(node, field, "is none of " + known);
         }
         if (node.kind != Node::Kind::integer && node.kind != Node::Kind::floating)
@@ -467,7 +376,7 @@ class Reader {
                 if (!name(*field[k], r)) return false;
                 break;
             case 1:
-                if (!code(*field[k], "type", magic_item_types, 0, kMagicItemTypes, 0, 255, value))
+                if (!code(*field[k], "type", magic_item_type_json_name, 0, 255, value))
                     return false;
                 r.magic_type = uint8_t(value);
                 break;
@@ -515,8 +424,8 @@ class Reader {
             if (!members(slot, slot_name.c_str(), keys, 2, field, false)) return false;
             int64_t type = 0, param = 0;
             if (!present(slot, slot_name.c_str(), keys[0], field[0]) ||
-                !code(*field[0], type_name.c_str(), enchantment_types, kFirstEnchantmentType,
-                      kEnchantmentTypes, INT8_MIN, INT8_MAX, type))
+                !code(*field[0], type_name.c_str(), enchantment_type_json_name, INT8_MIN, INT8_MAX,
+                      type))
                 return false;
             if (!present(slot, slot_name.c_str(), keys[1], field[1]) ||
                 !whole(*field[1], param_name.c_str(), INT8_MIN, INT8_MAX, param))
@@ -528,42 +437,6 @@ class Reader {
 };
 
 } // namespace
-
-const char* magic_item_type_json_name(const int code) {
-    return code >= 0 && code < kMagicItemTypes ? magic_item_types[code] : nullptr;
-}
-
-const char* enchantment_type_json_name(const int code) {
-    const int at = code - kFirstEnchantmentType;
-    return at >= 0 && at < kEnchantmentTypes ? enchantment_types[at] : nullptr;
-}
-
-std::string export_json(const MAGICDEF_TYPE& table) {
-    ordered_json records = ordered_json::array();
-    for (int16_t i = 0; i < table.num_records; ++i) {
-        const MAGICDEF_RECORD& r = *table.records[i];
-        ordered_json record = ordered_json::object();
-        record["index"] = MAGICDEF_COUNT_SIZE + MAGICDEF_RECORD_SIZE * int(i);
-        record["name"] = name_to_utf8(r);
-        record["type"] = code_or_name(r.magic_type, 0, kMagicItemTypes, magic_item_types);
-        record["group"] = uint8_t(r.item_group);
-        record["groupIndex"] = uint8_t(r.item_subgroup);
-        ordered_json slots = ordered_json::array();
-        for (const uint16_t slot : r.enchantments) {
-            ordered_json enchantment = ordered_json::object();
-            enchantment["type"] = code_or_name(int8_t(slot & 0xFF), kFirstEnchantmentType,
-                                               kEnchantmentTypes, enchantment_types);
-            enchantment["param"] = int8_t(slot >> 8);
-            slots.push_back(std::move(enchantment));
-        }
-        record["enchantments"] = std::move(slots);
-        record["uses"] = r.uses;
-        record["value"] = int32_t(r.unknown);
-        record["material"] = r.material;
-        records.push_back(std::move(record));
-    }
-    return controls_as_u_escapes(records.dump(4, ' ', true)) + "\n";
-}
 
 TextPosition text_position(const std::string& text, const std::size_t offset) {
     TextPosition at;
@@ -585,7 +458,7 @@ bool import_json(const std::string& text, MAGICDEF_TYPE& table, JsonRefusal& ref
     TreeBuilder builder(text, taken);
     const CountingIterator first(text.data(), &taken);
     const CountingIterator last(text.data() + text.size(), &taken);
-    if (!ordered_json::sax_parse(first, last, &builder) || !builder.have_root) {
+    if (!nlohmann::json::sax_parse(first, last, &builder) || !builder.have_root) {
         refusal = builder.refusal;
         if (refusal.message.empty()) refusal.message = "malformed JSON";
         return false;
