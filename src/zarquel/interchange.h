@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "dagfile/magicdef.h"
+#include "foundation/format.h"
 
 // printf into a string of whatever length the text takes.
-std::string text_printf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string text_printf(const char* pattern, ...) ZQ_PRINTF(1, 2);
 
 // The record count field, and how much of a file is read: more than any MAGIC.DEF holds;
 // what lies beyond is counted, not read.

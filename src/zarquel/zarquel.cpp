@@ -4,6 +4,7 @@
 // the table comes first and goes last, and each window outlives the widgets it links.
 #include "zarquel/zarquel.h"
 #include "foundation/init_order.h"
+#include "platform/video.h"
 
 const char* const zarquel_title = "Zarquel v0.0b";
 const char* const zarquel_credit = "by the Zarquel developers, see README.md";
@@ -26,12 +27,14 @@ int16_t item_subgroup = 0;
 int16_t enchantlist_index = -1;
 int16_t ok_index = -1;
 int16_t cancel_index = -1;
+int16_t picker_slot = -1;
 
 // 1. The table, empty until the entry loads it.
 ZQ_INIT_EDITOR MAGICDEF_TYPE deffile;
 
 // 2. The form.
-ZQ_INIT_EDITOR WINDOW_TEXT main_window(1, 1, 80, 50, zarquel_title, def_colors);
+ZQ_INIT_EDITOR WINDOW_TEXT main_window(1, 1, platform::kScreenColumns, platform::kTallRows,
+                                       zarquel_title, def_colors);
 
 // 3. The command buttons: black frame, red caption, cyan face.
 ZQ_INIT_EDITOR BUTTON_TEXT save_button(1, 1, 8, 3, 1, "Save", menu_save, 0, 4, 3);
@@ -45,9 +48,9 @@ ZQ_INIT_EDITOR BUTTON_TEXT del_button(1, 1, 8, 3, 1, "Del", menu_del, 0, 4, 3);
 ZQ_INIT_EDITOR TEXT_FIELD_TEXT name(1, 1, ZQ_NAME_WIDTH, "Name:", 14, 1, 7, 0);
 
 // 5. Configured by zarquel_init.
-ZQ_INIT_EDITOR DRAGLIST_TEXT type;
-ZQ_INIT_EDITOR DRAGLIST_TEXT material;
-ZQ_INIT_EDITOR DRAGLIST_TEXT magic_type;
+ZQ_INIT_EDITOR FORM_DRAGLIST type;
+ZQ_INIT_EDITOR FORM_DRAGLIST material;
+ZQ_INIT_EDITOR FORM_DRAGLIST magic_type;
 
 // 6.
 ZQ_INIT_EDITOR LABEL_TEXT enchant_label(1, 1, "Enchantments", 15, 1);

@@ -5,6 +5,7 @@
 
 #include "input/keyboard.h"
 #include "input/keybrda.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"
@@ -148,7 +149,7 @@ int main() {
         platform::poll_input();
         const uint16_t character = GetKey();
         if (scan_key != 0) remember(character);
-        if (character == 0x1B) break;
+        if (character == kCharEsc) break;
     }
     keyboard.destroy();
     platform::set_text_mode(platform::kStandardRows);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/video.h"
@@ -48,24 +49,6 @@ class DragListTest : public ScriptTest {
         return result;
     }
 };
-
-TEST_F(DragListTest, DefaultParts) {
-    DRAGLIST_TEXT plain;
-    EXPECT_EQ(plain.kind, 7);
-    ASSERT_NE(plain.text_field, nullptr);
-    ASSERT_NE(plain.list, nullptr);
-    EXPECT_EQ(plain.text_field->x, 10);
-    EXPECT_EQ(plain.text_field->y, 10);
-    EXPECT_EQ(plain.text_field->width, 10);
-    EXPECT_EQ(plain.list->x, 11);
-    EXPECT_EQ(plain.list->y, 11);
-    EXPECT_EQ(plain.list->width, 10);
-    EXPECT_EQ(plain.list->height, 10);
-    EXPECT_EQ(plain.button_fore, 4);
-    EXPECT_EQ(plain.button_back, 14);
-    EXPECT_EQ(plain.is_open, 0);
-    EXPECT_EQ(plain.back_buffer, nullptr);
-}
 
 TEST_F(DragListTest, ColourSetInit) {
     EXPECT_EQ(magic.text_field->enabled, 0);
@@ -149,7 +132,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
     screen.call([&] { EXPECT_NE(cells(), before) << "the list is shown"; });
-    screen.extended(0x50); // Down, to paint while open
+    screen.extended(kScanDown); // Down, to paint while open
     screen.esc();
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(cells(), before);
@@ -159,7 +142,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
 TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
     magic.has_focus = 1;
     screen.enter();
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.esc();
     int16_t result = -1;
     run([&] {
@@ -175,7 +158,7 @@ TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
 
 TEST_F(DragListTest, EnterChoosesTheHighlightedEntry) {
     screen.enter();
-    screen.extended(0x48); // Up
+    screen.extended(kScanUp);
     screen.enter();
     int16_t result = -1;
     run([&] {
@@ -203,7 +186,7 @@ TEST_F(DragListTest, DoubleClickChoosesAndCloses) {
 TEST_F(DragListTest, SecondPressOnTheButtonCloses) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.press(BUTTON, FY);
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(magic.is_open, 0);
@@ -323,6 +306,95 @@ TEST_F(DragListTest, EmptyListOpensAndChoosesNothing) {
     EXPECT_EQ(empty.get_value(), 0);
 }
 
+// The open list finds by typing; what it highlights becomes the field's only when chosen.
+// The script's keys: see type_script.
+TEST_F(DragListTest, OpenListFindsByTyping) {
+    DRAGLIST_TEXT kinds(20, 6, "Type:", 0, draglist_colors);
+    kinds.move(45, 14);
+    const char* names[] = {"Boots", "Boots", "Broadsword", "Katana", "Kite Shield", "Long Bow"};
+    for (int16_t i = 0; i < 6; ++i)
+        kinds.add_dual_tail(names[i], 10 + i);
+    struct Case {
+        int16_t from;
+        const char* script;
+        int16_t highlighted;
+        bool choose; // Enter; else Escape
+    };
+    const Case cases[] = {
+        {0, "k", 3, true},    // Katana
+        {0, "b", 1, false},   // the next "Boots", then dismissed
+        {0, "KI", 4, true},   // case ignored
+        {4, "b", 0, true},    // wrapping at the end
+        {0, "k|l", 5, true},  // after a pause "l" is new
+        {0, "kl", 3, false},  // without one "kl" finds nothing
+        {0, "kx<i", 4, true}, // Backspace shortens "kx" to "k"
+        {2, "bo", 0, true},   // from after Broadsword round to the first "Boots"
+    };
+    for (const Case& c : cases) {
+        kinds.list->selected = c.from;
+        kinds.list->top = 0;
+        kinds.change_text(names[c.from]);
+        const uint16_t choices = kinds.choices;
+        screen.enter();
+        type_script(std::string("|") + c.script);
+        screen.call([&] {
+            EXPECT_EQ(kinds.list->selected, c.highlighted) << c.script;
+            EXPECT_STREQ(kinds.text_field->text, names[c.from]) << c.script;
+            const int row = 15 + kinds.list->selected - kinds.list->top;
+            EXPECT_EQ(screen.text(47, row, 5), std::string(names[c.highlighted]).substr(0, 5));
+        });
+        if (c.choose) {
+            screen.enter();
+        } else {
+            screen.esc();
+        }
+        int16_t result = -1;
+        run([&] {
+            poll_devices();
+            result = kinds.process_keys();
+        });
+        EXPECT_EQ(result, 6) << c.script;
+        EXPECT_EQ(kinds.is_open, 0);
+        EXPECT_STREQ(kinds.text_field->text, c.choose ? names[c.highlighted] : names[c.from])
+            << c.script;
+        // A choice is counted, a dismissal is not, though the highlight stays moved.
+        EXPECT_EQ(kinds.choices, uint16_t(choices + (c.choose ? 1 : 0))) << c.script;
+        EXPECT_EQ(kinds.list->selected, c.highlighted) << c.script;
+    }
+}
+
+// An editable field keeps the typing it takes: while it has the keys the list finds
+// nothing, and once the list has them again it does.
+TEST_F(DragListTest, TypingGoesToAnEditableFieldWhileItHasTheKeys) {
+    DRAGLIST_TEXT edit(10, 3, "Name:", 1, draglist_colors);
+    edit.move(30, 5);
+    for (const char* name : {"alpha", "beta", "gamma"})
+        edit.add_tail(name);
+    edit.change_text("");
+    edit.draw();
+    screen.enter();
+    screen.click(31, 5); // the field takes the keys
+    screen.type("g");
+    screen.call([&] {
+        EXPECT_EQ(edit.text_active, 1);
+        EXPECT_STREQ(edit.text_field->text, "g");
+        EXPECT_EQ(edit.list->selected, 0);
+    });
+    screen.click(33, 6); // the list takes them back
+    type_script("|b");
+    screen.call([&] {
+        EXPECT_EQ(edit.text_active, 0);
+        EXPECT_EQ(edit.list->selected, 1);
+        EXPECT_STREQ(edit.text_field->text, "g");
+    });
+    screen.esc();
+    run([&] {
+        poll_devices();
+        edit.process_keys();
+    });
+    EXPECT_EQ(edit.is_open, 0);
+}
+
 TEST_F(DragListTest, MoveCarriesThePartsAndAnOpenListsSavedCells) {
     EXPECT_EQ(magic.move(5, 20), 1);
     EXPECT_EQ(magic.x, 5);
@@ -362,7 +434,7 @@ TEST_F(DragListTest, AnEnterInTheTurnThatClosedTheListDoesNotReopenIt) {
     screen.press(BUTTON, FY);
     // Once the open list has settled, an Enter is typed; the press outside the list is
     // taken at the mouse poll of the same turn that reads it.
-    screen.call([] { platform::push_key({13, 0x1C, 0}); });
+    screen.call([] { platform::push_key({kCharEnter, kScanEnter, 0}); });
     screen.press(3, 3);
     press_button();
     EXPECT_FALSE(magic.is_open);
