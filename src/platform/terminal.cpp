@@ -5,9 +5,10 @@
 // The program polls the keyboard and the mouse every turn and never sleeps; this backend
 // decides when it waits. A poll that finds the program idle (nothing arrived or taken
 // since the poll before: poll.cpp) shows the frame and blocks in one poll() on the
-// terminal and the signal pipe. Busy polls make no system call at all, so a key costs
-// poll, read and write (and one more poll when it comes within 40 ms of the last frame,
-// to take typed-ahead keys in before showing anything).
+// terminal and the signal pipe. Busy polls make no system call (but for a look at the
+// terminal every 40 ms while a backlog is worked off), so a key costs poll, read and
+// write, and one more poll when it comes within 40 ms of the last frame, to take
+// typed-ahead keys in before showing anything.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -122,7 +123,10 @@ class TerminalBackend : public Backend {
         if (dead_) return;
         watch();
         build_frame(frame_);
-        if (unchanged()) return;
+        if (unchanged()) {
+            shown_view_ = view_; // the same cells: what the mouse points at is this view's
+            return;
+        }
         out_.clear();
         render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_);
         if (!out_.empty()) {
