@@ -196,7 +196,8 @@ def measure_list(program, names, idle):
         for i in range(LATENCY_KEYS):
             k = s.press(["Down" if i % 2 == 0 else "Up"])
             if k.first_byte_s is None or not k.changed:
-                raise RuntimeError("%s: %s changed nothing" % (program.name, "Down" if i % 2 == 0 else "Up"))
+                raise RuntimeError("%s: a key at the top of the list changed nothing"
+                                   % program.name)
             latency.append(k.first_byte_s * 1000)
             if i % 2 == 0:
                 down_bytes.append(k.bytes)

@@ -290,6 +290,8 @@ class Session:
             lines.append(text)
 
     def command(self, line):
+        """Runs a command; returns its output lines. Waiting for the reply (rather than
+        polling at once) leaves the CPU to tmux, which the kernel tends to wake on ours."""
         self.control.stdin.write(line.encode() + b"\n")
         self.control.stdin.flush()
         return self.read_reply()
@@ -309,10 +311,12 @@ class Session:
         return "send-keys -t main -H " + " ".join("%02x" % b for b in data)
 
     def keys(self, *names):
+        self.screen_cache = None
         self.command(self.send_command(names))
 
     def click(self, x, y):
         """A left click (SGR press and release) on cell (x, y), counted from 1."""
+        self.screen_cache = None
         self.command(self.hex_command(b"\x1b[<0;%d;%dM\x1b[<0;%d;%dm" % (x, y, x, y)))
 
     # ---- the program -----------------------------------------------------------------
@@ -328,7 +332,7 @@ class Session:
                 shlex.quote(cwd), " ".join(shlex.quote("%s=%s" % kv) for kv in variables.items()),
                 shlex.quote(inner), shlex.quote(self.log)))
         sent = time.monotonic()
-        self.command("respawn-pane -t main '/bin/sh %s'" % launcher)
+        self.command("respawn-pane -k -t main '/bin/sh %s'" % launcher)
         self.script = self.track(int(self.display("#{pane_pid}")), "script of " + comm)
         self.comm = comm
         return sent
@@ -345,7 +349,8 @@ class Session:
                 except OSError:
                     pass
             if time.monotonic() > deadline:
-                raise RuntimeError("%s did not start; the screen shows:\n%s" % (self.comm, self.screen()))
+                raise RuntimeError("%s did not start; the screen shows:\n%s"
+                                   % (self.comm, self.screen()))
             time.sleep(0.001)
         return self.program
 
@@ -381,7 +386,8 @@ class Session:
                 if predicate(text):
                     return now
             if now > deadline:
-                raise RuntimeError("%s did not appear; the screen shows:\n%s" % (what, self.screen()))
+                raise RuntimeError("%s did not appear; the screen shows:\n%s"
+                                   % (what, self.screen()))
             time.sleep(0.0003)
 
     def settle(self, quiet, timeout=60.0):
@@ -398,13 +404,13 @@ class Session:
                 raise RuntimeError("the output did not settle; the screen shows:\n" + self.screen())
         self.screen_cache = None
 
-    def press(self, names=None, data=None, quiet=0.015, unchanged=0.15, timeout=10.0):
-        """Sends one key (tmux key names, or raw bytes) and waits until the screen has
-        changed and the output has been quiet for `quiet` seconds; a key that changes
-        nothing ends once nothing was written for `unchanged` seconds. Returns when its
-        first byte came, how many bytes it cost, and whether the screen changed."""
+    def press(self, names, quiet=0.015, unchanged=0.15, timeout=10.0):
+        """Sends one key (tmux key names) and waits until the screen has changed and the
+        output has been quiet for `quiet` seconds; a key that changes nothing ends once
+        nothing was written for `unchanged` seconds. Returns when its first byte came,
+        how many bytes it cost, and whether the screen changed."""
         before = self.screen_cache if self.screen_cache is not None else self.screen(True)
-        line = self.send_command(names) if names is not None else self.hex_command(data)
+        line = self.send_command(names)
         start_bytes = self.out_bytes()
         size = start_bytes
         sent = time.monotonic()
@@ -431,8 +437,7 @@ class Session:
                 break
             if now - sent > timeout:
                 raise RuntimeError("a key never settled; the screen shows:\n" + self.screen())
-            if first is not None:  # until the first byte: spin, for its arrival time
-                time.sleep(0.0005)
+            time.sleep(0.0001 if first is None else 0.0005)
         self.screen_cache = screen
         return KeyResult(None if first is None else first - sent, size - start_bytes,
                          screen != before)
