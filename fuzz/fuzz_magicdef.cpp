@@ -9,11 +9,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string in = fuzz::write_input("MAGIC.DEF", data, size);
     MAGICDEF_TYPE table;
     if (!table.load(in.c_str())) {
-        if (table.num_records != 0) __builtin_trap(); // a failed load leaves it empty
+        if (table.num_records != 0) __builtin_trap();     // a failed load leaves it empty
+        if (*df_error_reason() == '\0') __builtin_trap(); // and says why
         return 0;
     }
+    // The bytes in memory load as the file does.
+    MAGICDEF_TYPE from_memory;
+    if (!from_memory.load_image(data, size) || from_memory.num_records != table.num_records)
+        __builtin_trap();
+    // What loads can be written: a count the file cannot hold is refused at load.
     const std::string out = fuzz::path("SAVED.DEF");
-    if (!table.save(out.c_str())) return 0; // e.g. a negative count: refused, not written
+    if (!table.save(out.c_str())) __builtin_trap();
     MAGICDEF_TYPE again;
     if (!again.load(out.c_str())) __builtin_trap();
     if (again.num_records != table.num_records) __builtin_trap();

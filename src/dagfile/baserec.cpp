@@ -2,9 +2,9 @@
 #include <cstdlib>
 
 #include "dagfile/dagfile.h"
-#include "dagfile/savegame_io.h"
+#include "dagfile/df_endian.h"
 
-using namespace savegame_io;
+using namespace le;
 
 bool savegame_size_fits(int32_t record_size, int32_t smallest, int32_t fixed, FILE* stream) {
     // Cutting a larger count to 16 bits would read a different record than the file holds.
@@ -42,7 +42,7 @@ boolean BASE_RECORD::load_record(FILE* stream) {
     if (!savegame_size_fits(record_size, 5, 1, stream)) return false;
     data_size = static_cast<uint16_t>(record_size - 1);
     data = create_ptr(data_size, data);
-    if (!get_block(stream, data, data_size)) {
+    if (!read_block(stream, data, data_size)) {
         write_log_entry("Read past EOF");
         df_err_code = DF_READ_PAST_EOF;
         return false;
@@ -62,7 +62,7 @@ boolean BASE_RECORD::save_record(FILE* stream) {
         df_err_code = DF_NO_DATA;
         return true;
     }
-    if (!put_block(stream, data, data_size)) {
+    if (!write_block(stream, data, data_size)) {
         df_err_code = DF_WRITE_FAILED;
         return false;
     }

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "dagfile/dagfile.h"
-#include "dagfile/savegame_io.h"
+#include "dagfile/df_endian.h"
 
-using namespace savegame_io;
+using namespace le;
 
 namespace {
 
@@ -24,13 +24,13 @@ boolean CHAR_RECORD::load_record(FILE* stream) {
     }
     // A shorter record would have its fixed part read out of the next record's bytes.
     if (!savegame_size_fits(record_size, kCharHeadSize, kCharHeadSize, stream)) return false;
-    if (!get_block(stream, block_a, sizeof block_a) || !get_block(stream, name, sizeof name)) {
+    if (!read_block(stream, block_a, sizeof block_a) || !read_block(stream, name, sizeof name)) {
         df_err_code = DF_READ_PAST_EOF;
         return false;
     }
     for (uint16_t& word : words_a)
         word = get16(stream);
-    if (!get_block(stream, block_b, sizeof block_b)) {
+    if (!read_block(stream, block_b, sizeof block_b)) {
         df_err_code = DF_READ_PAST_EOF;
         return false;
     }
@@ -43,7 +43,7 @@ boolean CHAR_RECORD::load_record(FILE* stream) {
     } else {
         data_size = static_cast<uint16_t>(extra);
         data = create_ptr(data_size, data);
-        if (!get_block(stream, data, data_size)) {
+        if (!read_block(stream, data, data_size)) {
             df_err_code = DF_READ_PAST_EOF;
             return false;
         }
@@ -61,18 +61,18 @@ boolean CHAR_RECORD::save_record(FILE* stream) {
         df_err_code = DF_NOT_OPEN;
         return false;
     }
-    if (!put_block(stream, block_a, sizeof block_a) || !put_block(stream, name, sizeof name)) {
+    if (!write_block(stream, block_a, sizeof block_a) || !write_block(stream, name, sizeof name)) {
         df_err_code = DF_WRITE_FAILED;
         return false;
     }
     for (const uint16_t word : words_a)
         put16(stream, word);
-    if (!put_block(stream, block_b, sizeof block_b)) {
+    if (!write_block(stream, block_b, sizeof block_b)) {
         df_err_code = DF_WRITE_FAILED;
         return false;
     }
     put32(stream, uint32_t(gold));
-    if (data_size != 0 && (!data || !put_block(stream, data, data_size))) {
+    if (data_size != 0 && (!data || !write_block(stream, data, data_size))) {
         df_err_code = DF_WRITE_FAILED;
         return false;
     }

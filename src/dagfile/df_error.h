@@ -1,5 +1,5 @@
 // The game-data module's error reporting: the code of the last operation and its messages,
-// shared by every file class of the module.
+// shared by every file class of the module, and the reason of the last failed load or save.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,19 @@ enum : int16_t {
 
 constexpr int DF_ERR_COUNT = 11;
 extern const char* const df_err_msg[DF_ERR_COUNT];
+
+// Why the last load or save of a game file failed, in plain lower-case words that a
+// caller can show after the module's message: "not found", "permission denied", "a
+// directory", "cut short at byte 40 of 66", "count -1 that the file cannot hold",
+// "read-only file system", "disk full" ... The text is "" while nothing has failed and
+// after a load or save that went well; it stays valid until the next load or save.
+const char* df_error_reason();
+
+// Used by the module's file operations: a failed one sets its reason (formatted like
+// printf, cut to fit), a successful one clears it.
+void df_set_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void df_clear_reason();
+
+// The reason a failed system call's error number gives: the few a user meets when
+// loading or saving in the words above, any other as the system's own text in lower case.
+const char* df_errno_reason(int number);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "dagfile/dagfile.h"
-#include "dagfile/savegame_io.h"
+#include "dagfile/df_endian.h"
 
-using namespace savegame_io;
+using namespace le;
 
 namespace {
 
@@ -36,12 +36,12 @@ boolean ITEM_RECORD::load_record(FILE* stream) {
     // A shorter record would have its fixed part read out of the next record's bytes.
     if (!savegame_size_fits(record_size, kItemHeadSize, kItemHeadSize, stream)) return false;
     const long start = position(stream);
-    if (!get_block(stream, block_a, sizeof block_a)) return false;
+    if (!read_block(stream, block_a, sizeof block_a)) return false;
     word_a = get16(stream);
-    if (!get_block(stream, block_b, sizeof block_b)) return false;
+    if (!read_block(stream, block_b, sizeof block_b)) return false;
     for (uint32_t& value : longs_a)
         value = get32(stream);
-    if (!get_block(stream, name, sizeof name)) return false;
+    if (!read_block(stream, name, sizeof name)) return false;
     item_group = int16_t(get16(stream));
     item_subgroup = int16_t(get16(stream));
     long_b = get32(stream);
@@ -72,7 +72,7 @@ boolean ITEM_RECORD::load_record(FILE* stream) {
         if (extra > 0xFFFF) return false;
         data_size = static_cast<uint16_t>(extra);
         data = create_ptr(data_size, data);
-        if (!get_block(stream, data, data_size)) return false;
+        if (!read_block(stream, data, data_size)) return false;
     }
     if (std::feof(stream)) return false;
     loaded = 1;
@@ -81,12 +81,12 @@ boolean ITEM_RECORD::load_record(FILE* stream) {
 
 boolean ITEM_RECORD::save_record(FILE* stream) {
     if (!stream) return false;
-    if (!put_block(stream, block_a, sizeof block_a)) return false;
+    if (!write_block(stream, block_a, sizeof block_a)) return false;
     put16(stream, word_a);
-    if (!put_block(stream, block_b, sizeof block_b)) return false;
+    if (!write_block(stream, block_b, sizeof block_b)) return false;
     for (const uint32_t value : longs_a)
         put32(stream, value);
-    if (!put_block(stream, name, sizeof name)) return false;
+    if (!write_block(stream, name, sizeof name)) return false;
     put16(stream, uint16_t(item_group));
     put16(stream, uint16_t(item_subgroup));
     put32(stream, long_b);
@@ -110,7 +110,7 @@ boolean ITEM_RECORD::save_record(FILE* stream) {
         put16(stream, uint16_t(pair[0]));
         put16(stream, uint16_t(pair[1]));
     }
-    if (data_size != 0 && data && !put_block(stream, data, data_size)) return false;
+    if (data_size != 0 && data && !write_block(stream, data, data_size)) return false;
     return true;
 }
 

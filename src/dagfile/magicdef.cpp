@@ -1,38 +1,27 @@
 #include "dagfile/magicdef.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "dagfile/df_endian.h"
 #include "dagfile/df_error.h"
 #include "dagfile/df_replace.h"
 #include "foundation/genutil.h"
+#include "platform/dos.h"
 
 namespace {
 
 constexpr int count_size = 4;
-constexpr int max_file_size = count_size + MAGICDEF_RECORD_SIZE * MAGICDEF_SLOTS;
-
-uint16_t get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put16(uint8_t* p, const uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t* p, const uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+constexpr size_t max_file_size = count_size + size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS;
+// Bytes behind the last record are read no further than this; a file longer than that
+// loads, but cannot be kept whole for its backup.
+constexpr size_t kept_file_size = size_t(16) << 20;
 
 // File layout: name 0-31, magic type 32, group 33, subgroup 34, ten slots 35-54, uses
 // 55-56, unknown 57-60, material 61.
@@ -42,9 +31,9 @@ void decode_record(const uint8_t* p, MAGICDEF_RECORD& r) {
     r.item_group = static_cast<int8_t>(p[33]);
     r.item_subgroup = static_cast<int8_t>(p[34]);
     for (int i = 0; i < MAGICDEF_ENCHANTMENTS; ++i)
-        r.enchantments[i] = get16(p + 35 + 2 * i);
-    r.uses = static_cast<int16_t>(get16(p + 55));
-    r.unknown = get32(p + 57);
+        r.enchantments[i] = le::get16(p + 35 + 2 * i);
+    r.uses = static_cast<int16_t>(le::get16(p + 55));
+    r.unknown = le::get32(p + 57);
     r.material = p[61];
 }
 
@@ -54,9 +43,9 @@ void encode_record(const MAGICDEF_RECORD& r, uint8_t* p) {
     p[33] = static_cast<uint8_t>(r.item_group);
     p[34] = static_cast<uint8_t>(r.item_subgroup);
     for (int i = 0; i < MAGICDEF_ENCHANTMENTS; ++i)
-        put16(p + 35 + 2 * i, r.enchantments[i]);
-    put16(p + 55, static_cast<uint16_t>(r.uses));
-    put32(p + 57, r.unknown);
+        le::put16(p + 35 + 2 * i, r.enchantments[i]);
+    le::put16(p + 55, static_cast<uint16_t>(r.uses));
+    le::put32(p + 57, r.unknown);
     p[61] = r.material;
 }
 
@@ -76,12 +65,18 @@ MAGICDEF_TYPE::~MAGICDEF_TYPE() {
     MAGICDEF_TYPE::destroy();
 }
 
+// The table forgets the file it was loaded from as well: what it holds next is no longer
+// that file's content.
 void MAGICDEF_TYPE::destroy() {
     for (MAGICDEF_RECORD*& record : records) {
         delete record;
         record = nullptr;
     }
     num_records = 0;
+    std::vector<uint8_t>().swap(loaded_bytes);
+    loaded_path.clear();
+    loaded_whole = false;
+    backup_due = false;
 }
 
 boolean MAGICDEF_TYPE::add_record(const int16_t position) {
@@ -128,76 +123,194 @@ boolean MAGICDEF_TYPE::del_record(const int16_t position) {
     return true;
 }
 
-boolean MAGICDEF_TYPE::load(const char* filename) {
+namespace {
+
+// The host file a name given to load or save stands for, links followed where they lead;
+// for a file that is gone, the place where it was.
+std::string real_path_of(const std::string& host) {
+    char real[PATH_MAX];
+    if (host.empty() || realpath(host.c_str(), real) != nullptr) return host.empty() ? host : real;
+    const size_t slash = host.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+    if (realpath(dir.c_str(), real) == nullptr) return host;
+    return std::string(real) + "/" + host.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Reads what the stream holds, up to `limit` bytes and one more to tell whether there is
+// more; false on a read error.
+bool read_all(FILE* f, std::vector<uint8_t>& bytes, const size_t limit) {
+    bytes.clear();
+    uint8_t piece[4096];
+    while (bytes.size() <= limit) {
+        const size_t n = std::fread(piece, 1, sizeof piece, f);
+        try {
+            bytes.insert(bytes.end(), piece, piece + n);
+        } catch (const std::bad_alloc&) {
+            bug("Could not allocate memory for pointer!", "MAGICDEF_TYPE::load() - *bytes (%d)",
+                int(bytes.size() + n));
+        }
+        if (n < sizeof piece) return !std::ferror(f);
+    }
+    return true;
+}
+
+boolean load_failed(const char* filename, const int16_t code, const int error) {
+    if (error != 0)
+        write_log_entry("     Could not load file %s: %s (%s)", filename, df_error_reason(),
+                        std::strerror(error));
+    else
+        write_log_entry("     Could not load file %s: %s", filename, df_error_reason());
+    df_err_code = code;
+    return false;
+}
+
+int16_t code_of(const ReplaceResult result) {
+    return result == ReplaceResult::not_open ? DF_NOT_OPEN : DF_WRITE_FAILED;
+}
+
+} // namespace
+
+boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
     // Whatever happens below, a failed load leaves no half-read table behind.
     destroy();
-
-    FILE* f = openfile(filename, "rb", false);
-    if (f == nullptr) {
-        df_err_code = DF_NOT_OPEN;
-        return false;
-    }
-
-    uint8_t count[count_size];
-    if (std::fread(count, 1, count_size, f) != count_size) {
-        std::fclose(f);
+    if (size < size_t(count_size)) {
+        df_set_reason("cut short at byte %zu of %d", size, count_size);
         df_err_code = DF_READ_PAST_EOF;
         return false;
     }
-    // Only the low 16 bits count, as a signed number; a negative count holds no records.
-    const int16_t stored_count = static_cast<int16_t>(get16(count));
-    if (stored_count > MAGICDEF_SLOTS) {
-        std::fclose(f);
+    // Only the low 16 bits count, as a signed number. A negative count holds no records
+    // and would be written back without any; like one above the slots it is refused, so
+    // that a save can never cut the file down to its count.
+    const int16_t stored_count = static_cast<int16_t>(le::get16(bytes));
+    if (stored_count < 0 || stored_count > MAGICDEF_SLOTS) {
+        df_set_reason("count %d that the file cannot hold", stored_count);
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-
-    for (int16_t i = 0; i < stored_count; ++i) {
-        uint8_t bytes[MAGICDEF_RECORD_SIZE];
-        if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) {
-            std::fclose(f);
-            destroy();
-            df_err_code = DF_READ_PAST_EOF;
-            return false;
-        }
-        records[i] = new_record("MAGICDEF_TYPE::load() - *records[] (%d)");
-        decode_record(bytes, *records[i]);
+    const size_t needed = count_size + size_t(stored_count) * MAGICDEF_RECORD_SIZE;
+    if (size < needed) {
+        df_set_reason("cut short at byte %zu of %zu", size, needed);
+        df_err_code = DF_READ_PAST_EOF;
+        return false;
     }
-    // A negative count is kept, so that saving writes it back as it was read.
+    for (int16_t i = 0; i < stored_count; ++i) {
+        records[i] = new_record("MAGICDEF_TYPE::load() - *records[] (%d)");
+        decode_record(bytes + count_size + size_t(i) * MAGICDEF_RECORD_SIZE, *records[i]);
+    }
     num_records = stored_count;
-
-    std::fclose(f);
+    df_clear_reason();
     df_err_code = DF_NO_ERROR;
     return true;
 }
 
-boolean MAGICDEF_TYPE::save(const char* filename) {
-    // The whole file is built first, so that nothing touches the disk for a table that
-    // cannot be written.
-    if (num_records > MAGICDEF_SLOTS) {
+boolean MAGICDEF_TYPE::load(const char* filename) {
+    destroy();
+    FILE* f = openfile(filename, "rb", false);
+    if (f == nullptr) {
+        const int error = errno;
+        df_set_reason("%s", df_errno_reason(error));
+        return load_failed(filename, DF_NOT_OPEN, error);
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = read_all(f, bytes, kept_file_size);
+    const int error = errno;
+    std::fclose(f);
+    if (!read) {
+        df_set_reason("%s", df_errno_reason(error));
+        return load_failed(filename, DF_READ_PAST_EOF, error);
+    }
+    const bool whole = bytes.size() <= kept_file_size;
+    if (!whole) bytes.resize(kept_file_size);
+    if (!load_image(bytes.data(), bytes.size())) return load_failed(filename, df_err_code, 0);
+
+    loaded_bytes = std::move(bytes);
+    loaded_path = real_path_of(platform::resolve_dos_path(filename));
+    loaded_whole = whole;
+    backup_due = true;
+    return true;
+}
+
+boolean MAGICDEF_TYPE::save_image(std::vector<uint8_t>& image) const {
+    if (num_records < 0 || num_records > MAGICDEF_SLOTS) {
+        df_set_reason("count %d that the file cannot hold", num_records);
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
     for (int16_t i = 0; i < num_records; ++i) {
         if (records[i] == nullptr) {
+            df_set_reason("record %d is missing", i);
             df_err_code = DF_NO_DATA;
             return false;
         }
     }
-    uint8_t image[max_file_size];
-    put32(image, static_cast<uint32_t>(static_cast<int32_t>(num_records)));
-    size_t size = count_size;
-    for (int16_t i = 0; i < num_records; ++i) {
-        encode_record(*records[i], image + size);
-        size += MAGICDEF_RECORD_SIZE;
-    }
+    image.assign(count_size + size_t(num_records) * MAGICDEF_RECORD_SIZE, 0);
+    le::put32(image.data(), static_cast<uint32_t>(static_cast<int32_t>(num_records)));
+    for (int16_t i = 0; i < num_records; ++i)
+        encode_record(*records[i], image.data() + count_size + size_t(i) * MAGICDEF_RECORD_SIZE);
+    return true;
+}
 
-    const ReplaceResult result = replace_file_safely(
-        filename, false, [&](FILE* f) { return std::fwrite(image, 1, size, f) == size; });
-    if (result != ReplaceResult::done) {
-        df_err_code = result == ReplaceResult::not_open ? DF_NOT_OPEN : DF_WRITE_FAILED;
+// The file as it was loaded, beside it under its name plus ".bak", through the same safe
+// write; a link of that name is replaced, never written through.
+boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& host) {
+    const std::string shown = std::string(filename) + ".bak";
+    const std::string backup = host + ".bak";
+    const std::string name = backup.substr(backup.rfind('/') + 1);
+    // A backup that is another name of the file itself would be overwritten with it.
+    struct stat file_stat, backup_stat;
+    const bool same_file =
+        stat(host.c_str(), &file_stat) == 0 && stat(backup.c_str(), &backup_stat) == 0 &&
+        file_stat.st_dev == backup_stat.st_dev && file_stat.st_ino == backup_stat.st_ino;
+    if (!loaded_whole || same_file) {
+        df_set_reason("backup %s: %s", name.c_str(),
+                      same_file ? "another name of the file itself"
+                                : "file too large to keep a copy");
+        write_log_entry("     Failed to write file %s: %s", shown.c_str(), df_error_reason());
+        df_err_code = DF_WRITE_FAILED;
         return false;
     }
+    ReplaceOptions options;
+    options.follow_link = false;
+    const ReplaceOutcome outcome =
+        replace_host_file(backup, shown.c_str(), options, loaded_bytes.data(), loaded_bytes.size());
+    if (outcome.result != ReplaceResult::done) {
+        df_set_reason("backup %s: %s", name.c_str(), outcome.reason.c_str());
+        df_err_code = code_of(outcome.result);
+        return false;
+    }
+    backup_due = false;
+    return true;
+}
+
+boolean MAGICDEF_TYPE::save(const char* filename) {
+    const char* shown = filename ? filename : "";
+    // The whole file is built first, so that nothing touches the disk for a table that
+    // cannot be written.
+    std::vector<uint8_t> image;
+    if (!save_image(image)) {
+        write_log_entry("     Failed to write file %s: %s", shown, df_error_reason());
+        return false;
+    }
+    const std::string host = platform::resolve_dos_path(shown);
+    // The first save over the loaded file keeps that file; without it nothing is written.
+    // A file that refuses to be written says so first, and no backup is made for it.
+    if (backup_due && !host.empty() && real_path_of(host) == loaded_path) {
+        const ReplaceOutcome checked = check_replaceable(host, shown, ReplaceOptions{});
+        if (checked.result != ReplaceResult::done) {
+            df_set_reason("%s", checked.reason.c_str());
+            df_err_code = code_of(checked.result);
+            return false;
+        }
+        if (!write_backup(shown, host)) return false;
+    }
+    const ReplaceOutcome outcome =
+        replace_host_file(host, shown, ReplaceOptions{}, image.data(), image.size());
+    if (outcome.result != ReplaceResult::done) {
+        df_set_reason("%s", outcome.reason.c_str());
+        df_err_code = code_of(outcome.result);
+        return false;
+    }
+    df_clear_reason();
     df_err_code = DF_NO_ERROR;
     return true;
 }

@@ -1,7 +1,10 @@
 // The magic item definition file MAGIC.DEF and its in-memory table of records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dagfile/df_tables.h"
 #include "foundation/boolean.h"
@@ -49,4 +52,23 @@ class MAGICDEF_TYPE {
     virtual boolean load(const char* filename);
     virtual boolean save(const char* filename);
     virtual ~MAGICDEF_TYPE(); // after the five operations, so their slots stay in order
+
+    // Replaces the table by the records of a file image in memory, as `load` does with
+    // the bytes it reads; the image is not kept for a backup.
+    boolean load_image(const uint8_t* bytes, size_t size);
+    // The bytes `save` writes for the table; false, with code and reason, for a table that
+    // cannot be written.
+    boolean save_image(std::vector<uint8_t>& image) const;
+
+  private:
+    // The file as the last successful load read it, byte for byte, and where it lies
+    // (resolved, links followed). The first save to that same file keeps these bytes
+    // beside it as its backup, the file's name plus ".bak"; they are the file the user
+    // started from, even if someone changed it on disk since.
+    std::vector<uint8_t> loaded_bytes;
+    std::string loaded_path;
+    bool loaded_whole = false; // all of the file is in loaded_bytes
+    bool backup_due = false;
+
+    boolean write_backup(const char* filename, const std::string& host);
 };

@@ -8,12 +8,11 @@
 
 #include "dagfile/dagfile.h"
 #include "dagfile/df_endian.h"
-#include "dagfile/savegame_io.h"
 #include "foundation/fileutil.h"
 #include "foundation/init_order.h"
 #include "platform/dos.h"
 
-using namespace savegame_io;
+using namespace le;
 
 // Built after the screen pointers and before the editor's objects, destroyed in the
 // reverse order (init_order.h). Its constructor and destructor touch nothing but its own
@@ -69,7 +68,7 @@ bool copy_bytes(FILE* source, FILE* destination, long offset, long count) {
     char piece[kCopyPiece];
     while (count > 0) {
         const size_t n = count < long(sizeof piece) ? size_t(count) : sizeof piece;
-        if (!get_block(source, piece, n) || !put_block(destination, piece, n)) return false;
+        if (!read_block(source, piece, n) || !write_block(destination, piece, n)) return false;
         count -= long(n);
     }
     return true;
@@ -118,7 +117,7 @@ boolean DAG_FILE::load(const char* filename, const uint16_t what) {
         return false;
     }
     destroy();
-    if (!get_block(file, header, sizeof header)) return fail(file, DF_READ_PAST_EOF);
+    if (!read_block(file, header, sizeof header)) return fail(file, DF_READ_PAST_EOF);
 
     // The walk stops at the end marker or at two zero sizes. A file that ends before
     // either, or a record that claims more bytes than the file has, is damaged: reading
@@ -136,10 +135,10 @@ boolean DAG_FILE::load(const char* filename, const uint16_t what) {
         uint32_t size = 0;
         boolean zero_prefix = 0;
         uint8_t type = DAG_TYPE_END;
-        bool whole = read_le32(file, size);
+        bool whole = read32(file, size);
         if (whole && size == 0) {
             zero_prefix = 1;
-            whole = read_le32(file, size);
+            whole = read32(file, size);
             ended = whole && size == 0;
         }
         if (whole && !ended) {
@@ -203,7 +202,7 @@ boolean DAG_FILE::load(const char* filename, const uint16_t what) {
     if (rest >= kMaxRest) return fail(file, DF_UNKNOWN_DATA);
     extra_size = static_cast<uint16_t>(rest);
     extra_data = create_ptr(extra_size, extra_data);
-    if (extra_size && !get_block(file, extra_data, extra_size)) {
+    if (extra_size && !read_block(file, extra_data, extra_size)) {
         write_log_entry("Read past EOF");
         return fail(file, DF_READ_PAST_EOF);
     }
@@ -229,23 +228,23 @@ boolean DAG_FILE::save(const char* source, const char* destination, const boolea
     FILE* out = openfile(destination, "wb", false);
     if (!out) return fail(in, DF_NOT_OPEN);
 
-    bool ok = put_block(out, header, sizeof header);
+    bool ok = write_block(out, header, sizeof header);
     for (int16_t i = 0; ok && i < num_records; ++i) {
         BASE_RECORD* record = records[i];
         if (!record) continue;
-        if (record->zero_prefix) ok = write_le32(out, 0);
-        ok = ok && write_le32(out, uint32_t(record->record_size));
+        if (record->zero_prefix) ok = write32(out, 0);
+        ok = ok && write32(out, uint32_t(record->record_size));
         if (!ok || record->record_type == DAG_TYPE_END_MARKER) break;
         // Only the closing pair of zero sizes goes without a type byte; a record whose
         // type byte happens to be 0xFF keeps it.
-        if (record->record_size != 0) ok = put_block(out, &record->record_type, 1);
+        if (record->record_size != 0) ok = write_block(out, &record->record_type, 1);
         if (!ok) break;
         if (from_memory && record->loaded)
             ok = record->save_record(out);
         else
             ok = copy_bytes(in, out, record->file_offset, long(record->record_size) - 1);
     }
-    if (ok && extra_data && extra_size) ok = put_block(out, extra_data, extra_size);
+    if (ok && extra_data && extra_size) ok = write_block(out, extra_data, extra_size);
     std::fclose(in);
     ok = close_written(out) && ok;
     df_err_code = ok ? DF_NO_ERROR : DF_WRITE_FAILED;

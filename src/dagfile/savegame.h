@@ -17,6 +17,12 @@ constexpr uint8_t DAG_TYPE_END = 0xFF; // the record made for two zero sizes in 
 
 // One record of the file. On disk: a 32-bit size, one type byte and size - 1 bytes; the
 // size counts the type byte. A generic record keeps all its bytes in `data`.
+// Used by the record classes: whether a record of `record_size` bytes can be held, at
+// least `smallest`, and the bytes beyond `fixed` (its type byte and fixed part) within the
+// 16-bit count of `data`. A refused size is logged with the stream's position and sets
+// code 2.
+bool savegame_size_fits(int32_t record_size, int32_t smallest, int32_t fixed, FILE* stream);
+
 class BASE_RECORD {
   public:
     boolean loaded;      // 1 once the record's bytes are in memory

@@ -31,7 +31,7 @@ constexpr int kTabWidth = 5;
 // ---- Numbers and blocks -----------------------------------------------------------------
 
 bool put_entry(FILE* file, const RSC_ENTRY& entry) {
-    return write_le16(file, entry.id) && write_le32(file, entry.offset);
+    return le::write16(file, entry.id) && le::write32(file, entry.offset);
 }
 
 // Everything buffered reached the file and the close went well.
@@ -305,7 +305,7 @@ boolean RSC_TYPE::read_header(const char* filename) {
     num_entries = 0;
     const int32_t file_size = get_filesize(file);
     int16_t code = DF_NO_ERROR;
-    if (!read_le16(file, header_size)) {
+    if (!le::read16(file, header_size)) {
         write_log_entry("'%s' is too short to hold an index", filename);
         code = DF_READ_PAST_EOF;
     } else if (header_size < 2 || (header_size - 2) % RSC_ENTRY_SIZE != 0) {
@@ -321,7 +321,7 @@ boolean RSC_TYPE::read_header(const char* filename) {
     }
     const int16_t count = int16_t((header_size - 2) / RSC_ENTRY_SIZE);
     for (int16_t i = 0; code == DF_NO_ERROR && i < count; ++i) {
-        if (!read_le16(file, entries[i].id) || !read_le32(file, entries[i].offset))
+        if (!le::read16(file, entries[i].id) || !le::read32(file, entries[i].offset))
             code = DF_READ_PAST_EOF;
     }
     std::fclose(file);
@@ -510,7 +510,7 @@ boolean RSC_TYPE::add_record(const char* filename, const uint16_t id, const char
         ++num_entries;
     }
 
-    bool written = write_le16(rewrite.out, header_size);
+    bool written = le::write16(rewrite.out, header_size);
     for (int16_t i = 0; written && i < num_entries; ++i)
         written = put_entry(rewrite.out, entries[i]);
     if (!written) return rewrite.fail(DF_WRITE_FAILED);
@@ -547,7 +547,7 @@ boolean RSC_TYPE::del_record(const char* filename, const uint16_t id) {
     const int64_t before_shift = -RSC_ENTRY_SIZE;
     const int64_t after_shift = -int64_t(RSC_ENTRY_SIZE) - int64_t(deleted);
 
-    bool written = write_le16(rewrite.out, uint16_t(header_size - RSC_ENTRY_SIZE));
+    bool written = le::write16(rewrite.out, uint16_t(header_size - RSC_ENTRY_SIZE));
     for (int16_t i = 0; written && i < count; ++i) {
         if (i == position) continue;
         const int64_t shift = i < position ? before_shift : after_shift;

@@ -48,14 +48,15 @@ void log_short_write(const char* filename, size_t wanted, const char* warning) {
 }
 
 // Streams are byte-exact here, so the line ends of DOS files arrive as they are stored:
-// CR LF is folded into the one "\n" a DOS text stream would deliver, and a lone CR (an
-// old Mac line end) is a line end too.
+// CR LF is folded into the one "\n" a DOS text stream would deliver. A lone CR is no line
+// end in such a stream; it passes through as a character.
 int next_char(FILE* file) {
     const int c = std::fgetc(file);
     if (c != '\r') return c;
     const int following = std::fgetc(file);
-    if (following != '\n' && following != EOF) std::ungetc(following, file);
-    return '\n';
+    if (following == '\n') return '\n';
+    if (following != EOF) std::ungetc(following, file);
+    return '\r';
 }
 
 // read_eol and read_word differ only in what ends the item.

@@ -42,7 +42,8 @@ enum : short {
 };
 
 // `buffer` may be null (the item is read and dropped, no limit); otherwise it holds
-// `max` + 1 bytes and ends up zero-terminated. CR LF counts as one line end.
+// `max` + 1 bytes and ends up zero-terminated. CR LF counts as one line end; a lone CR
+// is a character, as a DOS text stream delivers it.
 short read_eol(FILE* file, char* buffer, const short max);
 short read_word(FILE* file, char* buffer, const short max);
 

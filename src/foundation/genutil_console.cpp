@@ -1,4 +1,6 @@
 // Console queries, centred output, yes/no and line input, and the command dispatcher.
+#include <unistd.h>
+
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -140,12 +142,20 @@ void printf_centx(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    // Standard output has no cursor to place: back to the start of the row, then blanks
-    // up to the column where the text begins.
     const int length = int(std::strlen(line));
     int x = (80 - length) / 2 + 1;
     if (x < 1) x = 1;
-    std::printf("\r%*s%s", x - 1, "", line);
+    // Only the place changes, never what the row already shows. On a terminal the cursor
+    // goes back to the row's start and forward to the column (CSI n C moves, it does not
+    // write); a file or a pipe has no cursor, so blanks lead the text from where the
+    // output stands.
+    if (isatty(fileno(stdout))) {
+        std::fputc('\r', stdout);
+        if (x > 1) std::printf("\x1b[%dC", x - 1);
+        std::fputs(line, stdout);
+    } else {
+        std::printf("%*s%s", x - 1, "", line);
+    }
 }
 
 // ---- Input ----------------------------------------------------------------------------

@@ -63,8 +63,11 @@ int16_t menu_save() {
     get_values();
     if (deffile.save(magicdef_path))
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
-    else
+    else if (*df_error_reason() == '\0')
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
+    else // the reason the system gave, below the module's message
+        error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
+                     df_error_reason());
     return 1;
 }
 

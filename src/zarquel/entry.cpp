@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dagfile/df_error.h"
 #include "foundation/genutil.h"
 #include "platform/backend.h"
 #include "platform/heap.h"
@@ -39,8 +40,11 @@ int zarquel_main() {
     open_log_file(log_name);
 
     if (!deffile.load(magicdef_path)) {
+        // The message speaks of a file not found; a file that was found and refused says
+        // why on the line below it.
         std::printf("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n");
-        std::printf("       root Daggerfall directory.\n\n");
+        std::printf("       root Daggerfall directory.\n");
+        std::printf("       Reason: %s\n\n", *df_error_reason() ? df_error_reason() : "unknown");
         std::fflush(stdout);
         return 0;
     }

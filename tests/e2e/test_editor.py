@@ -254,7 +254,8 @@ class Editor(SessionTest):
         self.assertEqual(lines[first],
                          "Error: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the")
         self.assertEqual(lines[first + 1], "       root Daggerfall directory.")
-        self.assertEqual(lines[first + 2], "")
+        self.assertEqual(lines[first + 2], "       Reason: not found")
+        self.assertEqual(lines[first + 3], "")
 
     def test_interrupt_ends_as_exit_would(self):
         s = self.open_editor()

@@ -78,8 +78,26 @@ class TextPageTest(harness.LoggedSessionTest):
         self.assertEqual(s.exit_status(), 0)
         lines = self.log_lines()
         self.assertIn("line 0 alpha beta gamma", lines)
-        self.assertIn("line 1  delta epsilon ", lines)
+        self.assertIn("line 1  delta epsilon", lines)
         self.assertEqual(lines[-1], "exit")
+
+    def test_typing_thirty_words_adds_no_blanks(self):
+        s = self.start_page()
+        s.click(BOX[0] + 1, BOX[1])
+        words = [chr(ord("a") + i % 26) * 6 for i in range(30)]
+        s.type(" ".join(words))
+        last = [" yyyyyy zzzzzz".ljust(20), " aaaaaa bbbbbb".ljust(20),
+                " cccccc dddddd".ljust(20)]
+        s.wait_until(lambda: "\n".join(last) in "\n".join(region(s.screen(), *BOX)),
+                     what="the last three lines on the box's rows")
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 0)
+        # Two words a line, the first line without the blank its word broke at; no line of
+        # blanks and no blank the keys did not type.
+        want = ["line 0 aaaaaa bbbbbb"] + [
+            "line %d  %s %s" % (n, words[2 * n], words[2 * n + 1]) for n in range(1, 15)]
+        got = [line for line in self.log_lines() if line.startswith("line ")]
+        self.assertEqual(got, want)
 
     def test_file_dialog_walks_into_a_directory_and_back_and_chooses_a_file(self):
         s = self.start_page()

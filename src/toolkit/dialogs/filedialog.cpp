@@ -42,6 +42,14 @@ void read_current_dir(char* buffer, int size) {
     if (!platform::dos_getcwd(buffer, size)) buffer[0] = 0;
 }
 
+// Whether the current directory is another than `before`. Going up from the root
+// succeeds and stays at the root; that is no change and must not refill the list.
+bool left_directory(const char* before) {
+    char now[kPathBytes];
+    read_current_dir(now, sizeof now);
+    return std::strcmp(now, before) != 0;
+}
+
 bool blank(const char* text) {
     for (; *text; ++text) {
         if (*text != ' ') return false;
@@ -176,11 +184,11 @@ bool FILEDIAG_TYPE::confirm(char* current_dir, int size, bool& refresh) {
         read_current_dir(current_dir, size);
         refresh = true;
     } else if (typed[0] == '\\') {
-        entered = platform::dos_chdir(typed + 1) == 0;
+        entered = platform::dos_chdir(typed + 1) == 0 && left_directory(current_dir);
     } else if (blank(typed)) {
         // Nothing typed is nothing chosen.
     } else if (platform::dos_chdir(typed) == 0) {
-        entered = true; // the name was a directory
+        entered = left_directory(current_dir); // the name was a directory
     } else if (std::strlen(current_dir) > std::size_t(kFileDialogDirChars)) {
         write_log_entry("File dialog: the directory '%s' is too long to hand back", current_dir);
     } else {

@@ -177,9 +177,12 @@ int16_t TEXTBOX_TYPE::add_char(char c) {
 }
 
 // A full line with `c` typed into it at `col`. The line keeps what fits up to its last
-// break character; the rest, with a blank to part it from what follows, goes in front of
-// the next line when it fits there and onto a new line of its own when it does not. A
-// line without a break is cut at maxw. No line grows past maxw, the typed character
+// break character; the rest goes in front of the next line when it fits there and onto
+// a new line of its own when it does not. A line without a break is cut at maxw. The
+// wrap adds nothing the user did not type: the moved word takes a blank only to part it
+// from the next line's text, and none when either side has one already (else the blanks
+// behind a word would be pushed along and grow at every wrap). An empty next line is the
+// user's gap between paragraphs and is kept. No line grows past maxw, the typed character
 // stays in the text, and the cursor stands right of it wherever it went.
 int16_t TEXTBOX_TYPE::wrap_line(char* line, int16_t col, char c) {
     const int m = maxw();
@@ -200,8 +203,10 @@ int16_t TEXTBOX_TYPE::wrap_line(char* line, int16_t col, char c) {
         cut = k;
         moved_length = total - k;
         std::memcpy(moved, work + k, std::size_t(moved_length));
-        moved[moved_length++] = ' ';
-        into_next = next_line && moved_length + length_of(next_line) <= m;
+        const int next_length = length_of(next_line);
+        const bool part = next_length > 0 && moved[moved_length - 1] != ' ' && next_line[0] != ' ';
+        into_next = next_length > 0 && moved_length + int(part) + next_length <= m;
+        if (into_next && part) moved[moved_length++] = ' ';
     } else {
         cut = std::min(m, total - 1);
         moved_length = total - cut;
@@ -236,19 +241,21 @@ int16_t TEXTBOX_TYPE::add_line() {
     return 1;
 }
 
-// Moves the head of `from` onto the end of `onto`: all of it when it fits (then 1, and
-// the caller deletes `from`), else the part up to its last break character among the
-// characters that fit, else as many characters as fit.
+// Moves the head of `from` onto the end of `onto`: all of it when it is shorter than the
+// free space (then 1, and the caller deletes `from`), else the part up to its last break
+// character among the first free + 1 characters, else as many characters as fit. So a
+// line exactly as long as the free space moves up but stays, empty, for the next key.
+// An empty line always goes: under a full line nothing else could remove it.
 static bool join_lines(char* onto, char* from, int m) {
     const int onto_length = length_of(onto);
     const int from_length = length_of(from);
     const int free = std::max(0, m - onto_length);
-    if (from_length <= free) {
+    if (from_length < free || from_length == 0) {
         std::memcpy(onto + onto_length, from, std::size_t(from_length));
         onto[onto_length + from_length] = 0;
         return true;
     }
-    const int k = last_break(from, 0, free);
+    const int k = last_break(from, 0, std::min(free, from_length - 1));
     const int n = k >= 0 ? k : free;
     std::memcpy(onto + onto_length, from, std::size_t(n));
     onto[onto_length + n] = 0;

@@ -1,9 +1,12 @@
-// The magic definition file: the table operations, the file layout, damaged files, and a
-// save that never costs the user the file it replaces.
+// The magic definition file: the table operations, the file layout, damaged files, a
+// save that never costs the user the file it replaces and says why it failed, and the
+// backup of the file as it was loaded.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +16,7 @@
 
 #include "dagfile/dagfile.h"
 #include "platform/dos.h"
+#include "restricted.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -216,26 +220,27 @@ TEST_F(MagicDefTest, ThirtyTwoCharacterNameSurvivesWhole) {
 
 struct NegativeCount {
     uint32_t field;
-    int16_t num_records;
-    uint32_t written;
+    const char* reason;
 };
 
-// A count whose low 16 bits are negative holds no records and is written back
-// sign-extended.
-TEST_F(MagicDefTest, NegativeCountLoadsNoRecords) {
+// A count whose low 16 bits are negative would load as an empty table that a save writes
+// back as four bytes: such a file is refused as one with too many records is.
+TEST_F(MagicDefTest, NegativeCountIsRefused) {
     const NegativeCount cases[] = {
-        {0x00008000, -32768, 0xFFFF8000},
-        {0x0000FFFF, -1, 0xFFFFFFFF},
-        {0xABCD9000, -28672, 0xFFFF9000},
+        {0x00008000, "count -32768 that the file cannot hold"},
+        {0x0000FFFF, "count -1 that the file cannot hold"},
+        {0xFFFFFFFF, "count -1 that the file cannot hold"},
+        {0xABCD9000, "count -28672 that the file cannot hold"},
     };
     for (const NegativeCount& c : cases) {
-        ASSERT_TRUE(load_bytes(le32(c.field) + file_of(3).substr(4)));
-        EXPECT_EQ(df_err_code, 0);
-        EXPECT_EQ(table.num_records, c.num_records);
-        for (int i = 0; i < MAGICDEF_SLOTS; ++i)
-            ASSERT_EQ(table.records[i], nullptr);
-        ASSERT_TRUE(table.save(path().c_str()));
-        EXPECT_EQ(saved(), le32(c.written));
+        ASSERT_TRUE(load_bytes(file_of(2)));
+        const std::string bytes = le32(c.field) + file_of(3).substr(4);
+        EXPECT_FALSE(load_bytes(bytes)) << c.field;
+        EXPECT_EQ(df_err_code, DF_TOO_MANY_RECORDS) << c.field;
+        EXPECT_STREQ(df_error_reason(), c.reason);
+        expect_empty();
+        EXPECT_EQ(saved(), bytes);
+        EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"});
     }
 }
 
@@ -245,6 +250,8 @@ TEST_F(MagicDefTest, CountAboveTheSlotsIsRefused) {
         ASSERT_TRUE(load_bytes(file_of(3)));
         EXPECT_FALSE(load_bytes(file_of(count == 0x7FFF ? 260 : count, count))) << count;
         EXPECT_EQ(df_err_code, 8);
+        EXPECT_EQ(df_error_reason(),
+                  "count " + std::to_string(count) + " that the file cannot hold");
         expect_empty();
     }
 }
@@ -268,11 +275,14 @@ TEST_F(MagicDefTest, CutFileIsReadPastEndOfFile) {
         ASSERT_TRUE(load_bytes(file_of(1)));
         EXPECT_FALSE(load_bytes(whole.substr(0, cut))) << cut;
         EXPECT_EQ(df_err_code, 3) << cut;
+        EXPECT_EQ(df_error_reason(), "cut short at byte " + std::to_string(cut) + " of " +
+                                         std::to_string(cut < 4 ? 4 : whole.size()));
         EXPECT_STREQ(df_err_msg[df_err_code], "Read past End-of-File");
         expect_empty();
     }
     ASSERT_TRUE(load_bytes(whole));
     EXPECT_EQ(table.num_records, 3);
+    EXPECT_STREQ(df_error_reason(), "");
 }
 
 TEST_F(MagicDefTest, MissingFileLeavesTheTableEmpty) {
@@ -280,7 +290,61 @@ TEST_F(MagicDefTest, MissingFileLeavesTheTableEmpty) {
     EXPECT_FALSE(table.load(dir.file("NOPE.DEF").c_str()));
     EXPECT_EQ(df_err_code, 1);
     EXPECT_STREQ(df_err_msg[df_err_code], "File not open or was not found");
+    EXPECT_STREQ(df_error_reason(), "not found");
     expect_empty();
+}
+
+struct LoadReason {
+    const char* what;
+    std::string name;
+    const char* reason;
+};
+
+// A file that was found and refused says why, unlike one that is not there.
+TEST_F(MagicDefTest, LoadFailuresSayWhy) {
+    dir.make_dir("FOLDER.DEF");
+    dir.write("PLAIN", "x");
+    const LoadReason cases[] = {
+        {"missing", "NOPE.DEF", "not found"},
+        {"directory", "FOLDER.DEF", "a directory"},
+        {"through a file", "PLAIN/MAGIC.DEF", "not a directory"},
+    };
+    for (const LoadReason& c : cases) {
+        EXPECT_FALSE(table.load(dir.file(c.name).c_str())) << c.what;
+        EXPECT_EQ(df_err_code, DF_NOT_OPEN) << c.what;
+        EXPECT_STREQ(df_error_reason(), c.reason) << c.what;
+    }
+}
+
+// Root reads anything; the child drops to a user the permissions hold.
+TEST_F(MagicDefTest, UnreadableFileIsPermissionDenied) {
+    const std::string where = path();
+    const ChildResult r = as_plain_user(dir, [&] {
+        const int fd = open(where.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+        const std::string bytes = file_of(1);
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) return;
+        close(fd);
+        MAGICDEF_TYPE t;
+        const boolean loaded = t.load(where.c_str());
+        std::printf("%d %d %s\n", loaded, df_err_code, df_error_reason());
+    });
+    EXPECT_EQ(r.out, "0 1 permission denied\n");
+}
+
+// The bytes in memory load as the file with those bytes does, and save back the same.
+TEST_F(MagicDefTest, ImagesInMemoryLoadAndSaveAsFilesDo) {
+    const std::string bytes = file_of(3);
+    ASSERT_TRUE(table.load_image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(table.num_records, 3);
+    EXPECT_STREQ(table.records[2]->name, "Record 2");
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(table.save_image(image));
+    EXPECT_EQ(std::string(image.begin(), image.end()), bytes);
+    const std::string cut = bytes.substr(0, 70);
+    EXPECT_FALSE(table.load_image(reinterpret_cast<const uint8_t*>(cut.data()), cut.size()));
+    EXPECT_STREQ(df_error_reason(), "cut short at byte 70 of 190");
+    expect_empty();
+    EXPECT_TRUE(entries().empty()); // nothing of this touched a file
 }
 
 // The editor names the file the DOS way; the game ships it in capitals.
@@ -295,6 +359,7 @@ TEST_F(MagicDefTest, DosPathFindsTheGamesFile) {
     EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")).size(), 4u + 62 * 3);
     EXPECT_EQ(read_whole_file(dir.file("arena2/magic.def")), ""); // no second file
     EXPECT_EQ(entries(), std::set<std::string>{"ARENA2"});
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF.bak")), file_of(2)); // its own name
 }
 
 TEST_F(MagicDefTest, NewRecordHasTheDefaultBytes) {
@@ -354,13 +419,21 @@ TEST_F(MagicDefTest, LoadedFullTableTakesNoAdd) {
     EXPECT_STREQ(table.records[255]->name, "Record 255");
 }
 
-// A negative count leaves nothing to insert before.
-TEST_F(MagicDefTest, NegativeCountTakesNoAdd) {
-    ASSERT_TRUE(load_bytes(le32(0x8000)));
+// A negative count can no longer be loaded; set in memory, it leaves nothing to insert
+// before or delete, and it is never written: the file keeps its records.
+TEST_F(MagicDefTest, NegativeCountInMemoryIsNeverWritten) {
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    table.destroy();
+    table.num_records = -32768;
     EXPECT_FALSE(table.add_record(0));
     EXPECT_EQ(df_err_code, 6);
     EXPECT_FALSE(table.del_record(0));
     EXPECT_EQ(df_err_code, 6);
+    EXPECT_FALSE(table.save(path().c_str()));
+    EXPECT_EQ(df_err_code, DF_TOO_MANY_RECORDS);
+    EXPECT_STREQ(df_error_reason(), "count -32768 that the file cannot hold");
+    EXPECT_EQ(saved(), file_of(2));
+    table.num_records = 0;
 }
 
 TEST_F(MagicDefTest, DelRecordBounds) {
@@ -406,7 +479,16 @@ TEST_F(MagicDefTest, FailedWriteKeepsTheOldFile) {
         EXPECT_EQ(df_err_code, 4) << after;
         EXPECT_STREQ(df_err_msg[df_err_code], "Failed writing data to file");
         EXPECT_EQ(saved(), old_bytes) << after;
-        EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"}) << after;
+        EXPECT_STREQ(df_error_reason(), after < long(old_bytes.size())
+                                            ? "backup MAGIC.DEF.bak: disk full"
+                                            : "disk full");
+        // The backup is written first, whole or not at all; nothing half-written is left.
+        if (after < long(old_bytes.size())) {
+            EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"}) << after;
+        } else {
+            EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"})) << after;
+            EXPECT_EQ(read_whole_file(path() + ".bak"), old_bytes);
+        }
         EXPECT_EQ(table.num_records, 6); // saving never changes the table
     }
     ASSERT_TRUE(table.save(path().c_str()));
@@ -427,6 +509,7 @@ TEST_F(MagicDefTest, MissingDirectoryIsFileNotOpen) {
     fill(1);
     EXPECT_FALSE(table.save(dir.file("NOWHERE/MAGIC.DEF").c_str()));
     EXPECT_EQ(df_err_code, 1);
+    EXPECT_STREQ(df_error_reason(), "directory not found");
     EXPECT_TRUE(entries().empty());
     df_err_code = 0;
     EXPECT_FALSE(table.save(""));
@@ -438,25 +521,375 @@ TEST_F(MagicDefTest, TargetThatIsNoFileIsFileNotOpen) {
     fill(1);
     EXPECT_FALSE(table.save(path().c_str()));
     EXPECT_EQ(df_err_code, 1);
+    EXPECT_STREQ(df_error_reason(), "a directory");
     EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"});
 }
 
-// The permission checks are the file system's; root passes them all.
+// What a save in a restricted place prints: its result, code and reason, whether the old
+// file is intact, and what the directory holds.
+std::string save_report(MAGICDEF_TYPE& t, const std::string& where, const std::string& old) {
+    const boolean ok = t.save(where.c_str());
+    char line[300];
+    std::snprintf(line, sizeof line, "%d %d %s, intact %d\n", ok, df_err_code, df_error_reason(),
+                  read_whole_file(where) == old);
+    return line;
+}
+
+// A file its owner made read-only stays as it is, though the directory is writable. The
+// child drops to a user the permissions hold when the tests run as root.
 TEST_F(MagicDefTest, UnwritableFileOrDirectoryIsFileNotOpen) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-    const std::string old_bytes = file_of(1);
+    const std::string where = path();
+    const ChildResult r = as_plain_user(dir, [&] {
+        dir.write("MAGIC.DEF", file_of(1));
+        if (chmod(where.c_str(), 0444) != 0) return;
+        MAGICDEF_TYPE t;
+        t.add_record(0);
+        std::printf("%s", save_report(t, where, file_of(1)).c_str());
+        std::printf("entries %zu\n", entries().size());
+    });
+    EXPECT_EQ(r.out, "0 1 permission denied, intact 1\nentries 1\n");
+}
+
+// A directory that takes no new file, over a file that may be written: the file is
+// overwritten in place and keeps its inode. A loaded table keeps its backup first, which
+// only an existing backup file can take there.
+TEST_F(MagicDefTest, UnwritableDirectorySavesInPlace) {
+    const std::string where = path();
+    const std::string backup = where + ".bak";
+    const ChildResult r = as_plain_user(dir, [&] {
+        dir.write("MAGIC.DEF", file_of(1));
+        struct stat before, after;
+        stat(where.c_str(), &before);
+        chmod(dir.path().c_str(), 0555);
+        MAGICDEF_TYPE t;
+        for (int i = 0; i < 3; ++i)
+            t.add_record(0);
+        std::printf("new table: %s", save_report(t, where, file_of(1)).c_str());
+        stat(where.c_str(), &after);
+        const std::string first = read_whole_file(where);
+        std::printf("%zu bytes, same inode %d, entries %zu\n", first.size(),
+                    before.st_ino == after.st_ino, entries().size());
+
+        // Loaded, the table wants its backup, and no new file can be made for it.
+        if (!t.load(where.c_str())) return;
+        t.add_record(0);
+        std::printf("no backup file: %s", save_report(t, where, first).c_str());
+        std::printf("entries %zu\n", entries().size());
+
+        // An older backup file may be overwritten as well.
+        chmod(dir.path().c_str(), 0755);
+        dir.write("MAGIC.DEF.bak", "older");
+        chmod(dir.path().c_str(), 0555);
+        std::printf("with a backup file: %s", save_report(t, where, first).c_str());
+        std::printf("%zu bytes, backup is the loaded file %d, entries %zu\n",
+                    read_whole_file(where).size(), read_whole_file(backup) == first,
+                    entries().size());
+        chmod(dir.path().c_str(), 0755);
+    });
+    EXPECT_EQ(r.out,
+              "new table: 1 0 , intact 0\n"
+              "190 bytes, same inode 1, entries 1\n"
+              "no backup file: 0 1 backup MAGIC.DEF.bak: directory is not writable, intact 1\n"
+              "entries 1\n"
+              "with a backup file: 1 0 , intact 0\n"
+              "252 bytes, backup is the loaded file 1, entries 2\n");
+}
+
+TEST_F(MagicDefTest, ReadOnlyFileSystemSaysSo) {
+    const std::string old_bytes = file_of(2);
     dir.write("MAGIC.DEF", old_bytes);
-    fill(2);
-    ASSERT_EQ(chmod(path().c_str(), 0444), 0);
-    EXPECT_FALSE(table.save(path().c_str()));
-    EXPECT_EQ(df_err_code, 1);
-    ASSERT_EQ(chmod(path().c_str(), 0644), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    EXPECT_FALSE(table.save(path().c_str()));
-    EXPECT_EQ(df_err_code, 1);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    EXPECT_EQ(saved(), old_bytes);
+    const std::string where = path();
+    const ChildResult r =
+        with_private_mounts([&] { return bind_read_only(dir.path()); },
+                            [&] {
+                                MAGICDEF_TYPE t;
+                                std::printf("loaded %d\n", t.load(where.c_str()));
+                                t.add_record(0);
+                                std::printf("%s", save_report(t, where, old_bytes).c_str());
+                                MAGICDEF_TYPE fresh;
+                                fresh.add_record(0);
+                                std::printf("%s", save_report(fresh, where, old_bytes).c_str());
+                            });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no private mounts on this system";
+    // Loaded, the table would keep a backup first; the file's own reason comes before that.
+    EXPECT_EQ(r.out, "loaded 1\n"
+                     "0 1 read-only file system, intact 1\n"
+                     "0 1 read-only file system, intact 1\n");
     EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"});
+}
+
+// Runs `body` on an immutable MAGIC.DEF holding `old_bytes`: in the scratch directory
+// where its file system has the attribute, else on a memory file system of its own.
+ChildResult on_immutable_file(const ScratchDir& dir, const std::string& old_bytes,
+                              const std::function<void()>& body) {
+    const std::string where = dir.file("MAGIC.DEF");
+    dir.write("MAGIC.DEF", old_bytes);
+    if (set_immutable(where, true)) {
+        ChildResult r = run_in_child(body);
+        set_immutable(where, false);
+        return r;
+    }
+    return with_private_mounts(
+        [&] {
+            if (!mount_small_tmpfs(dir.path(), 256)) return false;
+            dir.write("MAGIC.DEF", old_bytes);
+            return set_immutable(where, true);
+        },
+        body);
+}
+
+TEST_F(MagicDefTest, ImmutableFileSaysSo) {
+    const std::string old_bytes = file_of(2);
+    const std::string where = path();
+    const ChildResult r = on_immutable_file(dir, old_bytes, [&] {
+        MAGICDEF_TYPE t;
+        t.add_record(0);
+        std::printf("%s", save_report(t, where, old_bytes).c_str());
+        // Loaded, the table makes no backup for a file that cannot be saved.
+        if (!t.load(where.c_str())) return;
+        std::printf("%s", save_report(t, where, old_bytes).c_str());
+        std::printf("entries %zu\n", entries().size());
+    });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no immutable attribute on this system";
+    EXPECT_EQ(r.out,
+              "0 1 file is immutable, intact 1\n0 1 file is immutable, intact 1\nentries 1\n");
+}
+
+// A disk that fills up while the new file is written: the old file stays, and no
+// temporary file is left.
+TEST_F(MagicDefTest, FullDiskSaysSo) {
+    const std::string old_bytes = file_of(2);
+    const std::string where = path();
+    const ChildResult r =
+        with_private_mounts([&] { return mount_small_tmpfs(dir.path(), 64); },
+                            [&] {
+                                dir.write("MAGIC.DEF", old_bytes);
+                                fill_disk(dir.path(), "FILLER");
+                                MAGICDEF_TYPE t;
+                                for (int i = 0; i < 200; ++i)
+                                    t.add_record(0);
+                                std::printf("%s", save_report(t, where, old_bytes).c_str());
+                                std::printf("loaded %d\n", t.load(where.c_str()));
+                                std::printf("%s", save_report(t, where, old_bytes).c_str());
+                                std::printf("entries %zu\n", entries().size());
+                            });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no private mounts on this system";
+    EXPECT_EQ(r.out, "0 4 disk full, intact 1\n"
+                     "loaded 1\n"
+                     "0 4 backup MAGIC.DEF.bak: disk full, intact 1\n"
+                     "entries 2\n");
+}
+
+// A rename would cut the other names off the new content: a file with several links is
+// overwritten in place, and all of its names show the new content.
+TEST_F(MagicDefTest, HardLinkedFileIsOverwrittenInPlace) {
+    dir.write("MAGIC.DEF", file_of(1));
+    ASSERT_EQ(link(path().c_str(), dir.file("OTHER.DEF").c_str()), 0);
+    fill(4);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(saved().size(), 4u + 62 * 4);
+    EXPECT_EQ(read_whole_file(dir.file("OTHER.DEF")), saved());
+    struct stat st;
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    // Shorter now: the file is cut to its new length.
+    table.destroy();
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(dir.file("OTHER.DEF")).size(), 4u + 62);
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "OTHER.DEF"}));
+}
+
+// An overwrite in place that breaks off puts the old content back.
+TEST_F(MagicDefTest, InPlaceWriteThatFailsPutsTheOldContentBack) {
+    const std::string old_bytes = file_of(3);
+    dir.write("MAGIC.DEF", old_bytes);
+    ASSERT_EQ(link(path().c_str(), dir.file("OTHER.DEF").c_str()), 0);
+    for (long after : {0L, 10L, 100L, 200L}) {
+        table.destroy();
+        fill(5);
+        platform::inject_write_failure(after);
+        EXPECT_FALSE(table.save(path().c_str())) << after;
+        platform::clear_write_failure();
+        EXPECT_EQ(df_err_code, DF_WRITE_FAILED);
+        EXPECT_STREQ(df_error_reason(), "disk full");
+        EXPECT_EQ(saved(), old_bytes) << after;
+        EXPECT_EQ(read_whole_file(dir.file("OTHER.DEF")), old_bytes) << after;
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "OTHER.DEF"}));
+}
+
+// On a full disk the room for a longer file is asked for before anything is written.
+TEST_F(MagicDefTest, FullDiskRefusesAnInPlaceWriteBeforeItStarts) {
+    const std::string old_bytes = file_of(2);
+    const std::string where = path();
+    const std::string other = dir.file("OTHER.DEF");
+    const ChildResult r = with_private_mounts(
+        [&] { return mount_small_tmpfs(dir.path(), 64); },
+        [&] {
+            dir.write("MAGIC.DEF", old_bytes);
+            if (link(where.c_str(), other.c_str()) != 0) return;
+            fill_disk(dir.path(), "FILLER");
+            MAGICDEF_TYPE t;
+            for (int i = 0; i < 200; ++i)
+                t.add_record(0);
+            std::printf("%s", save_report(t, where, old_bytes).c_str());
+            std::printf("other intact %d\n", read_whole_file(other) == old_bytes);
+        });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no private mounts on this system";
+    EXPECT_EQ(r.out, "0 4 disk full, intact 1\nother intact 1\n");
+}
+
+// A process that has ended, as a pid: a child that is gone and waited for.
+long ended_process() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status;
+    waitpid(child, &status, 0);
+    return long(child);
+}
+
+// The temporary file of a save that was killed goes with the next save, once its
+// process is gone; nothing else does.
+TEST_F(MagicDefTest, TemporaryFilesOfEndedSavesAreRemoved) {
+    const std::string ended = std::to_string(ended_process());
+    const std::string running = std::to_string(long(getppid()));
+    const std::string gone[] = {".MAGIC.DEF." + ended + "-0.new", ".MAGIC.DEF." + ended + "-7.new"};
+    const std::string kept[] = {
+        ".MAGIC.DEF." + running + "-0.new", // its process still runs
+        ".OTHER.DEF." + ended + "-0.new",   // another file's
+        ".MAGIC.DEF." + ended + "-0.new.x", // not our pattern
+        ".MAGIC.DEF.x" + ended + "-0.new",  ".MAGIC.DEF." + ended + ".new",
+    };
+    for (const std::string& name : gone)
+        dir.write(name, "half");
+    for (const std::string& name : kept)
+        dir.write(name, "keep");
+    dir.write("elsewhere", "target");
+    const std::string link_name = ".MAGIC.DEF." + std::to_string(ended_process()) + "-0.new";
+    ASSERT_EQ(symlink("elsewhere", dir.file(link_name).c_str()), 0);
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert({"MAGIC.DEF", "elsewhere", link_name});
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(read_whole_file(dir.file("elsewhere")), "target");
+    // Also when the file is overwritten in place, for its links.
+    dir.write(gone[0], "half");
+    ASSERT_EQ(link(path().c_str(), dir.file("OTHER.DEF").c_str()), 0);
+    ASSERT_TRUE(table.save(path().c_str()));
+    expected.insert("OTHER.DEF");
+    EXPECT_EQ(entries(), expected);
+}
+
+// The log names the file the user saves, never our temporary name, and a failure comes
+// with the system's own words.
+TEST_F(MagicDefTest, SaveLogNamesTheFileAndTheSystemsReason) {
+    ScratchDir logs;
+    open_log_file(logs.file("save.log").c_str());
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    platform::inject_write_failure(10);
+    EXPECT_FALSE(table.save(path().c_str()));
+    platform::clear_write_failure();
+    EXPECT_FALSE(table.save(dir.file("NOWHERE/MAGIC.DEF").c_str()));
+    close_log_file();
+    const std::string log = read_whole_file(logs.file("save.log"));
+    const std::string attempt = "Attempting to open file '" + path() + "' in mode 'wb'";
+    EXPECT_NE(log.find(attempt), std::string::npos) << log;
+    EXPECT_EQ(log.find(".new"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("     Failed to write file " + path() + ": disk full (No space left on device)"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("     Failed to write file " + dir.file("NOWHERE/MAGIC.DEF") +
+                       ": directory not found (No such file or directory)"),
+              std::string::npos)
+        << log;
+}
+
+// ---- The backup ----------------------------------------------------------------------
+
+// The first save keeps the file exactly as it was read, bytes behind the records and
+// all, replacing an older backup; later saves leave it alone.
+TEST_F(MagicDefTest, FirstSaveKeepsTheLoadedFileAsBackup) {
+    const std::string loaded = file_of(2, 0x12340002) + "tail";
+    dir.write("MAGIC.DEF.bak", "an older backup");
+    ASSERT_TRUE(load_bytes(loaded));
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(path() + ".bak"), loaded);
+    EXPECT_EQ(saved().size(), 4u + 62 * 3);
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(path() + ".bak"), loaded);
+    EXPECT_EQ(saved().size(), 4u + 62 * 4);
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"}));
+}
+
+// The backup is the file the user started from, also when another program changed the
+// file on disk since: those are the bytes the table was made of.
+TEST_F(MagicDefTest, BackupIsTheFileAsLoadedThoughItChangedSince) {
+    ASSERT_TRUE(load_bytes(file_of(3)));
+    dir.write("MAGIC.DEF", "changed by someone else");
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(path() + ".bak"), file_of(3));
+    EXPECT_EQ(saved(), file_of(3));
+}
+
+// A backup that cannot be written stops the save, with its reason; the file is as it was.
+TEST_F(MagicDefTest, BackupThatCannotBeWrittenStopsTheSave) {
+    dir.make_dir("MAGIC.DEF.bak");
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    fill(1);
+    EXPECT_FALSE(table.save(path().c_str()));
+    EXPECT_EQ(df_err_code, DF_NOT_OPEN);
+    EXPECT_STREQ(df_error_reason(), "backup MAGIC.DEF.bak: a directory");
+    EXPECT_EQ(saved(), file_of(2));
+    // Once there is room for it, the next save keeps the backup and saves.
+    ASSERT_EQ(rmdir(dir.file("MAGIC.DEF.bak").c_str()), 0);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(path() + ".bak"), file_of(2));
+    EXPECT_EQ(saved().size(), 4u + 62 * 3);
+}
+
+// A backup name that is a hard link of the file would be written over with the file.
+TEST_F(MagicDefTest, BackupThatIsTheFileItselfStopsTheSave) {
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    ASSERT_EQ(link(path().c_str(), (path() + ".bak").c_str()), 0);
+    fill(1);
+    EXPECT_FALSE(table.save(path().c_str()));
+    EXPECT_STREQ(df_error_reason(), "backup MAGIC.DEF.bak: another name of the file itself");
+    EXPECT_EQ(saved(), file_of(2));
+}
+
+TEST_F(MagicDefTest, ImmutableBackupStopsTheSave) {
+    const std::string where = path();
+    dir.write("MAGIC.DEF.bak", "older");
+    if (!set_immutable(where + ".bak", true)) GTEST_SKIP() << "no immutable attribute here";
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    fill(1);
+    EXPECT_FALSE(table.save(where.c_str()));
+    set_immutable(where + ".bak", false);
+    EXPECT_STREQ(df_error_reason(), "backup MAGIC.DEF.bak: file is immutable");
+    EXPECT_EQ(saved(), file_of(2));
+    EXPECT_EQ(read_whole_file(where + ".bak"), "older");
+}
+
+// Saved to another file, the table keeps no backup of either; a link of the backup's
+// name is replaced, not written through.
+TEST_F(MagicDefTest, BackupOnlyOfTheFileSavedOver) {
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    ASSERT_TRUE(table.save(dir.file("COPY.DEF").c_str()));
+    EXPECT_EQ(entries(), (std::set<std::string>{"COPY.DEF", "MAGIC.DEF"}));
+    dir.write("elsewhere", "target");
+    ASSERT_EQ(symlink("elsewhere", (path() + ".bak").c_str()), 0);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(read_whole_file(dir.file("elsewhere")), "target");
+    struct stat st;
+    ASSERT_EQ(lstat((path() + ".bak").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_whole_file(path() + ".bak"), file_of(2));
 }
 
 TEST_F(MagicDefTest, SaveKeepsThePermissions) {

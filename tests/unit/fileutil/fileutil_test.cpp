@@ -170,7 +170,11 @@ TEST_F(FileutilTest, ReadEolCodes) {
         {"", 5, READ_EOF, "", ""},
         {"abc", 5, READ_EOF, "abc", ""},
         {"ab\r\nrest\n", 5, READ_OK, "ab", "rest"}, // CR LF is one line end
-        {"ab\rrest\n", 5, READ_OK, "ab", "rest"},   // so is a lone CR
+        // A lone CR is a character, as a DOS text stream passes it on.
+        {"ab\rrest\nnext\n", 10, READ_OK, "ab\rrest", "next"},
+        {"ab\r\r\nrest\n", 5, READ_OK, "ab\r", "rest"},
+        {"ab\r", 5, READ_EOF, "ab\r", ""},
+        {"\r\rxyz", 5, READ_EOF, "\r\rxyz", ""},
         {"\nrest\n", 5, READ_OK, "", "rest"},
     };
     for (const ItemCase& c : cases) {
@@ -215,6 +219,9 @@ TEST_F(FileutilTest, ReadWordCodes) {
         {"ab\tcd", READ_OK, "ab"},
         {"ab\ncd", READ_EOL, "ab"},
         {"ab\r\ncd", READ_EOL, "ab"},
+        {"a\rb cd", READ_OK, "a\rb"}, // a lone CR ends no word
+        {"a\rb\ncd", READ_EOL, "a\rb"},
+        {"ab\r", READ_EOF, "ab\r"},
         {"\ncd", READ_EOL, ""},
         {"ab", READ_EOF, "ab"},
         {"abcde fg", READ_TOO_LONG, "abcde"},

@@ -1,8 +1,15 @@
 // Console queries, centred output, key input and the command dispatcher, on the script
 // screen.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,10 @@
 #include "platform/script.h"
 #include "platform/video.h"
 #include "scratch_dir.h"
+
+#if ZARQUEL_HAVE_VTERM
+#include <vterm.h>
+#endif
 
 namespace {
 
@@ -80,20 +91,91 @@ TEST_F(ConsoleTest, AnOverlongCentredTextIsCutAndStartsInColumnOne) {
     EXPECT_EQ(screen.row_text(4), std::string(80, ' '));
 }
 
+// Standard output to a file has no cursor: blanks lead the text from where the output
+// stands, and nothing goes back over what was written before.
 TEST(PrintfCentx, CentresOnEightyColumnsOfStandardOutput) {
     const ChildResult child = run_in_child([] {
+        std::printf("left");
         printf_centx("%s-%d", "ab", 7);
         std::fflush(stdout);
         std::exit(0);
     });
-    EXPECT_EQ(child.out, "\r" + std::string(38, ' ') + "ab-7");
+    EXPECT_EQ(child.out, "left" + std::string(38, ' ') + "ab-7");
     const std::string longer(200, 'q');
     const ChildResult cut = run_in_child([&] {
         printf_centx("%s", longer.c_str());
         std::fflush(stdout);
         std::exit(0);
     });
-    EXPECT_EQ(cut.out, "\r" + std::string(101, 'q'));
+    EXPECT_EQ(cut.out, std::string(101, 'q'));
+}
+
+// What `body` writes to standard output when that is a terminal.
+std::string written_to_a_terminal(const std::function<void()>& body) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "<no pty>";
+    const std::string slave_name = ptsname(master);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(master);
+        return "<no fork>";
+    }
+    if (child == 0) {
+        const int slave = open(slave_name.c_str(), O_WRONLY | O_NOCTTY);
+        if (slave < 0) _exit(98);
+        struct termios modes;
+        tcgetattr(slave, &modes);
+        modes.c_oflag &= ~tcflag_t(OPOST); // the bytes as written
+        tcsetattr(slave, TCSANOW, &modes);
+        dup2(slave, STDOUT_FILENO);
+        close(slave);
+        close(master);
+        body();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    std::string out;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the child has closed its side
+        out.append(buffer, std::size_t(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return out;
+}
+
+// On a terminal the text goes to its column of the cursor's row, and what the row
+// already shows stays: the terminal's own picture of the row proves it.
+TEST(PrintfCentx, OnATerminalLeavesTheRowLeftOfTheText) {
+    const std::string out = written_to_a_terminal([] {
+        std::printf("left of it");
+        printf_centx("%s-%d", "ab", 7);
+    });
+    ASSERT_NE(out, "<no pty>");
+    ASSERT_NE(out, "<no fork>");
+#if ZARQUEL_HAVE_VTERM
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* vts = vterm_obtain_screen(vt);
+    vterm_screen_reset(vts, 1);
+    vterm_input_write(vt, out.data(), out.size());
+    std::string row;
+    for (int c = 0; c < 80; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(vts, VTermPos{0, c}, &cell);
+        row += cell.chars[0] ? char(cell.chars[0]) : ' ';
+    }
+    vterm_free(vt);
+    EXPECT_EQ(row, "left of it" + std::string(28, ' ') + "ab-7" + std::string(38, ' '));
+#else
+    // Without an emulator at hand: no blank was written over the row, the text is last.
+    EXPECT_EQ(out.find(' ', std::strlen("left of it")), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 4), "ab-7");
+#endif
 }
 
 TEST(YesNo, Answers) {

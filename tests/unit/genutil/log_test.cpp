@@ -89,6 +89,31 @@ TEST_F(LogTest, EveryLineIsOnDiskWhenTheCallReturns) {
     EXPECT_EQ(lines[1], "15:04:05.06 - value 42 and text");
 }
 
+// Before ten o'clock the hour is one digit after a blank, never a leading zero; the
+// manual clock starts at noon and wraps at midnight.
+TEST_F(LogTest, HoursBeforeTenArePaddedByABlank) {
+    open_log_file("zarquel.log");
+    const struct {
+        unsigned advance_ms;
+        const char* line;
+    } steps[] = {
+        {12 * 3600 * 1000, " 0:00:00.00 - midnight"},
+        {9 * 3600 * 1000 + 5 * 60 * 1000 + 7 * 1000 + 80, " 9:05:07.08 - morning"},
+        {54 * 60 * 1000 + 52 * 1000 + 910, " 9:59:59.99 - last before ten"},
+        {10, "10:00:00.00 - ten"},
+    };
+    std::vector<std::string> want = {};
+    for (const auto& step : steps) {
+        platform::advance_clock(step.advance_ms);
+        write_log_entry("%s", std::strchr(step.line, '-') + 2);
+        want.push_back(step.line);
+    }
+    auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 5u);
+    lines.erase(lines.begin()); // the opening line
+    EXPECT_EQ(lines, want);
+}
+
 TEST_F(LogTest, StampsComeFromTheClockWithTheHourPaddedByABlank) {
     platform::use_manual_clock(false);
     open_log_file("zarquel.log");

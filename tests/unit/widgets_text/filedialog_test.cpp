@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
@@ -38,6 +40,12 @@ std::string repeat(const std::string& piece, int n) {
 void backspaces(platform::ScriptScreen& screen, int n) {
     for (int i = 0; i < n; ++i)
         screen.key(8, 0x0E);
+}
+
+// Empties the name entry whatever its cursor: a new text puts the cursor at its start.
+void clear_entry(platform::ScriptScreen& screen) {
+    screen.extended(kScanEnd);
+    backspaces(screen, 16);
 }
 
 std::vector<std::string> entries_of(LIST_TYPE& list) {
@@ -304,6 +312,66 @@ TEST_F(FileDialogTest, ParentOfTheRootChangesNothing) {
     });
     screen.esc();
     EXPECT_EQ(run_dialog(name, dir), 0);
+    EXPECT_EQ(current_dir(), root);
+}
+
+// Going up from the root succeeds on this system and stays at the root: that is no
+// change, so the list is not filled again and keeps its selection and scroll.
+TEST_F(FileDialogTest, ParentOfTheRootKeepsTheListAsItWas) {
+    FILE_TEXT dialog;
+    char name[102] = "";
+    char dir[101] = "C:\\";
+    int entries = 0;
+    {
+        ScratchDir elsewhere; // anywhere but the root, to count what the root lists
+        ASSERT_EQ(platform::dos_chdir("C:\\"), 0);
+        dialog.find_files("*.*");
+        entries = dialog.file_list->count();
+        dialog.destroy();
+        ASSERT_EQ(platform::dos_chdir(root.c_str()), 0);
+    }
+    ASSERT_GE(entries, 2) << "the root lists at least one directory besides \\..";
+    const int down = std::min(entries - 1, 3);
+    for (int i = 0; i < 4; ++i)
+        screen.tab(); // name, Ok, Cancel, the file list
+    for (int i = 0; i < down; ++i)
+        screen.extended(kDown);
+    int16_t selected = -1, top = -1;
+    std::vector<std::string> listed;
+    screen.call([&] {
+        selected = dialog.file_list->selected;
+        top = dialog.file_list->top;
+        listed = entries_of(*dialog.file_list);
+    });
+    screen.tab(); // the drive list
+    screen.tab(); // the name entry
+    clear_entry(screen);
+    screen.type("\\..");
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(current_dir(), "C:\\");
+        EXPECT_EQ(selected, down);
+        EXPECT_EQ(dialog.file_list->selected, selected) << "the selection stayed";
+        EXPECT_EQ(dialog.file_list->top, top) << "the list did not scroll back";
+        EXPECT_EQ(entries_of(*dialog.file_list), listed);
+        EXPECT_STREQ(dialog.name_field->text, "\\..");
+    });
+    // Typed without the backslash, ".." is no change either; nor is ".".
+    clear_entry(screen);
+    screen.type("..");
+    screen.enter();
+    screen.tab();
+    clear_entry(screen);
+    screen.type(".");
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(screen.char_at(25, 16), 0xC9) << "still open: a directory is no file";
+        EXPECT_EQ(dialog.file_list->selected, selected);
+    });
+    screen.esc();
+    boolean result = 1;
+    run([&] { result = dialog.open(name, "*.*", dir, 25, 16); });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(current_dir(), root);
 }
 

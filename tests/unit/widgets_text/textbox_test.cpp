@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -320,13 +321,33 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
          {"aaaaaaaaaaaaaabbbbb", "bbbbb"},
          0,
          14},
-        {"Backspace joins a line that fits exactly",
+        // A line only as long as the free space moves up by the rule for a long one: all
+        // of it when it has no break, which leaves its line empty for the next key.
+        {"Backspace moves a line that fits exactly and keeps its line",
          20,
          "aaaaaaaaaaaaaa\nbbbbb",
          1,
          0,
          false,
-         {"aaaaaaaaaaaaaabbbbb"},
+         {"aaaaaaaaaaaaaabbbbb", ""},
+         0,
+         14},
+        {"Backspace moves an exact fit up to its break",
+         20,
+         "aaaaaaaaaaaaaa\nbb cc",
+         1,
+         0,
+         false,
+         {"aaaaaaaaaaaaaabb", " cc"},
+         0,
+         14},
+        {"Backspace joins a line shorter than the free space",
+         20,
+         "aaaaaaaaaaaaaa\nbbbb",
+         1,
+         0,
+         false,
+         {"aaaaaaaaaaaaaabbbb"},
          0,
          14},
         {"Backspace takes an empty line under a full one",
@@ -340,6 +361,25 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
          19},
         {"Backspace deletes before the cursor", 20, "abc", 0, 2, false, {"ac"}, 0, 1},
         {"Delete joins the next line", 20, "ab\ncd\nef", 0, 2, true, {"abcd", "ef"}, 0, 2},
+        {"Delete moves a next line that fits exactly and keeps its line",
+         20,
+         "aaaaaaaaaaaaaa\nbbbbb",
+         0,
+         14,
+         true,
+         {"aaaaaaaaaaaaaabbbbb", ""},
+         0,
+         14},
+        // An empty line always goes, or nothing could remove it under a full line.
+        {"Delete takes an empty line under a full one",
+         20,
+         "aaaaaaaaaaaaaaaaaaa\n\nz",
+         0,
+         19,
+         true,
+         {"aaaaaaaaaaaaaaaaaaa", "z"},
+         0,
+         19},
         {"Delete moves the next line's part up to a break",
          20,
          "aaaaaaaaaaaaaa\nbb cc dd",
@@ -424,12 +464,13 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          {"aaaaaaaaaaaaaaaaaaa", "b"},
          1,
          1},
+        // The moved word makes a line of its own: nothing is added to it.
         {"last line with a break",
          "alpha beta gamma de",
          0,
          19,
          'l',
-         {"alpha beta gamma", " del "},
+         {"alpha beta gamma", " del"},
          1,
          4},
         {"inside the line, the word goes to the next line",
@@ -440,12 +481,40 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          {"aaZaa bbbb cccc", " dddd xy"},
          0,
          3},
+        // One blank parts the moved word from the next line's text, unless either side
+        // has one already.
+        {"a next line that begins with a blank takes the word without another",
+         "aaaa bbbb cccc dddd\n xy",
+         0,
+         2,
+         'Z',
+         {"aaZaa bbbb cccc", " dddd xy"},
+         0,
+         3},
+        {"a moved blank needs no blank to part it",
+         "aaaa bbbb cccc ddd \nxy",
+         0,
+         18,
+         'd',
+         {"aaaa bbbb cccc dddd", " xy"},
+         0,
+         19},
         {"a full next line gets a new line in front of it",
          "aaaa bbbb cccc dddd\nyyyyyyyyyyyyyyyyyyy",
          0,
          19,
          'e',
-         {"aaaa bbbb cccc", " dddde ", "yyyyyyyyyyyyyyyyyyy"},
+         {"aaaa bbbb cccc", " dddde", "yyyyyyyyyyyyyyyyyyy"},
+         1,
+         6},
+        // An empty line is the user's, a gap between paragraphs: the word goes in front
+        // of it.
+        {"an empty next line is kept",
+         "aaaa bbbb cccc dddd\n\nzz",
+         0,
+         19,
+         'e',
+         {"aaaa bbbb cccc", " dddde", "", "zz"},
          1,
          6},
         {"a blank typed at the end",
@@ -453,7 +522,7 @@ TEST_F(TextBoxTest, TypingIntoAFullLineWraps) {
          0,
          19,
          ' ',
-         {"aaaaaaaaaaaaaaaaaaa", "  "},
+         {"aaaaaaaaaaaaaaaaaaa", " "},
          1,
          1},
         {"no break, the cut keeps maxw",
@@ -497,15 +566,77 @@ TEST_F(TextBoxTest, AddCharReportsTheWrap) {
     EXPECT_EQ(box.add_char('d'), 0);
 }
 
-std::string without_blanks(const std::string& s) {
+int count_of(const std::string& text, char ch) {
+    return int(std::count(text.begin(), text.end(), ch));
+}
+
+std::string without(const std::string& text, const char* dropped) {
     std::string out;
-    for (char ch : s)
-        if (ch != ' ' && ch != '\n') out += ch;
+    for (char ch : text)
+        if (!std::strchr(dropped, ch)) out += ch;
     return out;
 }
 
-// Whatever is typed, wherever: no line outgrows maxw, nothing typed is lost, and the
-// cursor stands right of the character just typed.
+// Typing at the end of the text: each wrap starts a new line with the word that did not
+// fit, and adds nothing to the text but that line break.
+TEST_F(TextBoxTest, TypingAtTheEndWrapsWithoutAddingBlanks) {
+    std::string typed; // 30 words of six letters, each followed by a blank
+    for (int i = 0; i < 30; ++i)
+        typed += std::string(6, char('a' + i % 26)) + " ";
+    TEXTBOX_TEXT box(20, 5, text_colors);
+    screen.type(typed);
+    run([&] { key_turns(box, int(typed.size())); });
+    const std::vector<std::string> lines = {
+        "aaaaaa bbbbbb",  " cccccc dddddd", " eeeeee ffffff", " gggggg hhhhhh", " iiiiii jjjjjj",
+        " kkkkkk llllll", " mmmmmm nnnnnn", " oooooo pppppp", " qqqqqq rrrrrr", " ssssss tttttt",
+        " uuuuuu vvvvvv", " wwwwww xxxxxx", " yyyyyy zzzzzz", " aaaaaa bbbbbb", " cccccc dddddd ",
+    };
+    EXPECT_EQ(lines_of(box), lines);
+    EXPECT_EQ(box.text_lines.count(), 15);
+    EXPECT_EQ(box.cur_line, 14);
+    EXPECT_EQ(box.cur_col, 15);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    EXPECT_EQ(get_text_of(box), text);
+    EXPECT_EQ(box.get_size(), int32_t(typed.size()) + 15);
+}
+
+// A long paste typed at the end: taking the line breaks out gives back exactly what was
+// typed, every line is full (the next word would not have fitted), none is only blanks.
+TEST_F(TextBoxTest, AFourKilobytePasteComesBackAsTyped) {
+    const std::string sentence = "the quick brown fox jumps over the lazy dog, then a-b/c\\d ";
+    std::string typed;
+    while (typed.size() < 4096)
+        typed += sentence;
+    typed.resize(4096);
+    TEXTBOX_TEXT box(20, 5, text_colors);
+    screen.type(typed);
+    run([&] { key_turns(box, int(typed.size())); });
+    const std::string text = get_text_of(box);
+    EXPECT_EQ(without(text, "\n"), typed);
+    const std::vector<std::string> lines = lines_of(box);
+    EXPECT_EQ(count_of(text, '\n'), int(lines.size()));
+    EXPECT_EQ(box.get_size(), 4096 + int32_t(lines.size()));
+    std::vector<std::size_t> too_long, only_blanks, room_left;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > 19) too_long.push_back(i);
+        if (lines[i].find_first_not_of(' ') == std::string::npos) only_blanks.push_back(i);
+        if (i + 1 < lines.size()) {
+            const std::string& next = lines[i + 1];
+            const std::size_t word = next.find_first_of(" -/\\", 1);
+            if (lines[i].size() + (word == std::string::npos ? next.size() : word) <= 19)
+                room_left.push_back(i);
+        }
+    }
+    EXPECT_EQ(too_long, std::vector<std::size_t>{});
+    EXPECT_EQ(only_blanks, std::vector<std::size_t>{});
+    EXPECT_EQ(room_left, std::vector<std::size_t>{}) << "lines that had room for the next word";
+}
+
+// Whatever is typed, wherever: no line outgrows maxw, the cursor stands right of the
+// character just typed, and a key adds its character and, when the line wraps, either
+// the line break or one blank that parts the moved word from the line it joined.
 TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
     const std::string inputs[] = {
         "the quick brown fox jumps over the lazy dog and keeps on running far away",
@@ -516,20 +647,30 @@ TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
     for (int16_t start_col : {int16_t(0), int16_t(3)}) {
         for (const std::string& input : inputs) {
             Box b(20, "first line\nsecond line here\nthird", 0, start_col);
-            const std::string before = without_blanks(get_text_of(b.box));
-            std::string typed_so_far;
+            const std::string first = get_text_of(b.box);
             for (char ch : input) {
+                const std::string before = get_text_of(b.box);
                 screen.key(uint8_t(ch), 0);
                 run([&] { key_turns(b.box, 1); });
-                typed_so_far += ch;
+                const std::string after = get_text_of(b.box);
+                const int breaks = count_of(after, '\n') - count_of(before, '\n');
+                const int blanks = count_of(after, ' ') - count_of(before, ' ') - (ch == ' ');
+                ASSERT_TRUE((breaks == 0 || breaks == 1) && (blanks == 0 || blanks == 1) &&
+                            breaks + blanks <= 1)
+                    << input << ": typing '" << ch << "' turned\n"
+                    << before << "into\n"
+                    << after;
                 for (const std::string& line : lines_of(b.box))
                     ASSERT_LE(line.size(), 19u) << input << " line " << line;
                 ASSERT_GT(b.box.cur_col, 0);
                 ASSERT_EQ(b.box.cur_text[b.box.cur_col - 1], ch) << input;
             }
-            const std::string after = without_blanks(get_text_of(b.box));
-            const std::string head = before.substr(0, std::size_t(start_col));
-            EXPECT_EQ(after, head + without_blanks(input) + before.substr(head.size())) << input;
+            // Nothing typed is lost or moved out of its order.
+            const std::string letters = without(first, " \n");
+            const std::string head = letters.substr(0, std::size_t(start_col));
+            EXPECT_EQ(without(get_text_of(b.box), " \n"),
+                      head + without(input, " ") + letters.substr(head.size()))
+                << input;
         }
     }
 }

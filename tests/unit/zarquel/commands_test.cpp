@@ -297,7 +297,9 @@ TEST_F(SaveTest, FailedSaveShowsFileErrorAndKeepsTheOldFile) {
         const std::string shown = screen_text();
         EXPECT_NE(shown.find("File Error"), std::string::npos) << shown;
         EXPECT_NE(shown.find("Couldn't save DEF file!"), std::string::npos) << shown;
+        // The module's message, and below it why.
         EXPECT_NE(shown.find("   Failed writing data to file"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   disk full"), std::string::npos) << shown;
     });
     screen.enter();
     loop();
@@ -314,6 +316,7 @@ TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {
         const std::string shown = screen_text();
         EXPECT_NE(shown.find("Couldn't save DEF file!"), std::string::npos) << shown;
         EXPECT_NE(shown.find("   File not open or was not found"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   a directory"), std::string::npos) << shown;
     });
     screen.enter();
     loop();

@@ -9,6 +9,7 @@
 
 #include "editor_fixture.h"
 #include "platform/backend.h"
+#include "restricted.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -59,6 +60,20 @@ class EntryTest : public EditorTest {
 
     std::string on_disk() const { return read_whole_file(game.file("ARENA2/MAGIC.DEF")); }
 
+    // Leaves with Alt+X once all queued so far is taken, running the program over it.
+    ChildResult run_to_exit() {
+        settle();
+        alt_x();
+        return run_program();
+    }
+
+    // Types `text` behind the end of the shown record's name.
+    void type_behind_name(const char* text) {
+        screen.click(48, 5);
+        screen.type(text);
+        settle();
+    }
+
     // Runs the program in a child over the script queued so far.
     ChildResult run_program() {
         const std::string where = game.path();
@@ -81,19 +96,57 @@ TEST_F(EntryTest, WithoutTheFileTwoLinesAndStatusZero) {
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n"
-                     "       root Daggerfall directory.\n\n"
+                     "       root Daggerfall directory.\n"
+                     "       Reason: not found\n\n"
                      "rows=25\n");
     const std::string log = read_whole_file(game.file("zarquel.log"));
     EXPECT_NE(log.find("Attempting to open file 'arena2\\magic.def' in mode 'rb'"),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("     Could not load file arena2\\magic.def: not found (No such file or "
+                       "directory)"),
+              std::string::npos)
+        << log;
 }
 
-TEST_F(EntryTest, ACutFileIsNotLoaded) {
-    game.write("ARENA2/MAGIC.DEF", file_of("Katana", 1));
+struct Refused {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+};
+
+// A file that was found and refused gets the same two lines, and the reason below them
+// and in the log; nothing is written, the file least of all.
+TEST_F(EntryTest, ARefusedFileSaysWhyAndStaysAsItWas) {
+    const Refused cases[] = {
+        {"cut", file_of("Katana", 1), "cut short at byte 10 of 66"},
+        {"negative count", std::string(4, '\xFF') + std::string(62, 'x'),
+         "count -1 that the file cannot hold"},
+        {"too many", std::string("\x01\x02\0\0", 4), "count 513 that the file cannot hold"},
+    };
+    for (const Refused& c : cases) {
+        game.write("ARENA2/MAGIC.DEF", c.bytes);
+        const ChildResult r = run_program();
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.out, std::string("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is "
+                                     "in the\n       root Daggerfall directory.\n       Reason: ") +
+                             c.reason + "\n\nrows=25\n")
+            << c.what;
+        EXPECT_EQ(on_disk(), c.bytes) << c.what;
+        const std::string log = read_whole_file(game.file("zarquel.log"));
+        EXPECT_NE(log.find(std::string("     Could not load file arena2\\magic.def: ") + c.reason),
+                  std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(EntryTest, ADirectoryInPlaceOfTheFileSaysSo) {
+    game.make_dir("ARENA2/MAGIC.DEF");
     const ChildResult r = run_program();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 20), "\nError: Couldn't loa");
+    EXPECT_NE(r.out.find("root Daggerfall directory.\n       Reason: a directory\n\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(EntryTest, ExitAtOnceReportsAndLeavesTheFile) {
@@ -145,6 +198,49 @@ TEST_F(EntryTest, SavedEditsReachTheFileAndNothingElseChanges) {
     std::string expected = original;
     expected[4 + 15] = '!'; // "Katana of Flame!", the terminator after it, 'Z' kept
     EXPECT_EQ(on_disk(), expected);
+}
+
+// The first save keeps the file as it was loaded beside it; the second leaves that alone.
+TEST_F(EntryTest, FirstSaveKeepsTheFileAsLoaded) {
+    install();
+    for (const char* text : {"!", "?"}) {
+        type_behind_name(text);
+        alt_s();
+        screen.enter();
+    }
+    EXPECT_EQ(run_to_exit().status, 1);
+    EXPECT_EQ(read_whole_file(game.file("ARENA2/MAGIC.DEF.bak")), original);
+    EXPECT_EQ(on_disk().substr(4, 17), "Katana of Flame!?");
+}
+
+// Saving on a read-only mount: the dialog names the reason, the file stays.
+TEST_F(EntryTest, SaveOnAReadOnlyMountSaysWhy) {
+    install();
+    type_behind_name("!");
+    alt_s();
+    screen.call([this] { std::printf("%s", screen_text().c_str()); }); // the dialog, to look at
+
+    screen.enter();
+    settle();
+    alt_x();
+    const std::string where = game.path();
+    const std::string arena = game.file("ARENA2");
+    const ChildResult r = with_private_mounts([&] { return bind_read_only(arena); },
+                                              [&] {
+                                                  if (chdir(where.c_str()) != 0) std::exit(97);
+                                                  std::exit(zarquel_main());
+                                              });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no private mounts on this system";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Couldn't save DEF file!"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   File not open or was not found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   read-only file system"), std::string::npos) << r.out;
+    EXPECT_EQ(on_disk(), original);
+    const std::string log = read_whole_file(game.file("zarquel.log"));
+    EXPECT_NE(log.find("     Failed to write file arena2\\magic.def: read-only file system "
+                       "(Read-only file system)"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(EntryTest, InterruptEndsAsTheExitCommandWould) {

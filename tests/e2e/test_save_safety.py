@@ -1,0 +1,237 @@
+"""The editor end to end where saving is hard: a file it must refuse, a directory that
+takes no new file, a read-only mount, an immutable file, a full disk, and the backup of
+the file as it was loaded. The real program in tmux; the files checked afterwards."""
+
+import array
+import fcntl
+import os
+import shutil
+import struct
+import tempfile
+import unittest
+
+from harness import SessionTest, program
+from test_editor import KATANA, CUIRASS, MYSTERY, magic_def, record
+
+PLAIN_USER = 65534  # the user a root test run drops to, so that permissions hold
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+FS_IMMUTABLE_FL = 0x10
+
+ORIGINAL = magic_def(KATANA, CUIRASS, MYSTERY)
+EDITED = magic_def(record("Katana of Flame!", group=3, subgroup=8, slots=[0x16FF], material=9),
+                   CUIRASS, MYSTERY)
+
+
+def set_immutable(path, on):
+    """The immutable attribute through the file system's ioctl; False where it is refused."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        flags = array.array("i", [0, 0])  # the kernel reads and writes one int of it
+        fcntl.ioctl(fd, FS_IOC_GETFLAGS, flags, True)
+        flags[0] = flags[0] | FS_IMMUTABLE_FL if on else flags[0] & ~FS_IMMUTABLE_FL
+        fcntl.ioctl(fd, FS_IOC_SETFLAGS, flags, True)
+        return True
+    except OSError:
+        return False
+    finally:
+        os.close(fd)
+
+
+def private_mounts(script):
+    """argv that runs the shell `script` with mounts of its own (as root of a user
+    namespace of its own when we are not root)."""
+    return ["unshare", "-m" if os.geteuid() == 0 else "-rm", "sh", "-c", script]
+
+
+class SaveSafety(SessionTest):
+    def setUp(self):
+        super().setUp()
+        self.dir = tempfile.mkdtemp(prefix="zq-safe-")
+        os.chmod(self.dir, 0o755)
+        self.addCleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
+        self.arena = os.path.join(self.dir, "ARENA2")
+        os.mkdir(self.arena)
+        self.magic = os.path.join(self.arena, "MAGIC.DEF")
+        self.write(self.magic, ORIGINAL)
+
+    def write(self, path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def listing(self):
+        return sorted(os.listdir(self.arena))
+
+    def run_editor(self, argv=None):
+        s = self.start(argv or [program("zarquel")], cwd=self.dir)
+        s.wait_for("Record   1 of   3")
+        return s
+
+    def edit_name(self, s, typed="!", shows="Katana of Flame!"):
+        """Types behind the end of the first record's name."""
+        s.click(48, 5)
+        s.type(typed)
+        s.wait_for(shows)
+        s.keys("Escape")
+
+    def save(self, s, expect):
+        """Alt+S; waits for `expect` in the dialog and returns the dialog's text."""
+        s.keys("M-s")
+        shown = s.wait_for(expect)
+        s.keys("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text()
+                     and "File Error" not in s.screen_text(), what="the dialog closed")
+        return shown
+
+    def failed_save(self, s, reason, message="File not open or was not found"):
+        """A save that fails: the module's message, and the reason on the line below."""
+        rows = self.save(s, reason).split("\n")
+        top = next(y for y, row in enumerate(rows) if " File Error " in row)
+        left = rows[top].index("╔")
+        right = rows[top].index("╗", left)
+        inside = [row[left + 1:right].strip() for row in rows[top + 1:]]
+        inside = [line for line in inside[:inside.index("Ok   ▄")] if line]
+        self.assertEqual(inside, ["Couldn't save DEF file!", message, reason.strip()])
+
+    def leave(self, s):
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 1)
+
+    def log(self):
+        return self.read(os.path.join(self.dir, "zarquel.log")).decode("latin-1")
+
+    # ---- a file to refuse --------------------------------------------------------------
+
+    def test_refuses_a_file_with_a_negative_count(self):
+        data = struct.pack("<I", 0xFFFFFFFF) + ORIGINAL[4:]
+        self.write(self.magic, data)
+        s = self.start([program("zarquel")], cwd=self.dir)
+        self.assertEqual(s.exit_status(), 0)
+        lines = s.history_text().split("\n")
+        first = next(i for i, l in enumerate(lines) if l.startswith("Error: Couldn't load"))
+        self.assertEqual(lines[first - 1:first + 4], [
+            "",
+            "Error: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the",
+            "       root Daggerfall directory.",
+            "       Reason: count -1 that the file cannot hold",
+            ""])
+        self.assertEqual(self.read(self.magic), data)
+        self.assertEqual(self.listing(), ["MAGIC.DEF"])
+        self.assertIn("     Could not load file arena2\\magic.def: count -1 that the file "
+                      "cannot hold", self.log())
+
+    # ---- the backup ----------------------------------------------------------------------
+
+    def test_backup_is_the_file_as_loaded(self):
+        s = self.run_editor()
+        # Someone else changes the file while the editor has it open: the backup is still
+        # the file the editor started from.
+        self.write(self.magic, magic_def(CUIRASS))
+        self.edit_name(s)
+        self.save(s, "File MAGIC.DEF was successfully saved")
+        self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
+        self.assertEqual(self.read(self.magic), EDITED)
+        # Later saves of the run leave the backup alone.
+        self.edit_name(s, "?", "Katana of Flame!?")
+        self.save(s, "File MAGIC.DEF was successfully saved")
+        self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
+        self.assertIn(b"Katana of Flame!?", self.read(self.magic))
+        self.leave(s)
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak"])
+
+    # ---- a directory that takes no new file ----------------------------------------------
+
+    def as_plain_user(self):
+        """argv of the editor as a user the permissions hold; the game becomes theirs."""
+        if os.geteuid() != 0:
+            return [program("zarquel")]
+        for root, dirs, files in os.walk(self.dir):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(name, PLAIN_USER, PLAIN_USER)
+        return ["setpriv", "--reuid=%d" % PLAIN_USER, "--regid=%d" % PLAIN_USER,
+                "--clear-groups", program("zarquel")]
+
+    def test_saves_in_a_read_only_directory_through_the_fallback(self):
+        argv = self.as_plain_user()
+        os.chmod(self.arena, 0o555)
+        self.addCleanup(lambda: os.chmod(self.arena, 0o755))
+        inode = os.stat(self.magic).st_ino
+
+        # No backup can be made where no file can be made: the save stops, the file stays.
+        s = self.run_editor(argv)
+        self.edit_name(s)
+        self.failed_save(s, "backup MAGIC.DEF.bak: directory is not writable")
+        self.leave(s)
+        self.assertEqual(self.read(self.magic), ORIGINAL)
+        self.assertEqual(self.listing(), ["MAGIC.DEF"])
+
+        # The directory's owner puts a backup file there; now both are written in place.
+        os.chmod(self.arena, 0o755)
+        self.write(self.magic + ".bak", b"an older backup")
+        if os.geteuid() == 0:
+            os.chown(self.magic + ".bak", PLAIN_USER, PLAIN_USER)
+        os.chmod(self.arena, 0o555)
+        s = self.run_editor(argv)
+        self.edit_name(s)
+        self.save(s, "File MAGIC.DEF was successfully saved")
+        self.leave(s)
+        self.assertEqual(self.read(self.magic), EDITED)
+        self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
+        self.assertEqual(os.stat(self.magic).st_ino, inode)
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak"])
+        self.assertIn("takes no new file: overwritten in place", self.log())
+
+    # ---- saves that fail, each with its reason -------------------------------------------
+
+    def test_read_only_mount_names_its_reason(self):
+        script = ("mount --bind ARENA2 ARENA2 && mount -o remount,bind,ro ARENA2 && exec %s"
+                  % program("zarquel"))
+        s = self.run_editor(private_mounts(script))
+        self.edit_name(s)
+        self.failed_save(s, "   read-only file system")
+        self.leave(s)
+        self.assertEqual(self.read(self.magic), ORIGINAL)
+        self.assertEqual(self.listing(), ["MAGIC.DEF"])
+        self.assertIn("     Failed to write file arena2\\magic.def: read-only file system "
+                      "(Read-only file system)", self.log())
+
+    def test_immutable_file_names_its_reason(self):
+        if not set_immutable(self.magic, True):
+            self.skipTest("the immutable attribute needs root and a file system that has it")
+        self.addCleanup(lambda: set_immutable(self.magic, False))
+        s = self.run_editor()
+        self.edit_name(s)
+        self.failed_save(s, "   file is immutable")
+        self.leave(s)
+        self.assertEqual(self.read(self.magic), ORIGINAL)
+        self.assertEqual(self.listing(), ["MAGIC.DEF"])  # no backup for a file that stays
+        self.assertIn("     Failed to write file arena2\\magic.def: file is immutable "
+                      "(Operation not permitted)", self.log())
+
+    def test_full_disk_names_its_reason(self):
+        out = tempfile.mkdtemp(prefix="zq-safe-out-")
+        self.addCleanup(lambda: shutil.rmtree(out, ignore_errors=True))
+        # A small memory file system over ARENA2 holds the file and is then filled up to
+        # its last byte; what it holds afterwards is copied out before it goes.
+        script = ("mount -t tmpfs -o size=64k tmpfs ARENA2 && cp {orig} ARENA2/MAGIC.DEF && "
+                  "{{ dd if=/dev/zero of=ARENA2/FILLER bs=4096 2>/dev/null; "
+                  "dd if=/dev/zero bs=1 2>/dev/null >> ARENA2/FILLER; }}; "
+                  "{zarquel}; status=$?; cp ARENA2/MAGIC.DEF {out}/after.def; "
+                  "ls -A ARENA2 > {out}/listing; exit $status").format(
+                      orig=os.path.join(out, "orig.def"), zarquel=program("zarquel"), out=out)
+        self.write(os.path.join(out, "orig.def"), ORIGINAL)
+        s = self.run_editor(private_mounts(script))
+        self.edit_name(s)
+        self.failed_save(s, "backup MAGIC.DEF.bak: disk full", "Failed writing data to file")
+        self.leave(s)
+        self.assertEqual(self.read(os.path.join(out, "after.def")), ORIGINAL)
+        self.assertEqual(self.read(os.path.join(out, "listing")).split(), [b"FILLER", b"MAGIC.DEF"])
+        self.assertIn("disk full (No space left on device)", self.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
