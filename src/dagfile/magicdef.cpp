@@ -274,6 +274,17 @@ boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& hos
     const ReplaceOutcome outcome =
         replace_host_file(backup, shown.c_str(), options, loaded_bytes.data(), loaded_bytes.size());
     if (outcome.result != ReplaceResult::done) {
+        // A directory that takes no new file can hold no backup at all, while the file
+        // itself is still saved, in place. Refusing would only keep the user from saving
+        // their work there; the log says that no backup was kept.
+        struct stat existing;
+        const bool refused_new_file = (outcome.error == EACCES || outcome.error == EPERM) &&
+                                      lstat(backup.c_str(), &existing) != 0 && errno == ENOENT;
+        if (refused_new_file) {
+            write_log_entry("     No backup %s kept: %s", shown.c_str(), outcome.reason.c_str());
+            backup_due = false;
+            return true;
+        }
         df_set_reason("backup %s: %s", name.c_str(), outcome.reason.c_str());
         df_err_code = code_of(outcome.result);
         return false;

@@ -38,7 +38,9 @@ void change_enchantment(const int i) {
     main_window.change_focus(-1);
     main_window.focus = -1;
     platform::set_cursor_visible(false);
+    picker_slot = int16_t(i);
     const int32_t chosen = edit_enchantment(magicdef_slot_to_pair(enchant_values[i]));
+    picker_slot = -1;
     enchant_values[i] = magicdef_pair_to_slot(chosen);
     const int16_t row = find_enchantment(chosen);
     enchant[i].change_text(row == -1 ? unknown_enchantment : enchant_types[row].name);
@@ -61,13 +63,16 @@ int16_t menu_exit() {
 
 int16_t menu_save() {
     get_values();
-    if (deffile.save(magicdef_path))
+    if (deffile.save(magicdef_path)) {
+        remember_saved_table();
+        draw_status_row();
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
-    else if (*df_error_reason() == '\0')
+    } else if (*df_error_reason() == '\0') {
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
-    else // the reason the system gave, below the module's message
+    } else { // the reason the system gave, below the module's message
         error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
                      df_error_reason());
+    }
     return 1;
 }
 
@@ -118,6 +123,7 @@ GUI_RETURN main_turn() {
         redraw = 0;
         redraw_fields();
     }
+    draw_status_row();
 
     keyboard.check();
     mouse.check(0);

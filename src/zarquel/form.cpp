@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/dbllist.h"
+#include "input/mouse.h"
 #include "platform/video.h"
 #include "zarquel/zarquel.h"
 
@@ -15,53 +16,52 @@ const char* const material_names[] = {"Iron",    "Steel",      "Silver", "Elven"
                                       "Mithril", "Adamantium", "Ebony",  "Orcish", "Daedric"};
 const char* const magic_type_names[] = {"Regular", "Artifact", "Ext Artifact"};
 
-constexpr int kShownSize = 80; // more than any drop-down field holds
-
-// What post_values put into a drop-down, and what the field and the list agree on now.
-// A drop-down whose selection and text are still what post_values left is untouched, and
-// get_values then keeps the stored value, which the list may not be able to name.
+// What post_values put into a drop-down, and what the user has settled on since. A
+// drop-down whose entry is still the posted one is untouched, and get_values then keeps
+// the stored value, which the list may not be able to name. Choices are told from
+// dismissals by the drop-down's count of choices and compared by entry, never by name:
+// the type list has entries of equal name (three "Boots") with different values.
 struct Choice {
     DRAGLIST_TEXT* widget;
-    int16_t posted;
-    char posted_text[kShownSize];
-    int16_t settled;
-    char settled_text[kShownSize];
+    int16_t posted;          // the entry post_values selected
+    bool posted_named;       // the field showed that entry: the stored code has one
+    uint16_t posted_choices; // the drop-down's count of choices then
+    int16_t settled;         // the entry last chosen, else the posted one
+    uint16_t seen_choices;   // the count settle_choices has seen
 };
 
-Choice choices[] = {
-    {&magic_type, -1, "", -1, ""}, {&type, -1, "", -1, ""}, {&material, -1, "", -1, ""}};
+Choice choices[] = {{&magic_type, -1, false, 0, -1, 0},
+                    {&type, -1, false, 0, -1, 0},
+                    {&material, -1, false, 0, -1, 0}};
 Choice& magic_type_choice = choices[0];
 Choice& type_choice = choices[1];
 Choice& material_choice = choices[2];
 
-const char* field_text(const DRAGLIST_TEXT& widget) {
-    return widget.text_field && widget.text_field->text ? widget.text_field->text : "";
-}
-
-void copy_text(char* out, const char* text) {
-    std::snprintf(out, kShownSize, "%s", text ? text : "");
-}
-
-void remember(Choice& choice) {
+void remember(Choice& choice, const bool named) {
     choice.posted = choice.widget->list->selected;
-    copy_text(choice.posted_text, field_text(*choice.widget));
+    choice.posted_named = named;
+    choice.posted_choices = choice.seen_choices = choice.widget->choices;
     choice.settled = choice.posted;
-    copy_text(choice.settled_text, choice.posted_text);
+}
+
+// The entry the form stands for: while the list is open its highlight is no choice yet.
+int16_t effective(const Choice& choice) {
+    return choice.widget->is_open ? choice.settled : choice.widget->list->selected;
 }
 
 bool untouched(const Choice& choice) {
-    return choice.widget->list->selected == choice.posted &&
-           std::strcmp(field_text(*choice.widget), choice.posted_text) == 0;
+    if (effective(choice) != choice.posted) return false;
+    // The posted entry chosen again: a code the list has no entry for, shown as itself
+    // with the first entry highlighted, becomes that entry's code.
+    return choice.posted_named || choice.widget->choices == choice.posted_choices;
 }
 
-// Whether the field shows the name of the list's selected entry, as far as it fits.
-bool shows_selected(DRAGLIST_TEXT& widget) {
-    const char* entry = widget.get_name();
-    if (entry == nullptr) return false;
-    const int16_t width = widget.text_field->width;
-    const std::size_t room = width > 1 ? std::size_t(width - 1) : 0;
-    const char* shown = field_text(widget);
-    return std::strlen(shown) == strnlen(entry, room) && std::strncmp(shown, entry, room) == 0;
+const DBLENTRY* entry_at(const LIST_TYPE& list, int16_t position) {
+    if (position < 0) return nullptr;
+    const DBLENTRY* entry = list.entries.head;
+    while (entry != nullptr && position-- > 0)
+        entry = entry->next;
+    return entry;
 }
 
 // Keeps `top` where the selection is one of the rows shown.
@@ -72,19 +72,21 @@ void show_selection(LIST_TYPE& list) {
 }
 
 // A drop-down of codes 0 to count - 1: the stored code selects its entry; a code the list
-// has no entry for shows itself and selects the first entry.
-void post_code(DRAGLIST_TEXT& widget, const int16_t code, const int16_t count) {
+// has no entry for shows itself and selects the first entry. Whether it has an entry.
+bool post_code(DRAGLIST_TEXT& widget, const int16_t code, const int16_t count) {
     LIST_TYPE& list = *widget.list;
     if (code >= 0 && code < count) {
         list.selected = code;
         show_selection(list);
         widget.change_text(widget.get_name());
+        return true;
     } else {
         char shown[16];
         std::snprintf(shown, sizeof shown, "? 0x%02X", unsigned(uint8_t(code)));
         list.selected = 0;
         list.top = 0;
         widget.change_text(shown);
+        return false;
     }
 }
 
@@ -108,7 +110,46 @@ MAGICDEF_RECORD* shown_record() {
 void clear_choices() {
     for (Choice& choice : choices) {
         choice.posted = choice.settled = -1;
-        choice.posted_text[0] = choice.settled_text[0] = '\0';
+        choice.posted_named = false;
+        choice.posted_choices = choice.seen_choices = choice.widget->choices;
+    }
+}
+
+// A code of a drop-down of codes, written when the user picked an entry.
+void write_code(const Choice& choice, uint8_t& code) {
+    if (untouched(choice)) return;
+    const DBLENTRY* entry = entry_at(*choice.widget->list, effective(choice));
+    if (entry != nullptr) code = uint8_t(entry_value(*entry));
+}
+
+// `record` with the form's values written in: what get_values stores.
+void write_form(MAGICDEF_RECORD& record) {
+    // Only the text and its terminator are written: the bytes behind it stay, and a name
+    // of all 32 characters keeps having none.
+    const char* text = name.text ? name.text : "";
+    const std::size_t length = strnlen(text, MAGICDEF_NAME_SIZE);
+    std::memcpy(record.name, text, length);
+    if (length < MAGICDEF_NAME_SIZE) record.name[length] = '\0';
+
+    write_code(magic_type_choice, record.magic_type);
+    write_code(material_choice, record.material);
+
+    record.uses = int16_t(uint16_t(read_number(usage.text) & 0xFFFF));
+    record.unknown = read_number(unknown1.text);
+
+    for (int i = 0; i < ZQ_ENCHANTMENTS; ++i)
+        record.enchantments[i] = enchant_values[i];
+
+    // The stored pair stays until the user picks a type: a pair the table lacks, or one
+    // the table shows as another row (a subgroup of -1 shows the group's first row).
+    const DBLENTRY* entry = entry_at(*type.list, effective(type_choice));
+    const int32_t value = entry != nullptr ? entry_value(*entry) : -1;
+    if (untouched(type_choice) || value == -1) {
+        record.item_group = int8_t(item_group);
+        record.item_subgroup = int8_t(item_subgroup);
+    } else if (value >= 0 && value < ITEM_TYPES_END) {
+        record.item_group = item_types[value].group;
+        record.item_subgroup = item_types[value].subgroup;
     }
 }
 
@@ -173,6 +214,8 @@ void zarquel_init() {
     }
     platform::set_text_mode(platform::kTallRows);
     platform::set_cursor_visible(false);
+    // The entry calls this once the file is loaded: the table as loaded is unchanged.
+    remember_saved_table();
 }
 
 void post_values() {
@@ -200,8 +243,8 @@ void post_values() {
     stored_name[MAGICDEF_NAME_SIZE] = '\0';
     name.change_text(stored_name);
 
-    post_code(magic_type, int16_t(int8_t(record->magic_type)), 3);
-    post_code(material, int16_t(int8_t(record->material)), 10);
+    const bool magic_named = post_code(magic_type, int16_t(int8_t(record->magic_type)), 3);
+    const bool material_named = post_code(material, int16_t(int8_t(record->material)), 10);
 
     std::snprintf(text, sizeof text, "%d", record->uses);
     usage.change_text(text);
@@ -211,6 +254,7 @@ void post_values() {
     item_group = record->item_group;
     item_subgroup = record->item_subgroup;
     const int16_t row = find_item(item_group, item_subgroup);
+    const bool type_named = row != -1;
     if (row == -1) {
         std::snprintf(text, sizeof text, "? 0x%02X 0x%02X", unsigned(uint16_t(item_group)),
                       unsigned(uint16_t(item_subgroup)));
@@ -239,42 +283,14 @@ void post_values() {
         enchant_values[i] = slot;
     }
 
-    for (Choice& choice : choices)
-        remember(choice);
+    remember(magic_type_choice, magic_named);
+    remember(material_choice, material_named);
+    remember(type_choice, type_named);
 }
 
 void get_values() {
     MAGICDEF_RECORD* record = shown_record();
-    if (record == nullptr) return;
-
-    // Only the text and its terminator are written: the bytes behind it stay, and a name
-    // of all 32 characters keeps having none.
-    const char* text = name.text ? name.text : "";
-    const std::size_t length = strnlen(text, MAGICDEF_NAME_SIZE);
-    std::memcpy(record->name, text, length);
-    if (length < MAGICDEF_NAME_SIZE) record->name[length] = '\0';
-
-    if (!untouched(magic_type_choice) && magic_type.get_name() != nullptr)
-        record->magic_type = uint8_t(magic_type.get_value());
-    if (!untouched(material_choice) && material.get_name() != nullptr)
-        record->material = uint8_t(material.get_value());
-
-    record->uses = int16_t(uint16_t(read_number(usage.text) & 0xFFFF));
-    record->unknown = read_number(unknown1.text);
-
-    for (int i = 0; i < ZQ_ENCHANTMENTS; ++i)
-        record->enchantments[i] = enchant_values[i];
-
-    // The stored pair stays until the user picks a type: a pair the table lacks, or one
-    // the table shows as another row (a subgroup of -1 shows the group's first row).
-    const int32_t value = type.get_value();
-    if (untouched(type_choice) || value == -1 || type.get_name() == nullptr) {
-        record->item_group = int8_t(item_group);
-        record->item_subgroup = int8_t(item_subgroup);
-    } else if (value >= 0 && value < ITEM_TYPES_END) {
-        record->item_group = item_types[value].group;
-        record->item_subgroup = item_types[value].subgroup;
-    }
+    if (record != nullptr) write_form(*record);
 }
 
 void set_typelist(const int16_t value) {
@@ -298,15 +314,12 @@ void settle_choices() {
         DRAGLIST_TEXT& widget = *choice.widget;
         if (widget.is_open) continue;
         LIST_TYPE& list = *widget.list;
-        const char* shown = field_text(widget);
-        if (list.selected == choice.settled && std::strcmp(shown, choice.settled_text) == 0)
-            continue;
-        if (shows_selected(widget)) {
-            // A choice: the field took the selected entry's name.
+        if (widget.choices != choice.seen_choices) {
+            // Enter or a double click took the highlighted entry.
+            choice.seen_choices = widget.choices;
             choice.settled = list.selected;
-            copy_text(choice.settled_text, shown);
-        } else {
-            // Dismissed: the field still shows the earlier choice.
+        } else if (list.selected != choice.settled) {
+            // Dismissed: the highlight goes back to the entry the field still shows.
             list.selected = choice.settled;
             show_selection(list);
         }
@@ -332,4 +345,160 @@ uint32_t read_number(const char* text) {
     if (errno == ERANGE || magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
     const uint32_t value = uint32_t(magnitude);
     return negative ? uint32_t(0u - value) : value;
+}
+
+// ---- The status row ----------------------------------------------------------------------
+
+namespace {
+
+// The table as loaded or last saved.
+MAGICDEF_RECORD saved_records[MAGICDEF_SLOTS];
+int16_t saved_count = 0;
+
+bool same_record(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b) {
+    return std::memcmp(a.name, b.name, MAGICDEF_NAME_SIZE) == 0 && a.magic_type == b.magic_type &&
+           a.item_group == b.item_group && a.item_subgroup == b.item_subgroup &&
+           std::memcmp(a.enchantments, b.enchantments, sizeof a.enchantments) == 0 &&
+           a.uses == b.uses && a.unknown == b.unknown && a.material == b.material;
+}
+
+int16_t records_in_table() {
+    return deffile.num_records < 0                ? int16_t(0)
+           : deffile.num_records > MAGICDEF_SLOTS ? MAGICDEF_SLOTS
+                                                  : deffile.num_records;
+}
+
+// Colours of the form: labels as "Record n of m", codes as the frame, the mark as the
+// fields' titles, and an entry a list highlights as a list with the focus shows it.
+constexpr uint8_t kLabel = 0x13;
+constexpr uint8_t kCode = 0x1F;
+constexpr uint8_t kMark = 0x1E;
+constexpr uint8_t kHighlighted = 0x70;
+
+// The row inside the frame, columns 2 to 79, written from left to right; nothing passes
+// the frame's last inner column.
+class StatusLine {
+  public:
+    StatusLine() {
+        for (int x = kFirst; x <= kLast; ++x) {
+            characters_[x] = ' ';
+            attributes_[x] = kCode;
+        }
+    }
+    void put(const char* text, uint8_t attribute) {
+        for (; *text != '\0' && at_ <= kLast; ++text, ++at_) {
+            characters_[at_] = uint8_t(*text);
+            attributes_[at_] = attribute;
+        }
+    }
+    void skip(int cells) { at_ += cells; }
+    void draw() const {
+        mouse.hide();
+        for (int x = kFirst; x <= kLast; ++x)
+            put_cell(x, ZQ_STATUS_ROW, characters_[x], attributes_[x]);
+        mouse.show();
+    }
+
+  private:
+    static constexpr int kFirst = 2;
+    static constexpr int kLast = 79;
+    uint8_t characters_[kLast + 1] = {};
+    uint8_t attributes_[kLast + 1] = {};
+    int at_ = 3;
+};
+
+// The value of the entry a list highlights, or -1 when there is none.
+int32_t highlighted_value(LIST_TYPE& list) {
+    const DBLENTRY* entry = entry_at(list, list.selected);
+    return entry != nullptr ? entry_value(*entry) : -1;
+}
+
+} // namespace
+
+void remember_saved_table() {
+    saved_count = records_in_table();
+    for (int16_t i = 0; i < saved_count; ++i)
+        if (deffile.records[i] != nullptr) saved_records[i] = *deffile.records[i];
+}
+
+bool table_modified() {
+    const int16_t count = records_in_table();
+    if (count != saved_count) return true;
+    for (int16_t i = 0; i < count; ++i) {
+        const MAGICDEF_RECORD* stored = deffile.records[i];
+        if (stored == nullptr) return true;
+        MAGICDEF_RECORD now = *stored;
+        if (i == current_record) write_form(now);
+        if (!same_record(now, saved_records[i])) return true;
+    }
+    return false;
+}
+
+void draw_status_row() {
+    // What the form would store, or nothing without a record.
+    const MAGICDEF_RECORD* stored = shown_record();
+    MAGICDEF_RECORD shown{};
+    if (stored != nullptr) {
+        shown = *stored;
+        write_form(shown);
+    }
+    // An open list puts its highlighted entry's codes in the place of the ones it would
+    // replace; an entry without codes of its own ("? Unknown") keeps the stored pair.
+    const bool type_open = type.is_open != 0;
+    const bool magic_open = magic_type.is_open != 0;
+    const bool material_open = material.is_open != 0;
+    const bool picking = picker_slot >= 0 && picker_slot < ZQ_ENCHANTMENTS;
+    if (type_open) {
+        const int32_t row = highlighted_value(*type.list);
+        if (row >= 0 && row < ITEM_TYPES_END) {
+            shown.item_group = item_types[row].group;
+            shown.item_subgroup = item_types[row].subgroup;
+        }
+    }
+    if (magic_open) shown.magic_type = uint8_t(highlighted_value(*magic_type.list));
+    if (material_open) shown.material = uint8_t(highlighted_value(*material.list));
+    if (picking)
+        shown.enchantments[picker_slot] = magicdef_pair_to_slot(enchant_list.get_dual_value());
+    const bool record = stored != nullptr;
+
+    // "Type 02,06 Mag 00 Mat 03 * 0B0F FFFF ..." from column 3: 76 cells, a blank on
+    // either side inside the frame.
+    StatusLine line;
+    char text[16];
+    line.put("Type", kLabel);
+    line.skip(1);
+    std::snprintf(text, sizeof text, "%02X,%02X", unsigned(uint8_t(shown.item_group)),
+                  unsigned(uint8_t(shown.item_subgroup)));
+    line.put(record || type_open ? text : "     ", type_open ? kHighlighted : kCode);
+    line.skip(1);
+    line.put("Mag", kLabel);
+    line.skip(1);
+    std::snprintf(text, sizeof text, "%02X", unsigned(shown.magic_type));
+    line.put(record || magic_open ? text : "  ", magic_open ? kHighlighted : kCode);
+    line.skip(1);
+    line.put("Mat", kLabel);
+    line.skip(1);
+    std::snprintf(text, sizeof text, "%02X", unsigned(shown.material));
+    line.put(record || material_open ? text : "  ", material_open ? kHighlighted : kCode);
+    line.skip(1);
+    line.put(table_modified() ? "*" : " ", kMark);
+    for (int i = 0; i < ZQ_ENCHANTMENTS; ++i) {
+        line.skip(1);
+        std::snprintf(text, sizeof text, "%04X", unsigned(shown.enchantments[i]));
+        const bool previewed = picking && i == picker_slot;
+        line.put(record || previewed ? text : "    ", previewed ? kHighlighted : kCode);
+    }
+    line.draw();
+}
+
+int16_t FORM_DRAGLIST::process_keys() {
+    const int16_t result = DRAGLIST_TEXT::process_keys();
+    // Each round of the open list's loop: the row follows the highlight.
+    if (is_open) draw_status_row();
+    return result;
+}
+
+int16_t FORM_DRAGLIST::do_draglist() {
+    draw_status_row();
+    return DRAGLIST_TEXT::do_draglist();
 }

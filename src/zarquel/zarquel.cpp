@@ -22,6 +22,7 @@ int16_t item_subgroup = 0;
 int16_t enchantlist_index = -1;
 int16_t ok_index = -1;
 int16_t cancel_index = -1;
+int16_t picker_slot = -1;
 
 // 1. The table, empty until the entry loads it.
 ZQ_INIT_EDITOR MAGICDEF_TYPE deffile;
@@ -41,9 +42,9 @@ ZQ_INIT_EDITOR BUTTON_TEXT del_button(1, 1, 8, 3, 1, "Del", menu_del, 0, 4, 3);
 ZQ_INIT_EDITOR TEXT_FIELD_TEXT name(1, 1, ZQ_NAME_WIDTH, "Name:", 14, 1, 7, 0);
 
 // 5. Configured by zarquel_init.
-ZQ_INIT_EDITOR DRAGLIST_TEXT type;
-ZQ_INIT_EDITOR DRAGLIST_TEXT material;
-ZQ_INIT_EDITOR DRAGLIST_TEXT magic_type;
+ZQ_INIT_EDITOR FORM_DRAGLIST type;
+ZQ_INIT_EDITOR FORM_DRAGLIST material;
+ZQ_INIT_EDITOR FORM_DRAGLIST magic_type;
 
 // 6.
 ZQ_INIT_EDITOR LABEL_TEXT enchant_label(1, 1, "Enchantments", 15, 1);

@@ -37,10 +37,18 @@ extern int16_t enchantlist_index, ok_index, cancel_index;
 
 extern MAGICDEF_TYPE deffile;
 
+// The form's drop-downs: while one is open, the status row shows the codes of the entry
+// its list highlights.
+class FORM_DRAGLIST : public DRAGLIST_TEXT {
+  public:
+    int16_t process_keys() override;
+    int16_t do_draglist() override;
+};
+
 extern WINDOW_TEXT main_window;
 extern BUTTON_TEXT save_button, exit_button, next_button, prev_button, add_button, del_button;
 extern TEXT_FIELD_TEXT name;
-extern DRAGLIST_TEXT type, material, magic_type;
+extern FORM_DRAGLIST type, material, magic_type;
 extern LABEL_TEXT enchant_label;
 extern TEXT_FIELD_TEXT enchant[ZQ_ENCHANTMENTS];
 extern BUTTON_TEXT enchant_but[ZQ_ENCHANTMENTS];
@@ -68,6 +76,22 @@ void set_typelist(const int16_t value);
 // user last moved to; this puts the highlight back on the entry the field shows, so
 // that what is saved is what the form shows. Called after every turn of main_window.
 void settle_choices();
+
+// ---- The status row ---------------------------------------------------------------------
+
+// The free row under "Record n of m", inside the frame: the codes of the shown record as
+// the form would store it (item group and subgroup, magic type, material, the ten slots),
+// and a mark while that record or the table differs from the file as loaded or last
+// saved. While a drop-down list or the picker is open, the highlighted entry's codes
+// stand in the place of the codes it would replace.
+constexpr int ZQ_STATUS_ROW = 47;
+void draw_status_row();
+// The table as it is now is the one the mark compares with: after a load and a save.
+void remember_saved_table();
+// Whether the table, with the form's edits of the shown record, differs from that one.
+bool table_modified();
+// The slot whose "Change" opened the picker; -1 while the picker is not open for a slot.
+extern int16_t picker_slot;
 
 // A number typed into Uses or Unknown: decimal, 0x hexadecimal, leading 0 octal, a
 // leading minus negates; as a 32-bit unsigned number (too large saturates), 0 for text

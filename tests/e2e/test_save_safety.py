@@ -161,15 +161,20 @@ class SaveSafety(SessionTest):
         self.addCleanup(lambda: os.chmod(self.arena, 0o755))
         inode = os.stat(self.magic).st_ino
 
-        # No backup can be made where no file can be made: the save stops, the file stays.
+        # No backup can be made where no file can be made: the file is saved in place
+        # without one, and the log says so.
         s = self.run_editor(argv)
         self.edit_name(s)
-        self.failed_save(s, "backup MAGIC.DEF.bak: directory is not writable")
+        self.save(s, "File MAGIC.DEF was successfully saved")
         self.leave(s)
-        self.assertEqual(self.read(self.magic), ORIGINAL)
+        self.assertEqual(self.read(self.magic), EDITED)
+        self.assertEqual(os.stat(self.magic).st_ino, inode)
         self.assertEqual(self.listing(), ["MAGIC.DEF"])
+        self.assertIn("No backup arena2\\magic.def.bak kept: directory is not writable",
+                      self.log())
 
         # The directory's owner puts a backup file there; now both are written in place.
+        self.write(self.magic, ORIGINAL)
         os.chmod(self.arena, 0o755)
         self.write(self.magic + ".bak", b"an older backup")
         if os.geteuid() == 0:

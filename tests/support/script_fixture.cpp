@@ -2,7 +2,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 ScriptTest::ScriptTest() {
     mouse.installed = mouse_init() != 0;
@@ -18,6 +20,28 @@ std::vector<std::string> ScriptTest::picture(int x1, int y1, int x2, int y2) con
 
 std::string ScriptTest::row(int y, int x1, int x2) const {
     return platform::cp437_string_to_utf8(screen.row_text(y, x1, x2));
+}
+
+int ScriptTest::type_script(const std::string& script) {
+    int keys = 0;
+    for (const char c : script) {
+        // The time passes once the key before has been dealt with: a plain wait would be
+        // taken at the next poll of any device, before the program has seen that key.
+        if (c == '.' || c == '|') {
+            const unsigned ms = c == '.' ? 500 : 1500;
+            screen.call([ms] { platform::advance_clock(ms); });
+            continue;
+        }
+        if (c == '<') {
+            screen.key(8, kScanBackspace);
+        } else if (c == '#') {
+            screen.extended(kScanDown);
+        } else {
+            screen.type(std::string(1, c));
+        }
+        ++keys;
+    }
+    return keys;
 }
 
 void poll_devices() {

@@ -22,6 +22,11 @@ class ScriptTest : public ::testing::Test {
     std::vector<std::string> picture(int x1, int y1, int x2, int y2) const;
     // One row of the same.
     std::string row(int y, int x1 = 1, int x2 = 80) const;
+    // Queues keys written as a short script, for find by typing: a printable character is
+    // typed, '<' is Backspace, '#' is Down, '.' lets half a second pass and '|' a second
+    // and a half (a pause that ends the prefix being typed), each once the program has
+    // dealt with the key before and waits for more. Returns the keys queued.
+    int type_script(const std::string& script);
     // Runs `body`, failing the test with a clear message when the program waits for
     // input after the script has run out.
     template <typename F> void run(F body) {

@@ -83,6 +83,7 @@ int16_t DRAGLIST_TYPE::move(int16_t new_x, int16_t new_y) {
 
 int16_t DRAGLIST_TYPE::open_list() {
     is_open = 1;
+    list->find_length = 0; // a find starts afresh each time the list opens
     draw_button();
     capture_back();
     list->draw();
@@ -98,6 +99,7 @@ int16_t DRAGLIST_TYPE::close_list() {
 }
 
 int16_t DRAGLIST_TYPE::choose() {
+    ++choices;
     text_field->change_text(list->get_name());
     text_field->draw();
     return close_list();

@@ -21,6 +21,10 @@ class DRAGLIST_TYPE : public BASE_GUI {
     int16_t text_active = 0; // the field, not the list, takes the typing
     uint8_t button_fore = 0;
     uint8_t button_back = 0;
+    // Counts the choices made in the list (Enter or a double click on an entry). A list
+    // dismissed after its highlight moved looks the same otherwise, and entries may share
+    // a name, so an owner tells a choice from a dismissal by this count.
+    uint16_t choices = 0;
 
     DRAGLIST_TYPE();
     virtual ~DRAGLIST_TYPE() = default;

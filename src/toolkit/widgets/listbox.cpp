@@ -42,6 +42,11 @@ uint8_t attribute(uint8_t fore, uint8_t back) {
     return uint8_t(fore + 16 * back);
 }
 
+// Case is ignored for the letters of ASCII; every other byte matches only itself.
+uint8_t folded(uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
+}
+
 int16_t clamp16(int32_t n) {
     return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
 }
@@ -194,6 +199,7 @@ void LIST_TYPE::destroy() {
     selected = -1;
     top = -1;
     click_time = 0;
+    find_length = 0;
 }
 
 int16_t LIST_TYPE::move_abs(int16_t n) {
@@ -233,7 +239,52 @@ void LIST_TYPE::lost_focus() {
     draw();
 }
 
+int16_t LIST_TYPE::find_from(int32_t start) {
+    const int n = count();
+    if (n <= 0 || find_length <= 0) return GUI_NONE;
+    if (start < 0 || start >= n) start = 0;
+    const DBLENTRY* entry = entry_at(int(start));
+    for (int i = 0; i < n && entry; ++i) {
+        const std::size_t length = name_length(entry);
+        const uint8_t* name = reinterpret_cast<const uint8_t*>(bytes_of(entry->body));
+        bool match = length >= std::size_t(find_length);
+        for (int k = 0; match && k < find_length; ++k)
+            match = folded(name[k]) == folded(uint8_t(find_text[k]));
+        if (match) return move_abs(int16_t((start + i) % n)) ? GUI_CHANGED : GUI_NONE;
+        entry = entry->next ? entry->next : entries.head;
+    }
+    return GUI_NONE;
+}
+
+int16_t LIST_TYPE::find_by_typing() {
+    const int16_t c = keyboard.key_char;
+    const bool typed = findable(c);
+    if (!typed && !keyboard.get_bs_state()) return -1;
+    const int32_t now = int32_t(platform::bios_ticks());
+    // After a pause the prefix is over; so it is when the tick counter started again at
+    // midnight in between.
+    const int32_t since = now - find_time;
+    if (since < 0 || since > kFindPauseTicks) find_length = 0;
+    find_time = now;
+    if (!typed) {
+        // Backspace: the prefix shortens; the selection, which starts with the longer
+        // one, starts with the shorter one as well and stays, unless nothing matched.
+        if (find_length == 0) return GUI_NONE;
+        --find_length;
+        return find_from(selected);
+    }
+    // A new prefix looks from the entry after the selection; a longer one from the
+    // selection itself, which may still match.
+    const bool fresh = find_length == 0;
+    if (find_length < kFindTextSize) find_text[find_length++] = char(c);
+    return find_from(fresh ? int32_t(selected) + 1 : int32_t(selected));
+}
+
 int16_t LIST_TYPE::process_keys() {
+    const int16_t found = find_by_typing();
+    if (found >= 0) return found;
+    // Any other key ends the prefix being typed.
+    if (keyboard.key_char != 0 || keyboard.key_code != 0) find_length = 0;
     // Against the last index as unsigned numbers: an empty list has nothing below.
     const bool below = uint16_t(selected) < uint16_t(count() - 1);
     const auto moved = [](int16_t changed) { return changed ? GUI_CHANGED : GUI_NONE; };
@@ -275,6 +326,7 @@ int16_t LIST_TYPE::check() {
     if (move_abs(clicked)) {
         click_index = selected;
         click_time = 0;
+        find_length = 0;
         return GUI_CHANGED;
     }
     if (clicked != selected || event == 1) return GUI_FOCUS;

@@ -10,6 +10,17 @@
 #include "toolkit/base/screen.h"
 #include "toolkit/widgets/scroll.h"
 
+// Find by typing: characters typed at most this many clock ticks apart (about a second)
+// make one prefix; after a longer pause the next character starts a new one.
+constexpr int32_t kFindPauseTicks = 18;
+// The longest prefix kept; characters beyond it still search with what was kept.
+constexpr int16_t kFindTextSize = 32;
+// Whether a key's character takes part in a find: what a text field takes, and the code
+// page's upper half, where names may have accented letters.
+constexpr bool findable(int16_t c) {
+    return (c >= 32 && c <= 126) || (c >= 128 && c <= 254);
+}
+
 // The logic: the entries, the selection, the first shown entry, the mouse and the keys.
 class LIST_TYPE : public BASE_GUI {
   public:
@@ -28,6 +39,10 @@ class LIST_TYPE : public BASE_GUI {
     int16_t click_index = -1; // the entry click_time belongs to
     DBLLIST entries;
     SCROLL_TYPE* bar = nullptr; // owned; made by the text class
+    // Find by typing: the prefix typed so far and the tick of its last key.
+    char find_text[kFindTextSize] = {};
+    int16_t find_length = 0;
+    int32_t find_time = 0;
 
     LIST_TYPE();
     // The drop-down list deletes its list through a LIST_TYPE pointer.
@@ -68,6 +83,12 @@ class LIST_TYPE : public BASE_GUI {
     int16_t inserted();
     // Puts a body before the first entry whose name is not less than `name`.
     void insert_sorted(const char* name, const void* body, unsigned size);
+    // A printable character or Backspace of this turn, taken as find by typing: the
+    // result of process_keys, or -1 when the key is neither.
+    int16_t find_by_typing();
+    // Selects the first entry from `start` on, wrapping at the end, whose name starts with
+    // the typed prefix, case ignored.
+    int16_t find_from(int32_t start);
 };
 
 // The text-mode list: owns the scroll bar and paints the rows.

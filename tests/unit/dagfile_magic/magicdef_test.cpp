@@ -570,29 +570,36 @@ TEST_F(MagicDefTest, UnwritableDirectorySavesInPlace) {
         std::printf("%zu bytes, same inode %d, entries %zu\n", first.size(),
                     before.st_ino == after.st_ino, entries().size());
 
-        // Loaded, the table wants its backup, and no new file can be made for it.
+        // Loaded, the table wants its backup, and no new file can be made for it: the
+        // file is saved without one, in place.
         if (!t.load(where.c_str())) return;
         t.add_record(0);
         std::printf("no backup file: %s", save_report(t, where, first).c_str());
-        std::printf("entries %zu\n", entries().size());
+        const std::string second = read_whole_file(where);
+        std::printf("%zu bytes, entries %zu\n", second.size(), entries().size());
+
+        // Loaded again, the next save keeps its backup where an older backup file may be
+        // overwritten.
+        if (!t.load(where.c_str())) return;
+        t.add_record(0);
 
         // An older backup file may be overwritten as well.
         chmod(dir.path().c_str(), 0755);
         dir.write("MAGIC.DEF.bak", "older");
         chmod(dir.path().c_str(), 0555);
-        std::printf("with a backup file: %s", save_report(t, where, first).c_str());
+        std::printf("with a backup file: %s", save_report(t, where, second).c_str());
         std::printf("%zu bytes, backup is the loaded file %d, entries %zu\n",
-                    read_whole_file(where).size(), read_whole_file(backup) == first,
+                    read_whole_file(where).size(), read_whole_file(backup) == second,
                     entries().size());
         chmod(dir.path().c_str(), 0755);
     });
     EXPECT_EQ(r.out,
               "new table: 1 0 , intact 0\n"
               "190 bytes, same inode 1, entries 1\n"
-              "no backup file: 0 1 backup MAGIC.DEF.bak: directory is not writable, intact 1\n"
-              "entries 1\n"
+              "no backup file: 1 0 , intact 0\n"
+              "252 bytes, entries 1\n"
               "with a backup file: 1 0 , intact 0\n"
-              "252 bytes, backup is the loaded file 1, entries 2\n");
+              "314 bytes, backup is the loaded file 1, entries 2\n");
 }
 
 TEST_F(MagicDefTest, ReadOnlyFileSystemSaysSo) {

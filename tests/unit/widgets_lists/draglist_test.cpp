@@ -323,6 +323,95 @@ TEST_F(DragListTest, EmptyListOpensAndChoosesNothing) {
     EXPECT_EQ(empty.get_value(), 0);
 }
 
+// The open list finds by typing; what it highlights becomes the field's only when chosen.
+// The script's keys: see type_script.
+TEST_F(DragListTest, OpenListFindsByTyping) {
+    DRAGLIST_TEXT kinds(20, 6, "Type:", 0, draglist_colors);
+    kinds.move(45, 14);
+    const char* names[] = {"Boots", "Boots", "Broadsword", "Katana", "Kite Shield", "Long Bow"};
+    for (int16_t i = 0; i < 6; ++i)
+        kinds.add_dual_tail(names[i], 10 + i);
+    struct Case {
+        int16_t from;
+        const char* script;
+        int16_t highlighted;
+        bool choose; // Enter; else Escape
+    };
+    const Case cases[] = {
+        {0, "k", 3, true},    // Katana
+        {0, "b", 1, false},   // the next "Boots", then dismissed
+        {0, "KI", 4, true},   // case ignored
+        {4, "b", 0, true},    // wrapping at the end
+        {0, "k|l", 5, true},  // after a pause "l" is new
+        {0, "kl", 3, false},  // without one "kl" finds nothing
+        {0, "kx<i", 4, true}, // Backspace shortens "kx" to "k"
+        {2, "bo", 0, true},   // from after Broadsword round to the first "Boots"
+    };
+    for (const Case& c : cases) {
+        kinds.list->selected = c.from;
+        kinds.list->top = 0;
+        kinds.change_text(names[c.from]);
+        const uint16_t choices = kinds.choices;
+        screen.enter();
+        type_script(std::string("|") + c.script);
+        screen.call([&] {
+            EXPECT_EQ(kinds.list->selected, c.highlighted) << c.script;
+            EXPECT_STREQ(kinds.text_field->text, names[c.from]) << c.script;
+            const int row = 15 + kinds.list->selected - kinds.list->top;
+            EXPECT_EQ(screen.text(47, row, 5), std::string(names[c.highlighted]).substr(0, 5));
+        });
+        if (c.choose) {
+            screen.enter();
+        } else {
+            screen.esc();
+        }
+        int16_t result = -1;
+        run([&] {
+            poll_devices();
+            result = kinds.process_keys();
+        });
+        EXPECT_EQ(result, 6) << c.script;
+        EXPECT_EQ(kinds.is_open, 0);
+        EXPECT_STREQ(kinds.text_field->text, c.choose ? names[c.highlighted] : names[c.from])
+            << c.script;
+        // A choice is counted, a dismissal is not, though the highlight stays moved.
+        EXPECT_EQ(kinds.choices, uint16_t(choices + (c.choose ? 1 : 0))) << c.script;
+        EXPECT_EQ(kinds.list->selected, c.highlighted) << c.script;
+    }
+}
+
+// An editable field keeps the typing it takes: while it has the keys the list finds
+// nothing, and once the list has them again it does.
+TEST_F(DragListTest, TypingGoesToAnEditableFieldWhileItHasTheKeys) {
+    DRAGLIST_TEXT edit(10, 3, "Name:", 1, draglist_colors);
+    edit.move(30, 5);
+    for (const char* name : {"alpha", "beta", "gamma"})
+        edit.add_tail(name);
+    edit.change_text("");
+    edit.draw();
+    screen.enter();
+    screen.click(31, 5); // the field takes the keys
+    screen.type("g");
+    screen.call([&] {
+        EXPECT_EQ(edit.text_active, 1);
+        EXPECT_STREQ(edit.text_field->text, "g");
+        EXPECT_EQ(edit.list->selected, 0);
+    });
+    screen.click(33, 6); // the list takes them back
+    type_script("|b");
+    screen.call([&] {
+        EXPECT_EQ(edit.text_active, 0);
+        EXPECT_EQ(edit.list->selected, 1);
+        EXPECT_STREQ(edit.text_field->text, "g");
+    });
+    screen.esc();
+    run([&] {
+        poll_devices();
+        edit.process_keys();
+    });
+    EXPECT_EQ(edit.is_open, 0);
+}
+
 TEST_F(DragListTest, MoveCarriesThePartsAndAnOpenListsSavedCells) {
     EXPECT_EQ(magic.move(5, 20), 1);
     EXPECT_EQ(magic.x, 5);

@@ -407,4 +407,117 @@ TEST_F(ListBoxTest, PaintingIsClippedToTheScreen) {
     EXPECT_EQ(screen.attr_at(1, 23), 0x07);
 }
 
+// ---- Find by typing --------------------------------------------------------------------
+
+class FindTest : public ListBoxTest {
+  protected:
+    LIST_TEXT list{5, 3, 20, 6, 6};
+
+    void SetUp() override {
+        for (const char* name : {"Arrow", "Axe", "Boots", "Broadsword", "Dagger", "Dai-Katana",
+                                 "Katana", "Kite Shield", "Long Bow",
+                                 "\x82"
+                                 "p"
+                                 "\x82"
+                                 "e"})
+            list.add_tail(name);
+        list.got_focus();
+    }
+    // Turns until the script has run out and its last key was taken; what process_keys
+    // returned for each key.
+    std::vector<int16_t> typed() {
+        std::vector<int16_t> results;
+        const auto one = [&] {
+            const TurnResult r = turn(list);
+            if (keyboard.key_char != 0 || keyboard.key_code != 0) results.push_back(r.keys);
+        };
+        run([&] {
+            while (!screen.empty())
+                one();
+            one();
+        });
+        return results;
+    }
+    static int16_t position(LIST_TYPE& l, const char* name) {
+        int16_t i = 0;
+        for (char* n = l.get_head(); n; n = l.next(), ++i)
+            if (std::string(n) == name) return i;
+        return -1;
+    }
+};
+
+// The script's keys: see type_script. Each case starts after a pause, from `from`.
+TEST_F(FindTest, TypedPrefixMovesTheSelection) {
+    struct Case {
+        const char* from;
+        const char* script;
+        const char* to;
+        int16_t last; // what the last key returned
+    };
+    const Case cases[] = {
+        {"Arrow", "k", "Katana", 6},           // the next entry that starts with it
+        {"Arrow", "ki", "Kite Shield", 6},     // a longer prefix, typed at once
+        {"Arrow", "kite s", "Kite Shield", 0}, // a blank belongs to it; no move is 0
+        {"Arrow", "KI", "Kite Shield", 6},     // case ignored, either way
+        {"Arrow", "dAI", "Dai-Katana", 6},     //
+        {"Boots", "b", "Broadsword", 6},       // a new prefix starts after the selection
+        {"Dagger", "da", "Dai-Katana", 0},     // and a longer one from the selection
+        {"Kite Shield", "a", "Arrow", 6},      // wrapping at the end
+        {"Long Bow", "l", "Long Bow", 0},      // round to itself
+        {"Arrow", "d.a", "Dagger", 0},         // half a second apart: still "da"
+        {"Arrow", "d|a", "Arrow", 6},          // after a pause "a" is a prefix of its own
+        {"Arrow", "z", "Arrow", 0},            // nothing starts with it
+        {"Arrow", "kx", "Katana", 0},          // "kx" finds nothing: the selection stays
+        {"Arrow", "kxi", "Katana", 0},         //
+        {"Arrow", "kx<i", "Kite Shield", 6},   // Backspace shortened it to "k", then "ki"
+        {"Arrow", "ki<<", "Kite Shield", 0},   // shortening never moves the selection
+        {"Arrow", "k|<i", "Katana", 0},        // after a pause nothing is left to shorten
+        {"Arrow", "k#a", "Arrow", 6},          // another key ends the prefix too
+        {"Arrow",
+         "\x82"
+         "P",
+         "\x82"
+         "p"
+         "\x82"
+         "e",
+         0}, // any character; ASCII letters fold
+    };
+    for (const Case& c : cases) {
+        list.move_abs(position(list, c.from));
+        const int keys = type_script(std::string("|") + c.script);
+        const std::vector<int16_t> r = typed();
+        ASSERT_EQ(r.size(), size_t(keys));
+        EXPECT_STREQ(list.get_name(), c.to) << c.from << " \"" << c.script << "\"";
+        EXPECT_EQ(r.back(), c.last) << c.from << " \"" << c.script << "\"";
+        EXPECT_LE(list.top, list.selected);
+        EXPECT_LT(list.selected - list.top, list.lines);
+    }
+}
+
+TEST_F(FindTest, FoundEntryIsDrawnAndAnEmptyListFindsNothing) {
+    type_script("kit");
+    typed();
+    const int row = 3 + list.selected - list.top;
+    EXPECT_EQ(screen.text(6, row, 11), "Kite Shield");
+    EXPECT_EQ(screen.attr_at(6, row), 0x70);
+    EXPECT_EQ(list.bar->value, list.selected);
+
+    LIST_TEXT empty(30, 3, 20, 5, 5);
+    empty.got_focus();
+    type_script("a<");
+    std::vector<TurnResult> r;
+    run([&] { r = turns(empty, 2); });
+    EXPECT_EQ(r[0].keys, 0);
+    EXPECT_EQ(r[1].keys, 0);
+    EXPECT_EQ(empty.selected, -1);
+
+    // Refilled, the list forgets what was typed for the old entries.
+    list.destroy();
+    list.add_tail("Katana");
+    list.add_tail("Kimono");
+    type_script("i");
+    typed();
+    EXPECT_STREQ(list.get_name(), "Katana");
+}
+
 } // namespace

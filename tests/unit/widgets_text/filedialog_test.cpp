@@ -218,6 +218,35 @@ TEST_F(FileDialogTest, TheNameFollowsTheListAndEnterChoosesTheFile) {
     EXPECT_EQ(current_dir(), root);
 }
 
+// The lists find by typing; the name entry follows the file list's selection as ever and
+// shows what was found. The script's keys: see type_script.
+TEST_F(FileDialogTest, TheListsFindByTyping) {
+    char name[102] = "";
+    char dir[101] = "";
+    for (int i = 0; i < 4; ++i)
+        screen.tab(); // name, Ok, Cancel, file list
+    struct Step {
+        const char* script;
+        const char* entry;
+    };
+    const Step steps[] = {
+        {"r", "readme.txt"}, {"|\\T", "\\TOOLS"}, {"|\\", "\\.."}, // wrapping
+        {"|A.", "a.def"},    {"|bx<", "b.def"},
+    };
+    for (const Step& step : steps) {
+        type_script(step.script);
+        screen.call(
+            [&] { EXPECT_EQ(screen.text(28, 18, 10), pad(step.entry, 10)) << step.script; });
+    }
+    screen.tab(); // the drive list
+    type_script("|c");
+    screen.call([&] { EXPECT_EQ(screen.text(28, 18, 10), pad("b.def", 10)); });
+    screen.shift_tab(); // back to the file list
+    screen.enter();
+    EXPECT_EQ(run_dialog(name, dir), 1);
+    EXPECT_STREQ(name, "b.def");
+}
+
 TEST_F(FileDialogTest, TypedDirectoryIsEnteredAndTheChoiceCarriesIt) {
     char name[102] = "";
     char dir[101] = "";

@@ -171,6 +171,62 @@ TEST_F(CommandTest, DismissedDropDownChangesNothing) {
     EXPECT_EQ(material.list->selected, 4);
 }
 
+// The type list holds three "Boots": (12, 6), (6, 8) and (2, 6), in that order. Whether
+// the user chose is told by the entry, not by its name: moving to another "Boots" and
+// dismissing the list keeps the stored type; choosing it stores its own pair.
+TEST_F(CommandTest, EqualNamesInTheTypeListAreToldApart) {
+    struct Case {
+        bool choose;
+        bool by_mouse; // dismissed by a click outside the list, else by Escape
+        int8_t group, subgroup;
+    };
+    const Case cases[] = {
+        {false, false, 2, 6},
+        {false, true, 2, 6},
+        {true, false, 6, 8},
+    };
+    for (const Case& c : cases) {
+        deffile.destroy();
+        MAGICDEF_RECORD& r = add("Boots of Haste");
+        r.item_group = 2;
+        r.item_subgroup = 6;
+        show(0);
+        screen.click(47, 9); // the type list opens on the record's "Boots"
+        up();                // the "Boots" of (6, 8)
+        if (c.choose) {
+            screen.enter();
+        } else if (c.by_mouse) {
+            screen.click(60, 30);
+        } else {
+            screen.esc();
+        }
+        pgup(); // next record (the same one): writes the form back
+        loop();
+        done = 0;
+        EXPECT_EQ(text_of(type), "Boots");
+        EXPECT_EQ(r.item_group, c.group) << c.choose << c.by_mouse;
+        EXPECT_EQ(r.item_subgroup, c.subgroup) << c.choose << c.by_mouse;
+    }
+}
+
+// Typing in the open type list finds the entry; Enter chooses it.
+TEST_F(CommandTest, TypingInTheOpenTypeListFindsTheEntry) {
+    add();
+    show(0);
+    screen.click(47, 9);
+    screen.type("ka");
+    screen.call([&] {
+        EXPECT_STREQ(type.get_name(), "Katana");
+        EXPECT_EQ(row(9, 17, 23), "Greaves"); // the field shows the choice, not the find
+    });
+    screen.enter();
+    screen.call([&] { EXPECT_EQ(row(9, 17, 22), "Katana"); });
+    pgup();
+    loop();
+    EXPECT_EQ(deffile.records[0]->item_group, 3);
+    EXPECT_EQ(deffile.records[0]->item_subgroup, 8);
+}
+
 // The Enter that chooses from a list opened by mouse belongs to the list: the button that
 // has the focus does not run as well.
 TEST_F(CommandTest, EnterInADropDownDoesNotReachTheFocusedButton) {
@@ -305,6 +361,41 @@ TEST_F(SaveTest, FailedSaveShowsFileErrorAndKeepsTheOldFile) {
     loop();
     platform::clear_write_failure();
     EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")), std::string("\0\0\0\0", 4));
+}
+
+// The status row's mark of unsaved changes goes with a save that succeeded, as the
+// "File Saved" message appears, and stays after one that failed.
+TEST_F(SaveTest, MarkGoesWithASuccessfulSaveOnly) {
+    const auto marked = [&] { return screen.char_at(28, ZQ_STATUS_ROW) == '*'; };
+    add("Sword");
+    show(0);
+    screen.click(20, 5); // Name
+    screen.type("x");
+    screen.esc();
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    screen.call([] { platform::inject_write_failure(10); });
+    alt_s();
+    screen.call([&] {
+        EXPECT_NE(screen_text().find("File Error"), std::string::npos);
+        EXPECT_TRUE(marked());
+    });
+    screen.enter();
+    screen.call([] { platform::clear_write_failure(); });
+    alt_s();
+    screen.call([&] {
+        EXPECT_NE(screen_text().find("File Saved"), std::string::npos);
+        EXPECT_FALSE(marked());
+    });
+    screen.enter();
+    screen.call([&] { EXPECT_FALSE(marked()); });
+    screen.click(20, 5);
+    screen.type("y");
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    screen.esc();
+    loop();
+    platform::clear_write_failure();
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/magic.def")).substr(4, 7),
+              std::string("Swoxrd\0", 7)); // the click put the cursor after "Swo"
 }
 
 TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {

@@ -48,8 +48,10 @@ class EditorTest : public ScriptTest {
         return text;
     }
 
-    // What the entry does once the file is loaded: draw the form, show `record`.
+    // What the entry does once the file is loaded: draw the form, show `record`. The
+    // table as it stands is the one loaded.
     static void show(int16_t record = 0) {
+        remember_saved_table();
         main_window.draw();
         current_record = record;
         post_values();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "platform/keycodes.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ using FormTest = EditorTest;
 
 // ---- Layout ------------------------------------------------------------------------------
 
-// The "None" record that Add makes, as the user sees it on the 50-row screen.
+// The "None" record that Add makes, as the user sees it on the 50-row screen: the form
+// cell for cell, and under "Record n of m" the status row with the record's codes.
 TEST_F(FormTest, NewRecordFormCellForCell) {
     add();
     show();
@@ -65,7 +67,7 @@ TEST_F(FormTest, NewRecordFormCellForCell) {
         "║                                                                    ▀▀▀▀▀▀▀▀  ║",
         "║                                                                              ║",
         "║  Record   1 of   1                                                           ║",
-        "║                                                                              ║",
+        "║ Type 02,02 Mag 00 Mat 00   FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF ║",
         "║                                                                              ║",
         "║                                                                              ║",
         "╚══════════════════════════════════════════════════════════════════════════════╝",
@@ -408,12 +410,208 @@ TEST_F(FormTest, MagicTypeAndMaterialOutsideTheListsAreKept) {
     EXPECT_EQ(r.material, 12);
 
     // Picking an entry, even the one the list highlights, replaces the stored value.
-    magic_type.list->selected = 0;
-    magic_type.change_text(magic_type.get_name());
+    show(0);
+    screen.click(33, 7); // the list opens on its first entry, "Regular"
+    screen.enter();
+    loop();
+    EXPECT_EQ(text_of(magic_type), "Regular");
     material.list->selected = 1;
     get_values();
     EXPECT_EQ(r.magic_type, 0);
     EXPECT_EQ(r.material, 1);
+}
+
+// ---- The status row --------------------------------------------------------------------
+
+// The row under "Record n of m", inside the frame.
+class StatusRowTest : public EditorTest {
+  protected:
+    std::string status() const { return row(ZQ_STATUS_ROW, 2, 79); }
+    bool marked() const { return screen.char_at(28, ZQ_STATUS_ROW) == '*'; }
+    // The attribute of the cells that show `text` in the row.
+    uint8_t attr_of(const std::string& text) const {
+        const std::size_t at = status().find(text);
+        EXPECT_NE(at, std::string::npos) << text << " in " << status();
+        return at == std::string::npos ? 0 : screen.attr_at(int(at) + 2, ZQ_STATUS_ROW);
+    }
+};
+
+TEST_F(StatusRowTest, ShowsTheRecordsRawCodes) {
+    struct Case {
+        int8_t group, subgroup;
+        uint8_t magic, material;
+        uint16_t slots[3];
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3,
+         8,
+         1,
+         9,
+         {0x16FF, 0x5E00, 0x0315},
+         " Type 03,08 Mag 01 Mat 09   16FF 5E00 0315 FFFF FFFF FFFF FFFF FFFF FFFF FFFF "},
+        {40,
+         3,
+         7,
+         12,
+         {0xFFFF, 0x0B0F, 0xFFFF}, // codes the tables lack, as stored
+         " Type 28,03 Mag 07 Mat 0C   FFFF 0B0F FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF "},
+        {7,
+         -1,
+         2,
+         0,
+         {0x0400, 0x0400, 0x0400}, // shown as (7, 0), kept as (7, -1)
+         " Type 07,FF Mag 02 Mat 00   0400 0400 0400 FFFF FFFF FFFF FFFF FFFF FFFF FFFF "},
+    };
+    for (const Case& c : cases) {
+        deffile.destroy();
+        MAGICDEF_RECORD& r = add("Coded");
+        r.item_group = c.group;
+        r.item_subgroup = c.subgroup;
+        r.magic_type = c.magic;
+        r.material = c.material;
+        std::memcpy(r.enchantments, c.slots, sizeof c.slots);
+        show(0);
+        screen.call([&] {
+            EXPECT_EQ(status(), c.shown);
+            EXPECT_EQ(screen.attr_at(3, ZQ_STATUS_ROW), 0x13); // "Type" as "Record n of m"
+            EXPECT_EQ(screen.attr_at(8, ZQ_STATUS_ROW), 0x1F); // codes white on blue
+            EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x1F);
+            EXPECT_EQ(screen.attr_at(79, ZQ_STATUS_ROW), 0x1F);
+            EXPECT_EQ(row(ZQ_STATUS_ROW, 1, 1), "║");
+            EXPECT_EQ(row(ZQ_STATUS_ROW, 80, 80), "║");
+        });
+        loop();
+        done = 0;
+    }
+}
+
+TEST_F(StatusRowTest, EmptyTableShowsNoCodes) {
+    show(-1);
+    screen.call([&] {
+        EXPECT_EQ(status(),
+                  " Type       Mag    Mat                                                        ");
+    });
+    loop();
+}
+
+// The mark: the shown record, as the form would store it, or the table differs from the
+// file as loaded or last saved.
+TEST_F(StatusRowTest, MarkFollowsEditsAndTheTable) {
+    three_records();
+    show(0);
+    screen.call([&] { EXPECT_FALSE(marked()); });
+    screen.click(20, 5); // Name
+    screen.type("x");
+    screen.call([&] {
+        EXPECT_TRUE(marked());
+        EXPECT_EQ(screen.attr_at(28, ZQ_STATUS_ROW), 0x1E); // yellow, as the titles
+    });
+    screen.key(8, kScanBackspace); // the name as loaded again
+    screen.call([&] { EXPECT_FALSE(marked()); });
+    screen.esc();
+    screen.click(47, 9); // a type chosen
+    screen.type("ka");
+    screen.enter();
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    pgup(); // stepping away keeps the change in the table
+    screen.call([&] {
+        EXPECT_EQ(current_record, 1);
+        EXPECT_TRUE(marked());
+    });
+    loop();
+    done = 0;
+
+    // Added and deleted again: the same table as loaded.
+    deffile.destroy();
+    three_records();
+    show(2);
+    screen.click(72, 25); // Add
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    screen.click(72, 30); // Del: the new record goes
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, 3);
+        EXPECT_FALSE(marked());
+    });
+    screen.click(72, 30); // Del: "Third" goes
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    loop();
+}
+
+// While a list is open, the codes its highlighted entry would store stand in the row, in
+// the colours of a highlighted entry; afterwards the record's own come back.
+TEST_F(StatusRowTest, OpenListShowsTheHighlightedEntrysCodes) {
+    MAGICDEF_RECORD& r = add("Boots of Haste");
+    r.item_group = 2;
+    r.item_subgroup = 6;
+    r.material = 4;
+    show(0);
+    screen.click(47, 9); // type: on the record's "Boots", (2, 6)
+    screen.call([&] {
+        EXPECT_EQ(status().substr(0, 11), " Type 02,06");
+        EXPECT_EQ(attr_of("02,06"), 0x70);
+    });
+    up(); // the "Boots" of (6, 8)
+    screen.call([&] {
+        EXPECT_STREQ(type.get_name(), "Boots");
+        EXPECT_EQ(status().substr(0, 11), " Type 06,08");
+        EXPECT_FALSE(marked()); // nothing chosen yet
+    });
+    up(); // the "Boots" of (12, 6)
+    screen.call([&] { EXPECT_EQ(status().substr(0, 11), " Type 0C,06"); });
+    screen.esc();
+    screen.call([&] {
+        EXPECT_EQ(status().substr(0, 11), " Type 02,06");
+        EXPECT_EQ(attr_of("02,06"), 0x1F);
+    });
+    screen.click(29, 13); // material: Dwarven, 4
+    down();
+    screen.call([&] {
+        EXPECT_EQ(status().substr(0, 26), " Type 02,06 Mag 00 Mat 05 ");
+        EXPECT_EQ(attr_of("Mat 05"), 0x13);
+        EXPECT_EQ(screen.attr_at(25, ZQ_STATUS_ROW), 0x70);
+    });
+    screen.esc();
+    settle();            // the Escape alone closes the list, not a click that comes with it
+    screen.click(33, 7); // magic type
+    down();
+    screen.call([&] {
+        EXPECT_EQ(magic_type.is_open, 1);
+        EXPECT_EQ(material.is_open, 0);
+        EXPECT_EQ(status().substr(0, 26), " Type 02,06 Mag 01 Mat 04 ");
+        EXPECT_EQ(screen.attr_at(18, ZQ_STATUS_ROW), 0x70);
+    });
+    screen.esc();
+    loop();
+    EXPECT_EQ(r.item_subgroup, 6);
+    EXPECT_EQ(r.magic_type, 0);
+}
+
+// The picker shows the highlighted entry's code in the place of the slot it changes.
+TEST_F(StatusRowTest, PickerShowsTheHighlightedEntrysCode) {
+    MAGICDEF_RECORD& r = add();
+    r.enchantments[1] = 0x0B0F; // "Soul Bound: Slaughterfish", the first of two such rows
+    show(0);
+    screen.click(change_x(), change_y(1));
+    screen.call([&] {
+        EXPECT_EQ(status().substr(27, 15), " FFFF 0B0F FFFF");
+        EXPECT_EQ(screen.attr_at(35, ZQ_STATUS_ROW), 0x70);
+        EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x1F);
+    });
+    down();
+    screen.call([&] {
+        const ENCHANT_TYPE_ROW& next = enchant_types[enchant_list.selected];
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X",
+                      unsigned(magicdef_pair_to_slot(enchantment_pair(next.type, next.subtype))));
+        EXPECT_EQ(status().substr(33, 4), code);
+    });
+    screen.click(58, 24); // Cancel
+    screen.call([&] {
+        EXPECT_EQ(status().substr(27, 15), " FFFF 0B0F FFFF");
+        EXPECT_EQ(screen.attr_at(35, ZQ_STATUS_ROW), 0x1F);
+    });
+    loop();
 }
 
 // ---- The name --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "platform/keycodes.h"
 
 namespace {
 
@@ -91,6 +92,106 @@ TEST_F(PickerTest, DoubleClickOnAnEntryChoosesIt) {
     EXPECT_EQ(enchant_list.selected, top + 2);
     const ENCHANT_TYPE_ROW& row = enchant_types[top + 2];
     EXPECT_EQ(result, pair(row.type, row.subtype));
+}
+
+// As the picker opens nothing has the focus; a key that steers a list gives the list the
+// focus and acts there at once.
+TEST_F(PickerTest, SteeringKeysGiveTheListTheFocusAndAct) {
+    const int16_t key = find_enchantment(pair(-1, 21)); // "Skeleton's Key", 346
+    struct Case {
+        uint8_t code; // an extended code, or 0 for the character "c"
+        int16_t selected;
+    };
+    const Case cases[] = {
+        {kScanUp, int16_t(key - 1)},
+        {kScanDown, int16_t(key + 1)},
+        {kScanPgUp, int16_t(key - 15)},
+        {kScanPgDn, ENCHANT_TYPES_END},
+        {kScanHome, 0},
+        {kScanEnd, ENCHANT_TYPES_END},
+        {kScanLeft, key},
+        {kScanRight, key},
+        {0, 0}, // "c": the next entry that starts with it, round from the end to the first
+    };
+    for (const Case& c : cases) {
+        screen.call([&] {
+            EXPECT_EQ(enchant_window.focus, -1);
+            EXPECT_EQ(enchant_list.selected, key);
+        });
+        if (c.code != 0) {
+            screen.extended(c.code);
+        } else {
+            screen.type("c");
+        }
+        screen.call([&] {
+            EXPECT_EQ(enchant_window.focus, enchantlist_index) << int(c.code);
+            EXPECT_EQ(enchant_list.has_focus, 1) << int(c.code);
+            EXPECT_EQ(enchant_list.selected, c.selected) << int(c.code);
+        });
+        click_cancel();
+        pick(pair(-1, 21));
+        EXPECT_EQ(result, pair(-1, 21));
+        enchant_window.change_focus(-1);
+    }
+}
+
+// Keys that already mean something keep their meaning: Tab moves the focus (to the list,
+// the first stop), Enter with nothing focused does nothing.
+TEST_F(PickerTest, TabAndEnterKeepTheirMeaning) {
+    screen.enter();
+    screen.call([&] {
+        EXPECT_EQ(enchant_window.focus, -1);
+        EXPECT_EQ(enchant_list.selected, ENCHANT_TYPES_END);
+    });
+    screen.tab();
+    screen.call([&] {
+        EXPECT_EQ(enchant_window.focus, enchantlist_index);
+        EXPECT_EQ(enchant_list.selected, ENCHANT_TYPES_END);
+    });
+    screen.tab();
+    screen.type("x"); // the field "Change From:" has the focus: the list finds nothing
+    screen.call([&] {
+        EXPECT_NE(enchant_window.focus, enchantlist_index);
+        EXPECT_EQ(enchant_list.selected, ENCHANT_TYPES_END);
+    });
+    click_cancel();
+    pick(pair(-1, -1));
+    EXPECT_EQ(result, pair(-1, -1));
+}
+
+// Typing in the picker, straight away, finds the entry; the script's keys: type_script.
+TEST_F(PickerTest, FindByTyping) {
+    struct Case {
+        int32_t from;
+        const char* script;
+        const char* found;
+        int16_t index; // -1: the first entry of that name
+    };
+    const Case cases[] = {
+        {pair(-1, -1), "soul bound: sl", "Soul Bound: Slaughterfish", 283},
+        {pair(-1, -1), "SOUL BOUND: SX<L", "Soul Bound: Slaughterfish", 283}, // Backspace
+        {pair(-1, -1), "ma", "Masque of Clavicus", 319},
+        {pair(0, 4), "ma|ma", "Masque of Clavicus", 325}, // a pause: the next of that name
+        {pair(-1, 22), "c", "Cast Used: Levitate", 0},    // from "Ebony Blade", wrapping
+        {pair(0, 4), "c|a", "Absorbs Spells", -1},        // a pause starts a new prefix
+        {pair(0, 4), "c.a", "Cast Used: Light", 1},       // half a second does not
+    };
+    for (const Case& c : cases) {
+        type_script(c.script);
+        screen.call([&] {
+            EXPECT_STREQ(enchant_list.get_name(), c.found) << c.script;
+            if (c.index >= 0) {
+                EXPECT_EQ(enchant_list.selected, c.index) << c.script;
+            }
+        });
+        click_ok();
+        pick(c.from);
+        const ENCHANT_TYPE_ROW& row = enchant_types[enchant_list.selected];
+        EXPECT_STREQ(row.name, c.found);
+        EXPECT_EQ(result, pair(row.type, row.subtype)) << c.script;
+        enchant_window.change_focus(-1);
+        screen.wait_ms(2000);
+    }
 }
 
 TEST_F(PickerTest, WindowOverTheFormAndTheFormAfterwards) {
