@@ -6,8 +6,9 @@ key at a time; and stepping records on the editor's form against a raw responder
 The programs
 - zarquel: the editor on a copy of the demo game directory. The picker is opened by a
   mouse click on the first "Change" button (a button pressed from the keyboard pauses
-  100 ms, as the toolkit must, which would be timed as well); one Tab then gives the
-  list the keys (the picker opens with no widget focused), Home goes to the top.
+  100 ms, as the toolkit must, which would be timed as well). It opens with nothing
+  focused; the Home every program gets before the keys are counted gives its list the
+  focus and goes to the top.
 - dialog --menu and whiptail --menu: the 349 names as items (tags hidden), in a box of
   the picker's size (56 columns; 23 and 24 rows, which both programs fill with 16 list
   rows, the picker's list height).
@@ -116,9 +117,7 @@ class Editor(Program):
             lambda t: "Edit Enchantments" in t and "Change From:" in t and "Cancel" in t,
             "the picker")
         session.settle(0.2)
-        shown_bytes = session.out_bytes()
-        session.press(["Tab"])  # the list takes the keys, as the peers' lists do
-        return (shown - launched) + (picked - clicked), frame, shown_bytes
+        return (shown - launched) + (picked - clicked), frame, session.out_bytes()
 
 
 def peers(build, work, names):
