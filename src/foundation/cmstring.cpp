@@ -22,13 +22,6 @@ char* joined(const char* first, std::size_t n1, const char* second, std::size_t 
     return block;
 }
 
-char lower_ascii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
-char upper_ascii(char ch) {
-    return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
-}
-
 template <typename Fold> int compare(const char* a, const char* b, Fold fold) {
     if (!a || !b) return -1024;
     std::size_t i = 0;

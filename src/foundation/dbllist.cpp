@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "foundation/genutil.h"
 
@@ -22,11 +21,7 @@ DBLLIST::~DBLLIST() {
 }
 
 DBLENTRY* DBLLIST::create(const void* data, const unsigned int size) {
-    hold = new (std::nothrow) DBLENTRY;
-    if (!hold) {
-        bug("Could not allocate memory for pointer!", "DBLENTRY *DBLLIST::create() - *hold (%d)",
-            int(sizeof(DBLENTRY)));
-    }
+    hold = create_object<DBLENTRY>("DBLENTRY *DBLLIST::create() - *hold (%d)");
     // A block's size is 16 bits wide; the body holds what the entry can describe.
     const unsigned int kept = size > UINT16_MAX ? UINT16_MAX : size;
     if (kept > 0) {

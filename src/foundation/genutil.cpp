@@ -63,10 +63,7 @@ void bug(const char* message, const char* detail_format, ...) {
     std::printf("BUG: %s\n", message ? message : "");
     if (detail_format) {
         char detail[kDetailRoom];
-        va_list args;
-        va_start(args, detail_format);
-        std::vsnprintf(detail, sizeof detail, detail_format, args);
-        va_end(args);
+        ZQ_FORMAT_ARGS(detail, detail_format);
         std::fputs("    ", stdout);
         std::fputs(detail, stdout);
     }
@@ -84,13 +81,16 @@ void file_bug(const char* message, const char* detail_format, ...) {
         bug(message, nullptr);
     }
     char detail[kFileDetailRoom];
-    va_list args;
-    va_start(args, detail_format);
-    std::vsnprintf(detail, sizeof detail, detail_format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(detail, detail_format);
     errno = error_number;
     // Printed as it stands: a file name may hold a percent sign.
     bug(message, "%s", detail);
+}
+
+void format_args(char* out, std::size_t size, const char* format, va_list args) {
+    if (!out || size == 0) return;
+    out[0] = '\0';
+    if (format) std::vsnprintf(out, size, format, args);
 }
 
 char* create_ptr(const char* string, char* old) {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <utility>
 
 #include "foundation/boolean.h"
+#include "foundation/format.h"
 
 // ---- Fatal report, allocation, log --------------------------------------------------
 
@@ -14,19 +17,35 @@ extern const char* err_header_version;
 extern FILE* log_file;
 extern boolean log_file_open;
 
-[[noreturn]] void bug(const char* message, const char* detail_format, ...);
-[[noreturn]] void file_bug(const char* message, const char* detail_format, ...);
+[[noreturn]] void bug(const char* message, const char* detail_format, ...) ZQ_PRINTF(2, 3);
+[[noreturn]] void file_bug(const char* message, const char* detail_format, ...) ZQ_PRINTF(2, 3);
 
 char* create_ptr(const char* string, char* old);
 char* create_ptr(const unsigned short size, char* old);
+// A new T built from `args`. Running out of memory ends in the fatal report, with
+// `detail` as its detail format, given the object's size.
+template <typename T, typename... Args> T* create_object(const char* detail, Args&&... args) {
+    T* object = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!object) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
+    return object;
+}
 
 void open_log_file(const char* filename);
-void write_log_entry(const char* format, ...);
+void write_log_entry(const char* format, ...) ZQ_PRINTF(1, 2);
 void close_log_file();
 
 FILE* openfile(const char* filename, const char* mode, const boolean fatal);
 
 // ---- Strings --------------------------------------------------------------------------
+
+// The letters A to Z to a to z and back; every other byte stays (no locale: the texts are
+// code page 437).
+constexpr char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+constexpr char upper_ascii(char ch) {
+    return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+}
 
 void chradd(char* text, const short pos, const char ch);
 void chrcat(char* text, const char ch);
@@ -55,6 +74,11 @@ boolean iscontained(short x, short y, short left, short top, short width, short 
 short pow2(const short n);
 int32_t powl2(const short n);
 void swap(short& a, short& b);
+// `n` held to low .. high (tested in that order), in 16 bits: by default the 16-bit range
+// itself, so that a sum formed in full width saturates instead of wrapping.
+constexpr int16_t clamp16(int64_t n, int64_t low = INT16_MIN, int64_t high = INT16_MAX) {
+    return int16_t(n < low ? low : n > high ? high : n);
+}
 void int_to_hex(const unsigned short number, char* out);
 void long_to_hex(const uint32_t number, char* out);
 void print_number(const uint32_t n);
@@ -70,10 +94,10 @@ short get_char_textcolor(const short x, const short y);
 short get_char_backcolor(const short x, const short y);
 short w_strlen(const char* text);
 short w_strhgt(const char* text);
-void cprintf_centxy(const short y, const char* format, ...);
-void cprintf_cent(const short y, const char* format, ...);
-void cprintf_centx(const short y, const char* format, ...);
-void printf_centx(const char* format, ...);
+void cprintf_centxy(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void cprintf_cent(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void cprintf_centx(const short y, const char* format, ...) ZQ_PRINTF(2, 3);
+void printf_centx(const char* format, ...) ZQ_PRINTF(1, 2);
 
 short get_yesno();
 short get_yesnoall();

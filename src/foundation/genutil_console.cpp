@@ -2,11 +2,11 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/genutil.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 
@@ -44,8 +44,20 @@ int read_key() {
     return c;
 }
 
-char lower_ascii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+// Waits for y (0), n (1), Esc (2) and, when `with_all`, a (3), in either case; other keys
+// are passed over.
+short read_answer(bool with_all) {
+    for (;;) {
+        switch (lower_ascii(char(read_key()))) {
+        case 'y': return 0;
+        case 'n': return 1;
+        case kCharEsc: return 2;
+        case 'a':
+            if (with_all) return 3;
+            break;
+        default: break;
+        }
+    }
 }
 
 bool same_start_ignoring_case(const char* a, const char* b) {
@@ -107,43 +119,31 @@ short w_strhgt(const char* text) {
 void cprintf_centxy(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     const short rows = get_screenheight();
-    write_centred(short(rows / 2 + y + (rows <= 25 ? 1 : 0)), line);
+    write_centred(short(rows / 2 + y + (rows <= platform::kStandardRows ? 1 : 0)), line);
 }
 
 void cprintf_cent(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     write_centred(short(get_screenheight() / 2 + y), line);
 }
 
 void cprintf_centx(const short y, const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     write_centred(y, line);
 }
 
 void printf_centx(const char* format, ...) {
     if (!format) return;
     char line[kLineRoom];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(line, format);
     const int length = int(std::strlen(line));
-    int x = (80 - length) / 2 + 1;
+    int x = (platform::kScreenColumns - length) / 2 + 1;
     if (x < 1) x = 1;
     // Only the place changes, never what the row already shows. On a terminal the cursor
     // goes back to the row's start and forward to the column (CSI n C moves, it does not
@@ -161,26 +161,11 @@ void printf_centx(const char* format, ...) {
 // ---- Input ----------------------------------------------------------------------------
 
 short get_yesno() {
-    for (;;) {
-        switch (lower_ascii(char(read_key()))) {
-        case 'y': return 0;
-        case 'n': return 1;
-        case 27: return 2;
-        default: break;
-        }
-    }
+    return read_answer(false);
 }
 
 short get_yesnoall() {
-    for (;;) {
-        switch (lower_ascii(char(read_key()))) {
-        case 'y': return 0;
-        case 'n': return 1;
-        case 27: return 2;
-        case 'a': return 3;
-        default: break;
-        }
-    }
+    return read_answer(true);
 }
 
 boolean get_line(char* buffer, const short max) {
@@ -198,11 +183,11 @@ boolean get_line(char* buffer, const short max) {
         // The buffer holds `max` + 1 bytes: a character beyond that is never stored.
         if (c >= 32 && c <= 126 && length < std::size_t(max > 0 ? max : 0)) {
             chrcat(buffer, char(c));
-        } else if (c == 8 && length > 0) {
+        } else if (c == kCharBackspace && length > 0) {
             buffer[length - 1] = 0;
         }
-        if (std::strlen(buffer) >= std::size_t(max > 0 ? max : 0) || c == 27) return false;
-        if (c == 13) return true;
+        if (std::strlen(buffer) >= std::size_t(max > 0 ? max : 0) || c == kCharEsc) return false;
+        if (c == kCharEnter) return true;
     }
 }
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-char upper_ascii(char ch) {
-    return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
-}
-
 // The first place at or after `start` where the pattern begins in the buffer, every
 // byte compared through `same`. Each position is tried in turn, so a partial match
 // that overlaps the real one ("aab" in "aaab") cannot hide it.

@@ -31,20 +31,20 @@ void KEYBOARD_TYPE::check() {
     const int c = get_key();
     if (c != 0) {
         switch (c) {
-        case 8:
-            key_code = 0x0E;
+        case kCharBackspace:
+            key_code = kScanBackspace;
             key_char = 0;
             break;
-        case 9:
-            key_code = 0x0F;
+        case kCharTab:
+            key_code = kScanTab;
             key_char = 0;
             break;
-        case 13:
-            key_code = 0x1C;
+        case kCharEnter:
+            key_code = kScanEnter;
             key_char = 0;
             break;
-        case 27:
-            key_code = 1;
+        case kCharEsc:
+            key_code = kScanEsc;
             key_char = 0;
             break;
         default:
@@ -57,20 +57,20 @@ void KEYBOARD_TYPE::check() {
     const int e = get_key();
     key_char = 0;
     switch (e) {
-    case 0x47: key_code = 0xC7; break;
-    case 0x49: key_code = 0xC9; break;
-    case 0x4A:
+    case kScanHome: key_code = kGreyHome; break;
+    case kScanPgUp: key_code = kGreyPgUp; break;
+    case kScanKeypadMinus: // a "+", the mapping callers know
         key_code = 0;
         key_char = '+';
         break;
-    case 0x4C:
+    case kScanKeypad5:
         key_code = 0;
         key_char = '5';
         break;
-    case 0x4F: key_code = 0xCF; break;
-    case 0x51: key_code = 0xD1; break;
-    case 0x52: key_code = 0xD2; break;
-    case 0x53: key_code = 0xD3; break;
+    case kScanEnd: key_code = kGreyEnd; break;
+    case kScanPgDn: key_code = kGreyPgDn; break;
+    case kScanIns: key_code = kGreyIns; break;
+    case kScanDel: key_code = kGreyDel; break;
     default: key_code = int16_t(e); break; // Up, Left, Right, Down keep their codes
     }
 }
@@ -95,46 +95,46 @@ int KEYBOARD_TYPE::key_hit() {
 }
 
 int KEYBOARD_TYPE::get_del_state() {
-    return key_code == 0x53 || key_code == 0xD3;
+    return key_code == kScanDel || key_code == kGreyDel;
 }
 int KEYBOARD_TYPE::get_bs_state() {
-    return key_code == 0x0E;
+    return key_code == kScanBackspace;
 }
 int KEYBOARD_TYPE::get_enter_state() {
-    return key_code == 0x1C || key_code == 0x9C;
+    return key_code == kScanEnter || key_code == kGreyEnter;
 }
 int KEYBOARD_TYPE::get_up_state() {
-    return key_code == 0x48;
+    return key_code == kScanUp;
 }
 int KEYBOARD_TYPE::get_down_state() {
-    return key_code == 0x50;
+    return key_code == kScanDown;
 }
 int KEYBOARD_TYPE::get_left_state() {
-    return key_code == 0x4B;
+    return key_code == kScanLeft;
 }
 int KEYBOARD_TYPE::get_right_state() {
-    return key_code == 0x4D;
+    return key_code == kScanRight;
 }
 int KEYBOARD_TYPE::get_home_state() {
-    return key_code == 0x47 || key_code == 0xC7;
+    return key_code == kScanHome || key_code == kGreyHome;
 }
 int KEYBOARD_TYPE::get_end_state() {
-    return key_code == 0x4F || key_code == 0xCF;
+    return key_code == kScanEnd || key_code == kGreyEnd;
 }
 int KEYBOARD_TYPE::get_pgup_state() {
-    return key_code == 0x49 || key_code == 0xC9;
+    return key_code == kScanPgUp || key_code == kGreyPgUp;
 }
 int KEYBOARD_TYPE::get_pgdn_state() {
-    return key_code == 0x51 || key_code == 0xD1;
+    return key_code == kScanPgDn || key_code == kGreyPgDn;
 }
 int KEYBOARD_TYPE::get_esc_state() {
-    return key_code == 0x01;
+    return key_code == kScanEsc;
 }
 int KEYBOARD_TYPE::get_ctrlhome_state() {
-    return key_code == 0x77;
+    return key_code == kScanCtrlHome;
 }
 int KEYBOARD_TYPE::get_ctrlend_state() {
-    return key_code == 0x75;
+    return key_code == kScanCtrlEnd;
 }
 
 int KEYBOARD_TYPE::get_press_state(const short code) {

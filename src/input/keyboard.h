@@ -4,6 +4,20 @@
 #include <cstdint>
 
 #include "foundation/boolean.h"
+#include "platform/keycodes.h"
+
+// The codes the keyboard object reports for the grey keys: Home, PgUp, End, PgDn, Ins and
+// Del with 0x80 added to their scan codes, the numbering the key tables give a key sent
+// after a prefix byte. The keypad Enter sent so is 0x9C. The queries take both forms.
+inline constexpr int16_t kGreyKeyBit = 0x80;
+inline constexpr int16_t kGreyHome = kGreyKeyBit + kScanHome;   // 0xC7
+inline constexpr int16_t kGreyPgUp = kGreyKeyBit + kScanPgUp;   // 0xC9
+inline constexpr int16_t kGreyEnd = kGreyKeyBit + kScanEnd;     // 0xCF
+inline constexpr int16_t kGreyPgDn = kGreyKeyBit + kScanPgDn;   // 0xD1
+inline constexpr int16_t kGreyIns = kGreyKeyBit + kScanIns;     // 0xD2
+inline constexpr int16_t kGreyDel = kGreyKeyBit + kScanDel;     // 0xD3
+inline constexpr int16_t kGreyEnter = kGreyKeyBit + kScanEnter; // 0x9C
+static_assert(kGreyHome == 0xC7 && kGreyDel == 0xD3 && kGreyEnter == 0x9C);
 
 typedef void (*interrupt_handler)();
 

@@ -1,5 +1,7 @@
 #include "input/keybrda.h"
 
+#include "input/keyboard.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 
 uint8_t key_press[256];
@@ -42,26 +44,26 @@ const uint8_t TOASCII[256] = {
 // clang-format on
 
 namespace {
-constexpr uint8_t kPrefixed = 0x80;
-constexpr uint8_t kReleaseBit = 0x80;
+constexpr uint16_t kDataPort = 0x60;      // the keyboard controller's data
+constexpr uint16_t kInterruptPort = 0x20; // the first interrupt controller
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kFirstPrefixByte = 0xE0; // 0xE0 and every byte above it
+constexpr uint8_t kPrefixed = kGreyKeyBit;
 constexpr uint8_t kShiftedValue = 0x80;
-constexpr uint8_t kLeftShift = 0x2A;
-constexpr uint8_t kRightShift = 0x36;
-constexpr uint8_t kEsc = 0x01;
 } // namespace
 
 // Runs as the keyboard interrupt: short, no loops, nothing but table updates. The ring has
 // one writer (here) and one reader (GetKey, ClearKeys); the slot is stored before the head
 // moves, so a reader never sees a stroke half written.
 void KeyBoard() {
-    const uint8_t byte = platform::inportb(0x60);
-    if (byte >= 0xE0) {
+    const uint8_t byte = platform::inportb(kDataPort);
+    if (byte >= kFirstPrefixByte) {
         // 0xE0 before a grey key, 0xE1 before Pause, and controller replies alike.
         E0FLAG = kPrefixed;
     } else {
-        const uint8_t index = uint8_t((byte & 0x7F) + E0FLAG);
+        const uint8_t index = uint8_t((byte & ~kScanReleaseBit) + E0FLAG);
         E0FLAG = 0;
-        if (byte & kReleaseBit) {
+        if (byte & kScanReleaseBit) {
             // Every release counts down, also one of a key held since before we were
             // installed; the count wraps as a byte.
             --keynumpress;
@@ -74,7 +76,7 @@ void KeyBoard() {
             key_press[index] = 1;
             key_release[index] = 0;
             uint8_t value = index;
-            if (key_press[kLeftShift] == 1 || key_press[kRightShift] == 1) {
+            if (key_press[kScanLeftShift] == 1 || key_press[kScanRightShift] == 1) {
                 value = uint8_t(value + kShiftedValue);
             }
             if (uint8_t(KEYHEAD + 1) != KEYTAIL) {
@@ -84,7 +86,7 @@ void KeyBoard() {
             }
         }
     }
-    platform::outportb(0x20, 0x20);
+    platform::outportb(kInterruptPort, kEndOfInterrupt);
 }
 
 // Interrupts are emulated: the handler runs only at the platform's poll points, where the
@@ -102,7 +104,7 @@ uint16_t GetKey() {
         platform::note_input();
         // An Esc held until it repeats gives nothing while it is still down, so that a
         // key left resting on Esc does not back out of one screen after another.
-        if (value == kEsc && KEYREPEAT[kEsc] >= 2) value = 0;
+        if (value == kScanEsc && KEYREPEAT[kScanEsc] >= 2) value = 0;
     }
     scan_key = value;
     keylast = TOASCII[value];

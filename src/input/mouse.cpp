@@ -8,7 +8,7 @@ MOUSE_TYPE::MOUSE_TYPE() {
     installed = mouse_init() != 0;
     window(0, 0, 319, 199);
     graphics_mode = 0;
-    last_event = 0;
+    last_event = kMouseNoEvent;
     last_button = 0;
 }
 

@@ -10,7 +10,7 @@ class MOUSE_TYPE {
   public:
     int16_t graphics_mode = 0;
     boolean installed = 0;
-    int16_t last_event = 0;
+    int16_t last_event = kMouseNoEvent; // of the last poll: kMousePress, kMouseRelease or none
     int16_t last_button = 0;
 
     MOUSE_TYPE();
@@ -35,3 +35,13 @@ class MOUSE_TYPE {
 };
 
 extern MOUSE_TYPE mouse;
+
+// Keeps the pointer hidden while it lives, so that painting never writes over it; shown
+// again where the scope ends. Hiding does not nest: an inner one shows it as it ends.
+class HiddenPointer {
+  public:
+    HiddenPointer() { mouse.hide(); }
+    ~HiddenPointer() { mouse.show(); }
+    HiddenPointer(const HiddenPointer&) = delete;
+    HiddenPointer& operator=(const HiddenPointer&) = delete;
+};

@@ -30,21 +30,21 @@ void get_mouse_pos() {
 }
 
 int get_mouse_event(int button) {
-    if (!MouseInstalled) return 0;
+    if (!MouseInstalled) return kMouseNoEvent;
     int state = 0, count = 0, x = 0, y = 0;
     platform::mouse_press_info(button, &state, &count, &x, &y);
     if (count != 0) {
         ButtonX = int16_t(x);
         ButtonY = int16_t(y);
-        return 1;
+        return kMousePress;
     }
     platform::mouse_release_info(button, &state, &count, &x, &y);
     if (count != 0) {
         ButtonX = int16_t(x);
         ButtonY = int16_t(y);
-        return 2;
+        return kMouseRelease;
     }
-    return 0;
+    return kMouseNoEvent;
 }
 
 void mouse_window(int x1, int y1, int x2, int y2) {

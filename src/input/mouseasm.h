@@ -9,6 +9,16 @@ extern int16_t MouseButtonStatus;
 extern int16_t MouseX, MouseY;
 extern int16_t ButtonX, ButtonY;
 
+// What get_mouse_event reports for a button since the last query (MOUSE_TYPE::last_event):
+// nothing, a press or a release. A press is reported before a release of the same query.
+enum : int16_t {
+    kMouseNoEvent = 0,
+    kMousePress = 1,
+    kMouseRelease = 2,
+};
+// The MouseButtonStatus bit of the left button while it is down.
+inline constexpr int16_t kMouseLeftDown = 0x01;
+
 int mouse_init();
 void mouse_remove();
 void get_mouse_pos();

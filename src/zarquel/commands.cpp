@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr short kAltX = 0x2D;
-constexpr short kAltS = 0x1F;
-
 const char* module_message() {
     return df_err_code >= 0 && df_err_code < DF_ERR_COUNT ? df_err_msg[df_err_code]
                                                           : "Unknown error";

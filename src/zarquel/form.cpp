@@ -393,15 +393,14 @@ class StatusLine {
     }
     void skip(int cells) { at_ += cells; }
     void draw() const {
-        mouse.hide();
+        const HiddenPointer pointer_hidden;
         for (int x = kFirst; x <= kLast; ++x)
             put_cell(x, ZQ_STATUS_ROW, characters_[x], attributes_[x]);
-        mouse.show();
     }
 
   private:
     static constexpr int kFirst = 2;
-    static constexpr int kLast = 79;
+    static constexpr int kLast = platform::kScreenColumns - 1;
     uint8_t characters_[kLast + 1] = {};
     uint8_t attributes_[kLast + 1] = {};
     int at_ = 3;

@@ -4,6 +4,7 @@
 // the table comes first and goes last, and each window outlives the widgets it links.
 #include "zarquel/zarquel.h"
 #include "foundation/init_order.h"
+#include "platform/video.h"
 
 const char* const zarquel_title = "Zarquel v0.0b";
 const char* const zarquel_credit = "by the Zarquel developers, see README.md";
@@ -28,7 +29,8 @@ int16_t picker_slot = -1;
 ZQ_INIT_EDITOR MAGICDEF_TYPE deffile;
 
 // 2. The form.
-ZQ_INIT_EDITOR WINDOW_TEXT main_window(1, 1, 80, 50, zarquel_title, def_colors);
+ZQ_INIT_EDITOR WINDOW_TEXT main_window(1, 1, platform::kScreenColumns, platform::kTallRows,
+                                       zarquel_title, def_colors);
 
 // 3. The command buttons: black frame, red caption, cyan face.
 ZQ_INIT_EDITOR BUTTON_TEXT save_button(1, 1, 8, 3, 1, "Save", menu_save, 0, 4, 3);

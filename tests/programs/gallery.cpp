@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int16_t kAltX = 0x2D;
 constexpr uint8_t kDesktop = 0x17;
 constexpr uint8_t kStatusLine = 0x70;
 

@@ -148,7 +148,7 @@ int main() {
         platform::poll_input();
         const uint16_t character = GetKey();
         if (scan_key != 0) remember(character);
-        if (character == 0x1B) break;
+        if (character == kCharEsc) break;
     }
     keyboard.destroy();
     platform::set_text_mode(platform::kStandardRows);

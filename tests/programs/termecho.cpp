@@ -63,20 +63,21 @@ int main() {
                           keyboard.key_char, keyboard.key_code, (flags & platform::kShiftAny) != 0,
                           (flags & platform::kCtrl) != 0, (flags & platform::kAlt) != 0);
             say(line);
-            if (keyboard.get_alt_key(0x10)) break;
+            if (keyboard.get_alt_key(scan_of_letter('Q'))) break;
         }
         for (int button = 1; button <= 2; ++button) {
             const int other = mouse.get_event(button);
             if (other) {
                 std::snprintf(line, sizeof line, "MOUSE %s button=%d x=%d y=%d",
-                              other == 1 ? "press" : "release", button, mouse.buttonx(),
+                              other == kMousePress ? "press" : "release", button, mouse.buttonx(),
                               mouse.buttony());
                 say(line);
             }
         }
         if (event) {
             std::snprintf(line, sizeof line, "MOUSE %s button=0 x=%d y=%d",
-                          event == 1 ? "press" : "release", mouse.buttonx(), mouse.buttony());
+                          event == kMousePress ? "press" : "release", mouse.buttonx(),
+                          mouse.buttony());
             say(line);
         }
         if (mouse.x() != last_x || mouse.y() != last_y) {

@@ -33,7 +33,7 @@ int ScriptTest::type_script(const std::string& script) {
             continue;
         }
         if (c == '<') {
-            screen.key(8, kScanBackspace);
+            screen.key(kCharBackspace, kScanBackspace);
         } else if (c == '#') {
             screen.extended(kScanDown);
         } else {

@@ -8,5 +8,5 @@ int16_t Max_Double_Click_Time = 15;
 void spend_modal_input() {
     keyboard.key_char = 0;
     keyboard.key_code = 0;
-    mouse.last_event = 0;
+    mouse.last_event = kMouseNoEvent;
 }

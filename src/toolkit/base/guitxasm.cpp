@@ -28,10 +28,10 @@ void copy_row(long first, int cells, uint8_t* row, bool screen_to_buffer) {
 void copy(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* buffer, bool screen_to_buffer) {
     if (!buffer || w <= 0 || h <= 0) return;
     // The row number is an 8-bit quantity, as on the PC: rows 1 to 256.
-    long first = long(uint8_t(y - 1)) * 80 + (x - 1);
+    long first = long(uint8_t(y - 1)) * platform::kScreenColumns + (x - 1);
     for (int r = 0; r < h; ++r) {
         copy_row(first, w, buffer + std::size_t(r) * w * 2, screen_to_buffer);
-        first += 80;
+        first += platform::kScreenColumns;
     }
 }
 

@@ -7,7 +7,7 @@
 uint8_t* screen_ptr = platform::video_memory;
 uint8_t* textvga_ptr = nullptr;
 
-unsigned char line_chars[3][10] = {
+const unsigned char line_chars[3][10] = {
     {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
     {0xDA, 0xC0, 0xBF, 0xD9, 0xB4, 0xC3, 0xC1, 0xC2, 0xC4, 0xB3},
     {0xC9, 0xC8, 0xBB, 0xBC, 0xB4, 0xB9, 0xCA, 0xCB, 0xCD, 0xBA},
@@ -42,12 +42,13 @@ struct ScreenInit {
 ZQ_INIT_SCREEN ScreenInit screen_init;
 
 uint8_t* cell(int x, int y) {
-    return textvga_ptr + ((y - 1) * 80 + (x - 1)) * 2;
+    return textvga_ptr + ((y - 1) * platform::kScreenColumns + (x - 1)) * 2;
 }
 } // namespace
 
 bool on_screen(int x, int y) {
-    return textvga_ptr && x >= 1 && x <= 80 && y >= 1 && y <= get_screenheight();
+    return textvga_ptr && x >= 1 && x <= platform::kScreenColumns && y >= 1 &&
+           y <= get_screenheight();
 }
 
 void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
@@ -55,10 +56,6 @@ void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
     uint8_t* c = cell(x, y);
     c[0] = character;
     c[1] = attribute;
-}
-
-void put_attr(int x, int y, uint8_t attribute) {
-    if (on_screen(x, y)) cell(x, y)[1] = attribute;
 }
 
 uint8_t cell_char(int x, int y) {

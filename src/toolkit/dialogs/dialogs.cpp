@@ -1,11 +1,9 @@
 #include "toolkit/dialogs/dialogs.h"
 
-#include <cctype>
-#include <cstdarg>
+#include "toolkit/dialogs/dialog_parts.h"
+
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -13,36 +11,31 @@
 
 namespace {
 
-template <typename T, typename... Args> T* make_part(const char* detail, Args&&... args) {
-    T* part = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!part) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
-    return part;
+// The width the message needs: its widest line and a blank on either side.
+int16_t message_width(const char* message, int least) {
+    return clamp16(w_strlen(message) + 2, least, 78);
 }
 
-// Formats into the dialog's message buffer; a message that does not fit is cut.
-void format_message(char (&message)[kDialogMessageSize], const char* format, va_list args) {
-    message[0] = '\0';
-    if (format) std::vsnprintf(message, sizeof message, format, args);
+} // namespace
+
+BUTTON_TEXT* dialog_button(const char* detail, int16_t width, const char* caption) {
+    return create_object<BUTTON_TEXT>(detail, width, int16_t(1), caption, nullptr, nullptr,
+                                      altbut_colors);
 }
 
-// One turn of a dialog's loop: the mouse, the keyboard, then the window.
+void place_message(WINDOW_TYPE* window, LABEL_TYPE* label, int16_t x, int16_t y, const char* title,
+                   const char* message) {
+    window->move(x, y);
+    window->change_title(title);
+    label->change_text(message);
+}
+
 GUI_RETURN dialog_turn(WINDOW_TYPE* window) {
     mouse.get_event(0);
     mouse.get_pos();
     keyboard.check();
     return window->event_loop();
 }
-
-int16_t clamp(int value, int low, int high) {
-    return int16_t(value < low ? low : value > high ? high : value);
-}
-
-// The width the message needs: its widest line and a blank on either side.
-int16_t message_width(const char* message, int least) {
-    return clamp(w_strlen(message) + 2, least, 78);
-}
-
-} // namespace
 
 // ---- Message box ----------------------------------------------------------------------
 
@@ -51,36 +44,25 @@ MESSAGE_TYPE::~MESSAGE_TYPE() {
 }
 
 void MESSAGE_TYPE::destroy() {
-    // The window goes first: emptying it writes the links of the parts.
-    delete window;
-    delete label;
-    delete button;
-    window = nullptr;
-    label = nullptr;
-    button = nullptr;
+    delete_parts(window, label, button);
     button_index = -1;
 }
 
 MESSAGE_TEXT::MESSAGE_TEXT() {
-    button = make_part<BUTTON_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", int16_t(8),
-                                    int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
-    label = make_part<LABEL_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *label (%d)", "", gray_colors);
+    button = dialog_button("MESSAGE_TEXT::MESSAGE_TEXT() - *button (%d)", 8, "Ok");
+    window = create_object<WINDOW_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *window (%d)", int16_t(1),
+                                        int16_t(1), int16_t(40), int16_t(7), "", altdef_colors);
+    label =
+        create_object<LABEL_TEXT>("MESSAGE_TEXT::MESSAGE_TEXT() - *label (%d)", "", gray_colors);
     button_index = window->open(20, 4, button);
     window->open(10, 2, label);
 }
 
 void MESSAGE_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
     if (!window || !label || !button) return;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
-    label->change_text(message);
+    ZQ_FORMAT_ARGS(message, format);
+    place_message(window, label, at_x, at_y, title, message);
     window->draw();
     for (;;) {
         const GUI_RETURN r = dialog_turn(window);
@@ -98,26 +80,17 @@ PROMPT_TYPE::~PROMPT_TYPE() {
 }
 
 void PROMPT_TYPE::destroy() {
-    delete window;
-    delete label;
-    delete yes_button;
-    delete no_button;
-    window = nullptr;
-    label = nullptr;
-    yes_button = nullptr;
-    no_button = nullptr;
+    delete_parts(window, label, yes_button, no_button);
     yes_index = -1;
     no_index = -1;
 }
 
 PROMPT_TEXT::PROMPT_TEXT() {
-    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", int16_t(7),
-                                        int16_t(1), "Yes", nullptr, nullptr, altbut_colors);
-    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", int16_t(6),
-                                       int16_t(1), "No", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(7), "", def_colors);
-    label = make_part<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
+    yes_button = dialog_button("PROMPT_TEXT::PROMPT_TEXT() - *yes_button (%d)", 7, "Yes");
+    no_button = dialog_button("PROMPT_TEXT::PROMPT_TEXT() - *no_button (%d)", 6, "No");
+    window = create_object<WINDOW_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *window (%d)", int16_t(1),
+                                        int16_t(1), int16_t(40), int16_t(7), "", def_colors);
+    label = create_object<LABEL_TEXT>("PROMPT_TEXT::PROMPT_TEXT() - *label (%d)", "", gray_colors);
     yes_index = window->open(12, 5, yes_button);
     no_index = window->open(28, 5, no_button);
     window->open(10, 2, label);
@@ -125,14 +98,9 @@ PROMPT_TEXT::PROMPT_TEXT() {
 
 boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const char* format, ...) {
     if (!window || !label || !yes_button || !no_button) return 0;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
-    label->change_text(message);
+    ZQ_FORMAT_ARGS(message, format);
+    place_message(window, label, at_x, at_y, title, message);
     window->draw();
     boolean answer = 0;
     for (;;) {
@@ -146,7 +114,7 @@ boolean PROMPT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, const c
             answered = true;
         }
         // The typed letter comes last and wins over a button in the same turn.
-        const int typed = std::tolower(keyboard.key_char & 0xFF);
+        const char typed = lower_ascii(char(keyboard.key_char & 0xFF));
         if (typed == 'y') {
             answer = 1;
             answered = true;
@@ -168,33 +136,21 @@ INPUT_TYPE::~INPUT_TYPE() {
 }
 
 void INPUT_TYPE::destroy() {
-    delete window;
-    delete label;
-    delete ok_button;
-    delete cancel_button;
-    delete field;
-    window = nullptr;
-    label = nullptr;
-    ok_button = nullptr;
-    cancel_button = nullptr;
-    field = nullptr;
+    delete_parts(window, label, ok_button, cancel_button, field);
     ok_index = -1;
     cancel_index = -1;
     field_index = -1;
 }
 
 INPUT_TEXT::INPUT_TEXT() {
-    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", int16_t(8),
-                                       int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    cancel_button =
-        make_part<BUTTON_TEXT>("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", int16_t(8),
-                               int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
-    window = make_part<WINDOW_TEXT>("INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1),
-                                    int16_t(1), int16_t(40), int16_t(9), "", boolean(1), boolean(1),
-                                    int16_t(7), int16_t(0), int16_t(15), int16_t(1));
-    label = make_part<LABEL_TEXT>("INPUT_TEXT::INPUT_TEXT() - *label (%d)", "", gray_colors);
-    field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT::INPUT_TEXT() - *field (%d)", int16_t(15),
-                                       "Enter Value:", alttext_colors);
+    ok_button = dialog_button("INPUT_TEXT::INPUT_TEXT() - *ok_button (%d)", 8, "Ok");
+    cancel_button = dialog_button("INPUT_TEXT::INPUT_TEXT() - *cancel_button (%d)", 8, "Cancel");
+    window = create_object<WINDOW_TEXT>(
+        "INPUT_TEXT::INPUT_TEXT() - *window (%d)", int16_t(1), int16_t(1), int16_t(40), int16_t(9),
+        "", boolean(1), boolean(1), int16_t(7), int16_t(0), int16_t(15), int16_t(1));
+    label = create_object<LABEL_TEXT>("INPUT_TEXT::INPUT_TEXT() - *label (%d)", "", gray_colors);
+    field = create_object<TEXT_FIELD_TEXT>("INPUT_TEXT::INPUT_TEXT() - *field (%d)", int16_t(15),
+                                           "Enter Value:", alttext_colors);
     ok_index = window->open(6, 6, ok_button);
     cancel_index = window->open(16, 6, cancel_button);
     field_index = window->open(28, 4, field);
@@ -204,14 +160,9 @@ INPUT_TEXT::INPUT_TEXT() {
 boolean INPUT_TYPE::open(int16_t at_x, int16_t at_y, const char* title, char* buffer, int16_t max,
                          const char* format, ...) {
     if (!window || !label || !ok_button || !cancel_button || !field) return 0;
-    window->move(at_x, at_y);
-    window->change_title(title);
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
-    label->change_text(message);
+    ZQ_FORMAT_ARGS(message, format);
+    place_message(window, label, at_x, at_y, title, message);
 
     // The field shows `max` columns and takes max - 1 characters, so that the answer and
     // its terminator fit the caller's buffer; the field's text block follows its width.
@@ -253,7 +204,7 @@ void lay_out(MESSAGE_TYPE& dialog, const char* message) {
     window.width = int16_t(w + 5);
     dialog.label->x = int16_t(window.x + 2);
     dialog.button->x = 37;
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 8);
     window.height = int16_t(lines + 8);
     window.y = int16_t((screen_height - lines - 8) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);
@@ -265,10 +216,7 @@ void lay_out(MESSAGE_TYPE& dialog, const char* message) {
 void msg_window(const char* title, const char* format, ...) {
     MESSAGE_TEXT dialog;
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     lay_out(dialog, message);
     // Shown as it stands: the message is text now, never a format.
     dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
@@ -277,10 +225,7 @@ void msg_window(const char* title, const char* format, ...) {
 void error_window(const char* title, const char* format, ...) {
     MESSAGE_TEXT dialog;
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
     // MESSAGE_TEXT built these parts as text widgets.
     auto* window = static_cast<WINDOW_TEXT*>(dialog.window);
     window->init(1, 1, 40, 7, "", err_colors);
@@ -295,10 +240,7 @@ boolean prompt_window(const char* title, const char* format, ...) {
     PROMPT_TEXT dialog;
     const int screen_height = get_screenheight();
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
 
     WINDOW_TYPE& window = *dialog.window;
     window.back_color = 7;
@@ -322,7 +264,7 @@ boolean prompt_window(const char* title, const char* format, ...) {
     dialog.label->x = int16_t(window.x + 2);
     dialog.yes_button->x = 32;
     dialog.no_button->x = 48;
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 8);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 8);
     window.height = int16_t(lines + 8);
     window.y = int16_t((screen_height - lines - 8) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);
@@ -335,15 +277,12 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
     INPUT_TEXT dialog;
     const int screen_height = get_screenheight();
     char message[kDialogMessageSize];
-    va_list args;
-    va_start(args, format);
-    format_message(message, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(message, format);
 
     const int title_length = dialog.field->title ? int(std::strlen(dialog.field->title)) : 0;
     int16_t w = message_width(message, 20);
-    // The field never shows more than 79 columns, however large the buffer.
-    const int needed = title_length + clamp(max, 0, 79) + 4;
+    // The field never shows more than its widest, however large the buffer.
+    const int needed = title_length + clamp16(max, 0, TEXT_FIELD::kMaxWidth) + 4;
     if (needed > w) w = int16_t(needed);
 
     WINDOW_TYPE& window = *dialog.window;
@@ -353,7 +292,7 @@ boolean input_window(char* buffer, int16_t max, const char* title, const char* f
     dialog.ok_button->x = 32;
     dialog.cancel_button->x = 45;
     dialog.field->x = int16_t(window.x + title_length + 6);
-    const int16_t lines = clamp(w_strhgt(message), 0, screen_height - 9);
+    const int16_t lines = clamp16(w_strhgt(message), 0, screen_height - 9);
     window.height = int16_t(lines + 9);
     window.y = int16_t((screen_height - lines - 9) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);

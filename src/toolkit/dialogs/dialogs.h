@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
+#include "foundation/format.h"
 #include "toolkit/base/gui_base.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/label.h"
 #include "toolkit/widgets/textfield.h"
 #include "toolkit/widgets/window.h"
-
-#define ZQ_PRINTF(format_arg, first_arg) __attribute__((format(printf, format_arg, first_arg)))
 
 // The dialogs format their message into a buffer of this size; longer text is cut.
 constexpr int kDialogMessageSize = 256;

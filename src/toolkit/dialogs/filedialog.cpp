@@ -5,15 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <utility>
 
 #include "foundation/dbllist.h"
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
-#include "input/mouse.h"
 #include "platform/dos.h"
+#include "toolkit/dialogs/dialog_parts.h"
 
 namespace {
 
@@ -22,20 +20,6 @@ namespace {
 constexpr int kPathBytes = 4096;
 constexpr int kNameBytes = kFileDialogNameChars + 1;
 constexpr int kMaxDrives = 26; // A: to Z:
-
-template <typename T, typename... Args> T* make_part(const char* detail, Args&&... args) {
-    T* part = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!part) bug("Could not allocate memory for pointer!", detail, int(sizeof(T)));
-    return part;
-}
-
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-char upper_ascii(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
 
 // The current directory, or an empty text when the system cannot say.
 void read_current_dir(char* buffer, int size) {
@@ -95,14 +79,7 @@ class KeepCurrentDirectory {
 
 FILEDIAG_TYPE::~FILEDIAG_TYPE() {
     destroy();
-    // The window goes first: emptying it writes the links of the parts.
-    delete window;
-    delete ok_button;
-    delete cancel_button;
-    delete file_list;
-    delete drive_list;
-    delete name_field;
-    delete path_field;
+    delete_parts(window, ok_button, cancel_button, file_list, drive_list, name_field, path_field);
 }
 
 int16_t FILEDIAG_TYPE::move(int16_t new_x, int16_t new_y) {
@@ -243,10 +220,7 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
             path_field->change_text(current);
             path_field->draw();
         }
-        mouse.get_event(0);
-        mouse.get_pos();
-        keyboard.check();
-        const GUI_RETURN r = window->event_loop();
+        const GUI_RETURN r = dialog_turn(window);
         if (r.event == GUI_ACTIVATE) {
             if (r.index == cancel_index) break;
             if (r.index == drives_index) {
@@ -299,21 +273,19 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
 // ---- FILE_TEXT -----------------------------------------------------------------------------
 
 FILE_TEXT::FILE_TEXT() {
-    ok_button = make_part<BUTTON_TEXT>("FILE_TEXT::FILE_TEXT() - *ok_button (%d)", int16_t(8),
-                                       int16_t(1), "Ok", nullptr, nullptr, altbut_colors);
-    cancel_button =
-        make_part<BUTTON_TEXT>("FILE_TEXT::FILE_TEXT() - *cancel_button (%d)", int16_t(8),
-                               int16_t(1), "Cancel", nullptr, nullptr, altbut_colors);
-    name_field = make_part<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *name_field (%d)",
-                                            int16_t(kNameBytes), "", alttext_colors);
-    file_list = make_part<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *file_list (%d)", int16_t(15),
-                                     int16_t(10), list_colors);
-    drive_list = make_part<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *drive_list (%d)", int16_t(5),
-                                      int16_t(5), list_colors);
-    window = make_part<WINDOW_TEXT>("FILE_TEXT::FILE_TEXT() - *window (%d)", int16_t(1), int16_t(1),
-                                    int16_t(30), int16_t(18), "Load", altdef_colors);
-    auto* path = make_part<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *path_field (%d)",
-                                            int16_t(24), "", gray_colors);
+    ok_button = dialog_button("FILE_TEXT::FILE_TEXT() - *ok_button (%d)", 8, "Ok");
+    cancel_button = dialog_button("FILE_TEXT::FILE_TEXT() - *cancel_button (%d)", 8, "Cancel");
+    name_field = create_object<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *name_field (%d)",
+                                                int16_t(kNameBytes), "", alttext_colors);
+    file_list = create_object<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *file_list (%d)", int16_t(15),
+                                         int16_t(10), list_colors);
+    drive_list = create_object<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *drive_list (%d)", int16_t(5),
+                                          int16_t(5), list_colors);
+    window =
+        create_object<WINDOW_TEXT>("FILE_TEXT::FILE_TEXT() - *window (%d)", int16_t(1), int16_t(1),
+                                   int16_t(30), int16_t(18), "Load", altdef_colors);
+    auto* path = create_object<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *path_field (%d)",
+                                                int16_t(24), "", gray_colors);
     path->enabled = 0;
     path->text_fore = 8; // dark grey: it shows, it does not take input
     path_field = path;

@@ -10,6 +10,11 @@
 #include "platform/video.h"
 
 namespace {
+// The shadow right of and below a raised button (code page 437 half and full blocks).
+constexpr uint8_t kShadowTop = 0xDC;    // beside the top row
+constexpr uint8_t kShadowSide = 0xDB;   // beside the rows below it
+constexpr uint8_t kShadowBottom = 0xDF; // under the button
+
 // The attribute with its foreground made white, keeping its background.
 uint8_t white_on(uint8_t attribute) {
     return uint8_t((attribute & 0xF0) | 0x0F);
@@ -63,7 +68,7 @@ void BUTTON_TYPE::activate() {
 int16_t BUTTON_TYPE::check() {
     if (!enabled || !visible) return 0;
     const int event = mouse.last_event;
-    if (event == 0) {
+    if (event == kMouseNoEvent) {
         // Without an event the pointer's place alone decides: sliding on with the mouse
         // button held sinks the button, sliding off raises it without activating it.
         if (over(mouse.x(), mouse.y())) {
@@ -88,12 +93,12 @@ int16_t BUTTON_TYPE::check() {
         return 0;
     }
     if (!over(mouse.buttonx(), mouse.buttony())) return 0;
-    if (event == 1 && !pressed) {
+    if (event == kMousePress && !pressed) {
         pressed = 1;
         draw();
         return GUI_FOCUS;
     }
-    if (event == 2 && pressed) {
+    if (event == kMouseRelease && pressed) {
         activate();
         return GUI_ACTIVATE;
     }
@@ -136,9 +141,9 @@ void BUTTON_TEXT::init(int16_t new_x, int16_t new_y, int16_t new_width, int16_t 
     y = new_y;
     width = new_width;
     height = new_height;
-    face_attr = uint8_t(16 * back);
-    border_attr = uint8_t(16 * back + (border_fore & 15));
-    text_attr = uint8_t(16 * back + (text_fore & 15));
+    face_attr = attribute_of(0, back);
+    border_attr = attribute_of(border_fore & 15, back);
+    text_attr = attribute_of(text_fore & 15, back);
     pressed = 0;
     border = new_border;
     action = new_action;
@@ -164,7 +169,7 @@ void BUTTON_TEXT::got_focus() {
 
 void BUTTON_TEXT::draw() {
     if (!visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     const int16_t stored_x = x;
     // A pressed button is drawn one column to the right, without its shadow.
     if (pressed) x = int16_t(x + 1);
@@ -187,11 +192,11 @@ void BUTTON_TEXT::draw() {
     }
 
     if (!pressed) {
-        put_cell(x + width, y, 0xDC, shadow);
+        put_cell(x + width, y, kShadowTop, shadow);
         for (int row = y + 1; row < y + height; ++row)
-            put_cell(x + width, row, 0xDB, shadow);
+            put_cell(x + width, row, kShadowSide, shadow);
         platform::set_cursor_position(x + 1, y + height);
-        fill_cells(x + 1, y + height, width, 0xDF, shadow);
+        fill_cells(x + 1, y + height, width, kShadowBottom, shadow);
     } else {
         const uint8_t wipe = uint8_t(shadow | (caption_attr & 0x0F));
         for (int row = y; row < y + height; ++row)
@@ -200,7 +205,6 @@ void BUTTON_TEXT::draw() {
     }
 
     x = stored_x;
-    mouse.show();
 }
 
 void BUTTON_TEXT::draw_border() {
@@ -208,16 +212,16 @@ void BUTTON_TEXT::draw_border() {
     const uint8_t a = lit ? white_on(border_attr) : border_attr;
     const int right = x + width - 1;
     const int bottom = y + height - 1;
-    mouse.hide();
-    put_cell(x, y, 0xDA, a);
-    fill_cells(x + 1, y, width - 2, 0xC4, a);
-    put_cell(right, y, 0xBF, a);
+    const unsigned char* const line = line_chars[kSingleLine];
+    const HiddenPointer pointer_hidden;
+    put_cell(x, y, line[kFrameTopLeft], a);
+    fill_cells(x + 1, y, width - 2, line[kFrameHorizontal], a);
+    put_cell(right, y, line[kFrameTopRight], a);
     for (int row = y + 1; row < bottom; ++row) {
-        put_cell(x, row, 0xB3, a);
-        put_cell(right, row, 0xB3, a);
+        put_cell(x, row, line[kFrameVertical], a);
+        put_cell(right, row, line[kFrameVertical], a);
     }
-    put_cell(x, bottom, 0xC0, a);
-    fill_cells(x + 1, bottom, width - 2, 0xC4, a);
-    put_cell(right, bottom, 0xD9, a);
-    mouse.show();
+    put_cell(x, bottom, line[kFrameBottomLeft], a);
+    fill_cells(x + 1, bottom, width - 2, line[kFrameHorizontal], a);
+    put_cell(right, bottom, line[kFrameBottomRight], a);
 }

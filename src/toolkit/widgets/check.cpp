@@ -7,6 +7,10 @@
 #include "input/mouse.h"
 #include "toolkit/base/screen.h"
 
+namespace {
+constexpr uint8_t kTick = 0xFB; // the square root sign of code page 437
+} // namespace
+
 // ---- CHECK_TYPE -----------------------------------------------------------------------
 
 CHECK_TYPE::CHECK_TYPE() {
@@ -35,7 +39,7 @@ void CHECK_TYPE::draw() {
 
 // Only a press on the tick cell itself counts; the title is not a target.
 int16_t CHECK_TYPE::check() {
-    if (!enabled || !visible || mouse.last_event != 1) return 0;
+    if (!enabled || !visible || mouse.last_event != kMousePress) return 0;
     if (mouse.x() != x || mouse.y() != y) return 0;
     value = value ? 0 : 1;
     draw_value();
@@ -70,14 +74,12 @@ void CHECK_TEXT::draw_title() {
     // Characters that would land left of column 1 are not shown.
     const std::size_t hidden = start < 1 ? std::size_t(1 - start) : 0;
     if (hidden >= length) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_text(int(start + long(hidden)), y, title + hidden, int(length - hidden),
-             uint8_t(title_fore + 16 * title_back));
-    mouse.show();
+             attribute_of(title_fore, title_back));
 }
 
 void CHECK_TEXT::draw_value() {
-    mouse.hide();
-    put_cell(x, y, value ? 0xFB : 0x20, uint8_t(box_attr & 0xFF));
-    mouse.show();
+    const HiddenPointer pointer_hidden;
+    put_cell(x, y, value ? kTick : ' ', uint8_t(box_attr & 0xFF));
 }

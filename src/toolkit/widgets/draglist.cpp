@@ -1,17 +1,13 @@
 #include "toolkit/widgets/draglist.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/video.h"
 #include "toolkit/base/guitxasm.h"
-
-namespace {
-constexpr uint8_t kUpArrow = 24;
-constexpr uint8_t kDownArrow = 25;
-} // namespace
 
 // ---- DRAGLIST_TYPE ----------------------------------------------------------------------
 
@@ -136,7 +132,7 @@ int16_t DRAGLIST_TYPE::check() {
     const int event = mouse.last_event;
     const int px = mouse.x();
     const int py = mouse.y();
-    if (event == 1 && px == button_x() && py == button_y()) {
+    if (event == kMousePress && px == button_x() && py == button_y()) {
         if (text_active) {
             text_field->lost_focus();
             text_active = 0;
@@ -144,7 +140,7 @@ int16_t DRAGLIST_TYPE::check() {
         return is_open ? close_list() : open_list();
     }
     // Anywhere but the open list and the field's row above it dismisses the list.
-    if (is_open && (event == 1 || event == 2) &&
+    if (is_open && (event == kMousePress || event == kMouseRelease) &&
         (px < list->x || px > list->x + list->width || py < list->y - 1 ||
          py > list->y + list->height)) {
         return close_list();
@@ -177,9 +173,8 @@ int16_t DRAGLIST_TYPE::process_keys() {
 // ---- DRAGLIST_TEXT ----------------------------------------------------------------------
 
 DRAGLIST_TEXT::DRAGLIST_TEXT() {
-    text_field = new (std::nothrow) TEXT_FIELD_TEXT();
-    list = new (std::nothrow) LIST_TEXT();
-    if (!text_field || !list) bug("Could not allocate memory for pointer!", "::DRAGLIST_TEXT()");
+    text_field = create_object<TEXT_FIELD_TEXT>("::DRAGLIST_TEXT()");
+    list = create_object<LIST_TEXT>("::DRAGLIST_TEXT()");
     button_fore = 4;
     button_back = 14;
     text_field->change_width(10);
@@ -243,31 +238,29 @@ void DRAGLIST_TEXT::init(int16_t width, int16_t lines, const char* title, int16_
 
 void DRAGLIST_TEXT::draw_button() {
     if (!visible || !text_field) return;
-    const uint8_t a = uint8_t((has_focus ? 15 : button_fore) + 16 * button_back);
-    mouse.hide();
-    put_cell(button_x(), button_y(), is_open ? kUpArrow : kDownArrow, a);
-    mouse.show();
+    const uint8_t a = attribute_of(has_focus ? 15 : button_fore, button_back);
+    const HiddenPointer pointer_hidden;
+    put_cell(button_x(), button_y(), is_open ? kUpArrowGlyph : kDownArrowGlyph, a);
 }
 
 void DRAGLIST_TEXT::capture_back() {
     std::free(back_buffer);
     back_buffer = nullptr;
     if (!list || list->width <= 0 || list->height <= 0) return;
-    // One screen's worth at most: the rows wrap at 80 columns and end after row 256.
-    back_width = list->width > 80 ? int16_t(80) : list->width;
-    back_height = list->height > 256 ? int16_t(256) : list->height;
+    // One screen's worth at most: the rows wrap at the screen's width and end with the
+    // text buffer.
+    back_width = std::min<int16_t>(list->width, platform::kScreenColumns);
+    back_height = std::min<int16_t>(list->height, platform::kBufferRows);
     back_x = list->x;
     back_y = list->y;
     back_buffer = create_ptr(uint16_t(back_width * back_height * 2 + 1), nullptr);
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     get_asmtext(back_x, back_y, back_width, back_height, reinterpret_cast<uint8_t*>(back_buffer));
-    mouse.show();
 }
 
 void DRAGLIST_TEXT::replace_back() {
     if (!back_buffer || !visible) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_asmtext(back_x, back_y, back_width, back_height,
                 reinterpret_cast<const uint8_t*>(back_buffer));
-    mouse.show();
 }

@@ -64,11 +64,11 @@ void LABEL_TEXT::init(const char* new_text, COLOR_TYPE colors) {
 // Painted also while hidden: the owner decides where a label shows.
 void LABEL_TEXT::draw() {
     if (!text) return;
-    const uint8_t attribute = uint8_t(fore + 16 * back);
+    const uint8_t attribute = attribute_of(fore, back);
     const int last_row = get_screenheight();
     int column = x;
     int row = y;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     for (const char* p = text; *p && row <= last_row; ++p) {
         if (*p == '\n') {
             column = x;
@@ -77,5 +77,4 @@ void LABEL_TEXT::draw() {
             put_cell(column++, row, uint8_t(*p), attribute);
         }
     }
-    mouse.show();
 }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -36,19 +35,6 @@ int compare_name(const DBLENTRY* entry, const char* name, std::size_t length) {
     const int order = std::memcmp(entry->body, name, mine < length ? mine : length);
     if (order != 0) return order;
     return mine < length ? -1 : mine > length ? 1 : 0;
-}
-
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
-}
-
-// Case is ignored for the letters of ASCII; every other byte matches only itself.
-uint8_t folded(uint8_t c) {
-    return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
-}
-
-int16_t clamp16(int32_t n) {
-    return int16_t(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
 }
 
 } // namespace
@@ -91,66 +77,55 @@ void LIST_TYPE::insert_sorted(const char* name, const void* body, unsigned size)
     entries.add_current(body, size);
 }
 
+namespace {
+// An entry's body, made for `place` and freed after it: the name and its terminator, and
+// for a dual entry (`value` given) the value, least significant byte first.
+template <typename Place> void with_body(const char* name, const int32_t* value, Place place) {
+    const std::size_t length = strnlen(name, kMaxName);
+    const std::size_t size = length + 1 + (value ? 4 : 0);
+    char* body = create_ptr(uint16_t(size), nullptr);
+    std::memcpy(body, name, length);
+    if (value) {
+        const uint32_t bits = uint32_t(*value);
+        for (int i = 0; i < 4; ++i)
+            body[length + 1 + i] = char(uint8_t(bits >> (8 * i)));
+    }
+    place(body, unsigned(size));
+    std::free(body);
+}
+} // namespace
+
 int16_t LIST_TYPE::add_tail(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    entries.add_tail(body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { entries.add_tail(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_head(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    entries.add_head(body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { entries.add_head(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_sort(const char* name) {
     if (!name) return 0;
-    const std::size_t length = strnlen(name, kMaxName);
-    char* body = create_ptr(uint16_t(length + 1), nullptr);
-    std::memcpy(body, name, length);
-    insert_sorted(name, body, unsigned(length + 1));
-    std::free(body);
+    with_body(name, nullptr,
+              [&](const char* body, unsigned size) { insert_sorted(name, body, size); });
     return inserted();
 }
 
-namespace {
-// A dual entry's body: the name, its terminator and the value, least significant byte
-// first.
-char* dual_body(const char* name, int32_t value, std::size_t* size) {
-    const std::size_t length = strnlen(name, kMaxName);
-    *size = length + 5;
-    char* body = create_ptr(uint16_t(*size), nullptr);
-    std::memcpy(body, name, length);
-    const uint32_t bits = uint32_t(value);
-    for (int i = 0; i < 4; ++i)
-        body[length + 1 + i] = char(uint8_t(bits >> (8 * i)));
-    return body;
-}
-} // namespace
-
 int16_t LIST_TYPE::add_dual_tail(const char* name, int32_t value) {
     if (!name) return 0;
-    std::size_t size = 0;
-    char* body = dual_body(name, value, &size);
-    entries.add_tail(body, unsigned(size));
-    std::free(body);
+    with_body(name, &value, [&](const char* body, unsigned size) { entries.add_tail(body, size); });
     return inserted();
 }
 
 int16_t LIST_TYPE::add_dual_sort(const char* name, int32_t value) {
     if (!name) return 0;
-    std::size_t size = 0;
-    char* body = dual_body(name, value, &size);
-    insert_sorted(name, body, unsigned(size));
-    std::free(body);
+    with_body(name, &value,
+              [&](const char* body, unsigned size) { insert_sorted(name, body, size); });
     return inserted();
 }
 
@@ -249,7 +224,7 @@ int16_t LIST_TYPE::find_from(int32_t start) {
         const uint8_t* name = reinterpret_cast<const uint8_t*>(bytes_of(entry->body));
         bool match = length >= std::size_t(find_length);
         for (int k = 0; match && k < find_length; ++k)
-            match = folded(name[k]) == folded(uint8_t(find_text[k]));
+            match = lower_ascii(char(name[k])) == lower_ascii(find_text[k]);
         if (match) return move_abs(int16_t((start + i) % n)) ? GUI_CHANGED : GUI_NONE;
         entry = entry->next ? entry->next : entries.head;
     }
@@ -319,7 +294,9 @@ int16_t LIST_TYPE::check() {
     const int c = mouse.buttonx();
     const int r = mouse.buttony();
     const int right = with_bar ? x + width : x + width + 1;
-    if (c < x || c > right || r < y || r > y + height + 1 || (event != 1 && event != 2)) return 0;
+    if (c < x || c > right || r < y || r > y + height + 1 ||
+        (event != kMousePress && event != kMouseRelease))
+        return 0;
 
     const int32_t now = int32_t(platform::bios_ticks());
     const int16_t clicked = clamp16(int32_t(top) + r - y);
@@ -329,7 +306,7 @@ int16_t LIST_TYPE::check() {
         find_length = 0;
         return GUI_CHANGED;
     }
-    if (clicked != selected || event == 1) return GUI_FOCUS;
+    if (clicked != selected || event == kMousePress) return GUI_FOCUS;
     // A release on the selected entry: the second one soon after the first is a double
     // click. The tick counter starts again at midnight, so a time from before it is old.
     const int32_t since = now - click_time;
@@ -352,11 +329,7 @@ void LIST_TEXT::default_colors() {
 }
 
 void LIST_TEXT::create_bar() {
-    bar = new (std::nothrow) SCROLL_TEXT();
-    if (!bar) {
-        bug("Could not allocate memory for pointer!", "LIST_TEXT() - *bar (%d)",
-            int(sizeof(SCROLL_TEXT)));
-    }
+    bar = create_object<SCROLL_TEXT>("LIST_TEXT() - *bar (%d)");
     bar->x = int16_t(x + width - 1);
     bar->y = y;
     bar->height = height;
@@ -420,25 +393,27 @@ void LIST_TEXT::draw() {
         bar->max = count() > 0 ? int16_t(count() - 1) : 0;
         bar->value = selected < 0 ? 0 : selected;
     }
-    const uint8_t plain = attribute(fore, back);
+    const uint8_t plain = attribute_of(fore, back);
     const uint8_t chosen =
-        has_focus ? attribute(focus_fore, focus_back) : attribute(select_fore, select_back);
+        has_focus ? attribute_of(focus_fore, focus_back) : attribute_of(select_fore, select_back);
     const int inner = width - 2;
 
-    mouse.hide();
-    int row = 0;
-    for (const DBLENTRY* entry = entry_at(top); entry && row < lines; entry = entry->next, ++row) {
-        const uint8_t a = top + row == selected ? chosen : plain;
-        const int r = y + row;
-        fill_cells(x, r, width, ' ', a);
-        if (inner > 0) {
-            const std::size_t length = name_length(entry);
-            const int shown = length < std::size_t(inner) ? int(length) : inner;
-            put_text(x + 1, r, bytes_of(entry->body), shown, a);
+    {
+        const HiddenPointer pointer_hidden;
+        int row = 0;
+        for (const DBLENTRY* entry = entry_at(top); entry && row < lines;
+             entry = entry->next, ++row) {
+            const uint8_t a = top + row == selected ? chosen : plain;
+            const int r = y + row;
+            fill_cells(x, r, width, ' ', a);
+            if (inner > 0) {
+                const std::size_t length = name_length(entry);
+                const int shown = length < std::size_t(inner) ? int(length) : inner;
+                put_text(x + 1, r, bytes_of(entry->body), shown, a);
+            }
         }
+        for (; row < lines; ++row)
+            fill_cells(x, y + row, width, ' ', plain);
     }
-    for (; row < lines; ++row)
-        fill_cells(x, y + row, width, ' ', plain);
-    mouse.show();
     if (bar) bar->draw();
 }

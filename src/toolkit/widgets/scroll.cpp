@@ -1,23 +1,14 @@
 #include "toolkit/widgets/scroll.h"
 
+#include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "toolkit/base/screen.h"
 
 namespace {
 
-constexpr uint8_t kUpArrow = 24;
-constexpr uint8_t kDownArrow = 25;
 constexpr uint8_t kTrack = 177;
 constexpr uint8_t kThumb = 254;
-
-// Sums of a value and a step are formed in full width and kept in the 16-bit range, so
-// that a step past either end of it cannot wrap around.
-int16_t clamp16(int64_t n) {
-    if (n < INT16_MIN) return INT16_MIN;
-    if (n > INT16_MAX) return INT16_MAX;
-    return int16_t(n);
-}
 
 } // namespace
 
@@ -156,11 +147,11 @@ int16_t SCROLL_TYPE::check() {
     if (!dragging && !on_bar(c, r)) return 0;
 
     const int16_t thumb = thumb_row();
-    if (r == thumb && event == 1) {
+    if (r == thumb && event == kMousePress) {
         dragging = 1;
         return GUI_FOCUS;
     }
-    if (dragging && event == 2) {
+    if (dragging && event == kMouseRelease) {
         dragging = 0;
         return 0;
     }
@@ -190,8 +181,8 @@ int16_t SCROLL_TYPE::check() {
     } else {
         return 0; // on the thumb, without a press
     }
-    if (event == 1) return GUI_FOCUS;
-    if (event != 2) return 0;
+    if (event == kMousePress) return GUI_FOCUS;
+    if (event != kMouseRelease) return 0;
     // A step is taken once per click, when the button comes up.
     change_absvalue(clamp16(int32_t(value) + step));
     return GUI_CHANGED;
@@ -237,10 +228,10 @@ SCROLL_TEXT::SCROLL_TEXT(const int16_t new_x, const int16_t new_y, const int16_t
 }
 
 uint8_t SCROLL_TEXT::plain() const {
-    return uint8_t(fore + 16 * back);
+    return attribute_of(fore, back);
 }
 uint8_t SCROLL_TEXT::lit() const {
-    return uint8_t(16 * back + 15);
+    return attribute_of(15, back);
 }
 
 int16_t SCROLL_TEXT::find_y(int16_t v) {
@@ -263,40 +254,37 @@ int16_t SCROLL_TEXT::find_value(int16_t r) {
 
 void SCROLL_TEXT::draw() {
     if (!visible) return;
-    mouse.hide();
-    put_cell(x, y, kUpArrow, plain());
-    for (int row = y + 1; row <= y + height - 2; ++row)
-        put_cell(x, row, kTrack, plain());
-    put_cell(x, y + height - 1, kDownArrow, plain());
-    mouse.show();
+    {
+        const HiddenPointer pointer_hidden;
+        put_cell(x, y, kUpArrowGlyph, plain());
+        for (int row = y + 1; row <= y + height - 2; ++row)
+            put_cell(x, row, kTrack, plain());
+        put_cell(x, y + height - 1, kDownArrowGlyph, plain());
+    }
     update_button();
 }
 
 void SCROLL_TEXT::update_button() {
     if (!visible || height <= 2) return;
     button_y = thumb_row();
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, button_y, kThumb, button_lit ? lit() : plain());
-    mouse.show();
 }
 
 void SCROLL_TEXT::clear_button() {
     if (!visible || height <= 2) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     put_cell(x, thumb_row(), kTrack, plain());
-    mouse.show();
 }
 
 void SCROLL_TEXT::update_uarrow() {
     if (!visible) return;
-    mouse.hide();
-    put_cell(x, y, kUpArrow, uarrow_lit ? lit() : plain());
-    mouse.show();
+    const HiddenPointer pointer_hidden;
+    put_cell(x, y, kUpArrowGlyph, uarrow_lit ? lit() : plain());
 }
 
 void SCROLL_TEXT::update_darrow() {
     if (!visible) return;
-    mouse.hide();
-    put_cell(x, y + height - 1, kDownArrow, darrow_lit ? lit() : plain());
-    mouse.show();
+    const HiddenPointer pointer_hidden;
+    put_cell(x, y + height - 1, kDownArrowGlyph, darrow_lit ? lit() : plain());
 }

@@ -10,11 +10,6 @@
 
 namespace {
 constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;
-constexpr int16_t kAltY = 0x15; // the scan code of Y, read with Alt held
-
-int16_t clamp16(int n) {
-    return int16_t(std::clamp(n, int(INT16_MIN), int(INT16_MAX)));
-}
 
 int length_of(const char* line) {
     return line ? int(strnlen(line, kLineChars)) : 0;
@@ -30,10 +25,6 @@ int last_break(const char* text, int from, int to) {
         if (is_break(text[i])) return i;
     }
     return -1;
-}
-
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
 }
 } // namespace
 
@@ -415,12 +406,12 @@ int16_t TEXTBOX_TYPE::check() {
     const int px = mouse.x();
     const int py = mouse.y();
     if (px < x || px > x + width - 1 || py < y || py > y + height - 1) return 0;
-    if (mouse.last_event == 1) {
+    if (mouse.last_event == kMousePress) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return has_focus ? GUI_CHANGED : GUI_FOCUS;
     }
-    if (mouse.button_status() & 1) {
+    if (mouse.button_status() & kMouseLeftDown) {
         move_mouse(int16_t(px), int16_t(py));
         display_cursor();
         return GUI_CHANGED;
@@ -452,8 +443,8 @@ TEXTBOX_TEXT::~TEXTBOX_TEXT() = default;
 void TEXTBOX_TEXT::draw() {
     if (!visible) return;
     if (has_border) draw_border();
-    const uint8_t a = attribute(fore, back);
-    mouse.hide();
+    const uint8_t a = attribute_of(fore, back);
+    const HiddenPointer pointer_hidden;
     const DBLENTRY* entry = entry_at(top);
     for (int row = 0; row < height; ++row) {
         fill_cells(x, y + row, width, ' ', a);
@@ -463,7 +454,6 @@ void TEXTBOX_TEXT::draw() {
         }
     }
     if (has_focus) display_cursor();
-    mouse.show();
 }
 
 void TEXTBOX_TEXT::display_cursor() {
@@ -473,7 +463,7 @@ void TEXTBOX_TEXT::display_cursor() {
 
 void TEXTBOX_TEXT::got_focus() {
     if (!enabled) return;
-    platform::set_console_attribute(attribute(fore, back));
+    platform::set_console_attribute(attribute_of(fore, back));
     platform::set_cursor_visible(true);
     display_cursor();
 }

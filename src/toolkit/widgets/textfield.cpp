@@ -9,10 +9,12 @@
 #include "platform/video.h"
 
 namespace {
-constexpr int16_t kMaxWidth = 79;
-
-uint8_t attribute(uint8_t fore, uint8_t back) {
-    return uint8_t(fore + 16 * back);
+// A zeroed text block for a field `width` columns wide, holding as much of `text` as the
+// field takes (width - 1 characters).
+char* text_block(const char* text, int16_t width) {
+    char* block = create_ptr(uint16_t(width + 1), nullptr);
+    if (text && width > 1) std::memcpy(block, text, strnlen(text, std::size_t(width - 1)));
+    return block;
 }
 } // namespace
 
@@ -53,11 +55,7 @@ void TEXT_FIELD::change_title(const char* new_title) {
 }
 
 void TEXT_FIELD::change_text(const char* new_text) {
-    char* fresh = create_ptr(uint16_t(width + 1), nullptr);
-    if (new_text && width > 1) {
-        const std::size_t keep = strnlen(new_text, std::size_t(width - 1));
-        std::memcpy(fresh, new_text, keep);
-    }
+    char* fresh = text_block(new_text, width);
     std::free(text);
     text = fresh;
     // A shorter text must not leave the cursor behind its end, or the next key would
@@ -68,11 +66,7 @@ void TEXT_FIELD::change_text(const char* new_text) {
 void TEXT_FIELD::change_width(int16_t new_width) {
     if (new_width < 0) new_width = 0;
     if (new_width > kMaxWidth) new_width = kMaxWidth;
-    char* fresh = create_ptr(uint16_t(new_width + 1), nullptr);
-    if (text && new_width > 1) {
-        const std::size_t keep = strnlen(text, std::size_t(new_width - 1));
-        std::memcpy(fresh, text, keep);
-    }
+    char* fresh = text_block(text, new_width);
     std::free(text);
     text = fresh;
     width = new_width;
@@ -86,7 +80,7 @@ int16_t TEXT_FIELD::move(int16_t new_x, int16_t new_y) {
 }
 
 int16_t TEXT_FIELD::check() {
-    if (!enabled || !visible || mouse.last_event != 2) return 0;
+    if (!enabled || !visible || mouse.last_event != kMouseRelease) return 0;
     const int c = mouse.buttonx();
     const int r = mouse.buttony();
     // The title and the gap before the text count as the field.
@@ -189,25 +183,25 @@ void TEXT_FIELD_TEXT::draw_title() {
     if (!title || !visible) return;
     int start = x - title_length() - 2;
     if (start < 1) start = 1;
-    mouse.hide();
-    put_text(start, y, title, title_length(), attribute(title_fore, title_back));
-    mouse.show();
+    const HiddenPointer pointer_hidden;
+    put_text(start, y, title, title_length(), attribute_of(title_fore, title_back));
 }
 
 void TEXT_FIELD_TEXT::draw_text() {
     if (!text || !visible) return;
-    const uint8_t a = attribute(text_fore, text_back);
-    mouse.hide();
-    put_cell(x - 1, y, ' ', a);
-    fill_cells(x, y, width, ' ', a);
-    put_text(x, y, text, width, a);
-    mouse.show();
+    const uint8_t a = attribute_of(text_fore, text_back);
+    {
+        const HiddenPointer pointer_hidden;
+        put_cell(x - 1, y, ' ', a);
+        fill_cells(x, y, width, ' ', a);
+        put_text(x, y, text, width, a);
+    }
     platform::set_cursor_position(x + cursor, y);
 }
 
 void TEXT_FIELD_TEXT::got_focus() {
     platform::set_cursor_visible(true);
-    platform::set_console_attribute(attribute(text_fore, text_back));
+    platform::set_console_attribute(attribute_of(text_fore, text_back));
     platform::set_cursor_position(text ? x + cursor : x, y);
 }
 

@@ -3,12 +3,16 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
 #include "toolkit/base/gui_base.h"
 #include "toolkit/base/screen.h"
 
 // The logic: the text, the cursor, the editing keys and the mouse hit test.
 class TEXT_FIELD : public BASE_GUI {
   public:
+    // The widest a field can be: one column of the screen stays for the blank before it.
+    static constexpr int16_t kMaxWidth = platform::kScreenColumns - 1;
+
     int16_t width = 8;  // text columns on screen; the text holds width - 1 characters
     int16_t cursor = 0; // place in the text, 0 before the first character
     uint8_t title_fore = 0;

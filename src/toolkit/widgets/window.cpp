@@ -10,8 +10,6 @@
 #include "toolkit/base/guitxasm.h"
 
 namespace {
-constexpr int16_t kTab = 0x0F;
-
 bool tab_stop(const BASE_GUI* widget) {
     return widget->enabled && widget->visible;
 }
@@ -148,10 +146,10 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
     }
 
     bool walked = false;
-    if (keyboard.get_shift_key(kTab)) {
+    if (keyboard.get_shift_key(kScanTab)) {
         candidate = tab_target(true);
         walked = true;
-    } else if (keyboard.key_code == kTab) {
+    } else if (keyboard.key_code == kScanTab) {
         candidate = tab_target(false);
         walked = true;
     }
@@ -178,7 +176,7 @@ GUI_RETURN WINDOW_TYPE::event_loop() {
 }
 
 int16_t WINDOW_TYPE::check() {
-    if (!draggable || mouse.last_event != 1) return 0;
+    if (!draggable || mouse.last_event != kMousePress) return 0;
     const int bx = mouse.buttonx();
     const int by = mouse.buttony();
     const int right = x + width - 1;
@@ -187,7 +185,7 @@ int16_t WINDOW_TYPE::check() {
     const bool on_edge = (by == y || by == bottom) && bx >= x && bx <= right - 1;
     if (!on_side && !on_edge) return 0;
     moveloop();
-    return 2;
+    return GUI_ACTIVATE;
 }
 
 // Follows the pointer until the button comes up; the window's turns wait meanwhile.
@@ -205,7 +203,7 @@ void WINDOW_TYPE::moveloop() {
             px = mx;
             py = my;
         }
-        if (event == 2) break;
+        if (event == kMouseRelease) break;
     }
 }
 
@@ -321,23 +319,24 @@ boolean WINDOW_TEXT::fits(int16_t& nx, int16_t& ny, int16_t w, int16_t h) {
 }
 
 void WINDOW_TEXT::draw_window() {
-    const uint8_t frame = uint8_t(frame_color + 16 * back_color);
+    const uint8_t frame = attribute_of(frame_color, back_color);
     const int right = x + width - 1;
     const int bottom = y + height - 1;
     const int inner = width - 2;
-    mouse.hide();
-    put_cell(x, y, 0xC9, frame);
-    fill_cells(x + 1, y, inner, 0xCD, frame);
-    put_cell(right, y, 0xBB, frame);
+    const unsigned char* const line = line_chars[kDoubleLine];
+    const HiddenPointer pointer_hidden;
+    put_cell(x, y, line[kFrameTopLeft], frame);
+    fill_cells(x + 1, y, inner, line[kFrameHorizontal], frame);
+    put_cell(right, y, line[kFrameTopRight], frame);
     for (int row = y + 1; row < bottom; ++row) {
-        put_cell(x, row, 0xBA, frame);
+        put_cell(x, row, line[kFrameVertical], frame);
         fill_cells(x + 1, row, inner, ' ', frame);
-        put_cell(right, row, 0xBA, frame);
+        put_cell(right, row, line[kFrameVertical], frame);
     }
     if (bottom > y) {
-        put_cell(x, bottom, 0xC8, frame);
-        fill_cells(x + 1, bottom, inner, 0xCD, frame);
-        put_cell(right, bottom, 0xBC, frame);
+        put_cell(x, bottom, line[kFrameBottomLeft], frame);
+        fill_cells(x + 1, bottom, inner, line[kFrameHorizontal], frame);
+        put_cell(right, bottom, line[kFrameBottomRight], frame);
     }
     // The title keeps a blank on either side and the corners intact: a longer one is cut.
     if (title && width >= 4) {
@@ -345,10 +344,9 @@ void WINDOW_TEXT::draw_window() {
         const int length = int(strnlen(title, std::size_t(room)));
         const int start = x + (width - length) / 2;
         put_cell(start - 1, y, ' ', frame);
-        put_text(start, y, title, length, uint8_t(title_color + 16 * back_color));
+        put_text(start, y, title, length, attribute_of(title_color, back_color));
         put_cell(start + length, y, ' ', frame);
     }
-    mouse.show();
 }
 
 void WINDOW_TEXT::get_back() {
@@ -368,9 +366,8 @@ void WINDOW_TEXT::get_back() {
     saved_width = int16_t(w);
     saved_height = int16_t(h);
     if (w == 0 || h == 0) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     get_asmtext(int16_t(left), int16_t(top), int16_t(w), int16_t(h), back_buffer);
-    mouse.show();
 }
 
 void WINDOW_TEXT::restore(const uint8_t* cells, int left, int top, int w, int h) {
@@ -381,14 +378,13 @@ void WINDOW_TEXT::restore(const uint8_t* cells, int left, int top, int w, int h)
     const int from = std::max(sx, 1);
     const int to = std::min(sx + w - 1, screen_width);
     if (to < from) return;
-    mouse.hide();
+    const HiddenPointer pointer_hidden;
     for (int r = 0; r < h; ++r) {
         const int sy = y + top + r;
         if (sy < 1 || sy > screen_height) continue;
         const uint8_t* row = cells + (std::size_t(r) * std::size_t(w) + std::size_t(from - sx)) * 2;
         put_asmtext(int16_t(from), int16_t(sy), int16_t(to - from + 1), 1, row);
     }
-    mouse.show();
 }
 
 void WINDOW_TEXT::put_back() {

@@ -86,24 +86,24 @@ TEST_F(Keyboard, ModifiedKeysNeedTheirModifier) {
     screen.tab();
     keyboard.check();
     EXPECT_EQ(keyboard.key_code, 0x0F);
-    EXPECT_FALSE(keyboard.get_shift_key(0x0F));
+    EXPECT_FALSE(keyboard.get_shift_key(kScanTab));
     screen.shift_tab();
     keyboard.check();
     EXPECT_EQ(keyboard.key_code, 0x0F);
-    EXPECT_TRUE(keyboard.get_shift_key(0x0F));
-    screen.extended(0x2D, kAlt);
+    EXPECT_TRUE(keyboard.get_shift_key(kScanTab));
+    screen.extended(kAltX, kAlt);
     keyboard.check();
-    EXPECT_TRUE(keyboard.get_alt_key(0x2D));
+    EXPECT_TRUE(keyboard.get_alt_key(kAltX));
     screen.type("x");
     keyboard.check();
     EXPECT_EQ(keyboard.key_char, 'x');
-    EXPECT_FALSE(keyboard.get_alt_key(0x2D));
+    EXPECT_FALSE(keyboard.get_alt_key(kAltX));
 }
 
 TEST_F(Keyboard, OneStrokePerTurnInOrder) {
     // Typed in one burst: each turn sees one key, and a later one does not leak into it.
-    platform::push_key({0, 0x48, 0});
-    platform::push_key({'a', 0x1E, 0});
+    platform::push_key({0, kScanUp, 0});
+    platform::push_key({'a', scan_of_letter('A'), 0});
     keyboard.check();
     EXPECT_TRUE(keyboard.get_up_state());
     keyboard.check();
@@ -115,11 +115,11 @@ TEST_F(Keyboard, OneStrokePerTurnInOrder) {
 }
 
 TEST_F(Keyboard, PressStateConsumesTheKey) {
-    platform::push_key({'y', 0x15, 0});
+    platform::push_key({'y', scan_of_letter('Y'), 0});
     EXPECT_TRUE(keyboard.get_press_state('y'));
-    platform::push_key({'n', 0x31, 0});
-    EXPECT_TRUE(keyboard.get_press_state(0x31));
-    platform::push_key({'n', 0x31, 0});
+    platform::push_key({'n', scan_of_letter('N'), 0});
+    EXPECT_TRUE(keyboard.get_press_state(scan_of_letter('N')));
+    platform::push_key({'n', scan_of_letter('N'), 0});
     EXPECT_FALSE(keyboard.get_press_state('y'));
     EXPECT_FALSE(keyboard.key_hit());
     EXPECT_FALSE(keyboard.get_press_state('y'));
@@ -301,7 +301,7 @@ class Idle : public ScriptTest {};
 // idle all the same: it may sleep until new input comes. On the script screen that shows
 // as the run-out-of-script failure, which a busy loop would never reach.
 TEST_F(Idle, AKeyWaitingUntakenDoesNotKeepAMouseLoopAwake) {
-    platform::push_key({'a', 0x1E, 0});
+    platform::push_key({'a', scan_of_letter('A'), 0});
     bool went_idle = false;
     try {
         for (int poll = 0; poll < 100000; ++poll)
@@ -318,7 +318,7 @@ TEST_F(Idle, AKeyWaitingUntakenDoesNotKeepAMouseLoopAwake) {
 TEST_F(Idle, TakingABacklogIsBusy) {
     // More turns than the script screen lets an idle program poll before it gives up.
     for (int i = 0; i < 3000; ++i)
-        platform::push_key({'a', 0x1E, 0});
+        platform::push_key({'a', scan_of_letter('A'), 0});
     int taken = 0;
     EXPECT_NO_THROW({
         while (platform::pending_keys() > 0) {

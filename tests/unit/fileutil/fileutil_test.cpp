@@ -89,30 +89,26 @@ TEST_F(FileutilTest, ReadFileOfMissingOrEmptyFile) {
     std::free(block);
 }
 
-TEST_F(FileutilTest, ReadFileOf65001BytesEndsTheProgramWithTheReport) {
-    dir.write("huge.bin", std::string(65001, 'a'));
-    EXPECT_EXIT(
-        {
-            if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
-            read_file("huge.bin");
-        },
-        ::testing::ExitedWithCode(0), "");
-    const std::string report = bytes_of("report.txt");
-    EXPECT_NE(report.find("BUG: ERROR: *read_file() can only read files less than 65000b in "
-                          "size!\n    Filename = 'huge.bin' (65001)\n"),
-              std::string::npos)
-        << report;
-}
-
-TEST_F(FileutilTest, ReadTextfileOver65000BytesIsFatalToo) {
-    dir.write("huge.txt", std::string(65001, 'a'));
-    EXPECT_EXIT(
-        {
-            if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
-            read_textfile("huge.txt");
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(bytes_of("report.txt").find("Filename = 'huge.txt' (65001)"), std::string::npos);
+TEST_F(FileutilTest, AWholeFileOf65001BytesEndsTheProgramWithTheReport) {
+    const struct {
+        const char* name;
+        char* (*read)(const char*);
+    } cases[] = {{"huge.bin", read_file}, {"huge.txt", read_textfile}};
+    for (const auto& c : cases) {
+        dir.write(c.name, std::string(65001, 'a'));
+        EXPECT_EXIT(
+            {
+                if (!std::freopen("report.txt", "w", stdout)) std::_Exit(97);
+                c.read(c.name);
+            },
+            ::testing::ExitedWithCode(0), "");
+        const std::string report = bytes_of("report.txt");
+        EXPECT_NE(report.find("BUG: ERROR: *read_file() can only read files less than 65000b in "
+                              "size!\n    Filename = '" +
+                              std::string(c.name) + "' (65001)\n"),
+                  std::string::npos)
+            << report;
+    }
 }
 
 TEST_F(FileutilTest, ReadTextfileTurnsEveryLineEndIntoOneNewline) {

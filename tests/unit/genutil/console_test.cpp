@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/genutil.h"
+#include "platform/keycodes.h"
 #include "platform/script.h"
 #include "platform/video.h"
 #include "scratch_dir.h"
@@ -198,7 +199,7 @@ TEST(YesNo, Answers) {
 }
 
 TEST_F(ConsoleTest, AnExtendedKeyIsNotTakenForALetter) {
-    screen.extended(0x79, platform::kAlt); // Alt+2 carries the code of "y"
+    screen.extended(kAltDigit1 + 1, platform::kAlt); // Alt+2 carries the code of "y"
     screen.type("n");
     EXPECT_EQ(get_yesno(), 1);
 }
@@ -207,9 +208,9 @@ TEST_F(ConsoleTest, LineInputEditsAndEnds) {
     char buffer[11];
     platform::set_cursor_position(5, 4);
     screen.type("abc");
-    screen.key(8, 0x0E); // Backspace
+    screen.key(kCharBackspace, kScanBackspace);
     screen.type("Z");
-    screen.extended(0x48); // Up: ignored, and its code is not a character
+    screen.extended(kScanUp); // Up: ignored, and its code is not a character
     screen.enter();
     EXPECT_TRUE(get_line(buffer, 10));
     EXPECT_STREQ(buffer, "abZ");

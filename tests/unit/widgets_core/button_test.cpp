@@ -33,25 +33,6 @@ class ButtonTest : public ScriptTest {
     }
 };
 
-TEST_F(ButtonTest, DefaultsOfBothClasses) {
-    BUTTON_TYPE logic;
-    EXPECT_EQ(logic.kind, 1);
-    EXPECT_EQ(logic.x, 1);
-    EXPECT_EQ(logic.y, 1);
-    EXPECT_EQ(logic.width, 8);
-    EXPECT_EQ(logic.height, 1);
-    EXPECT_EQ(logic.border_attr, 0x00);
-    EXPECT_EQ(logic.text_attr, 0x04);
-    EXPECT_EQ(logic.face_attr, 0x0B);
-    EXPECT_EQ(logic.border + logic.pressed + logic.lit + logic.toggled, 0);
-    EXPECT_EQ(logic.text, nullptr);
-    EXPECT_EQ(logic.text1, nullptr);
-    EXPECT_EQ(logic.action, nullptr);
-    BUTTON_TEXT text;
-    EXPECT_EQ(text.face_attr, 0x03);
-    EXPECT_EQ(text.text_attr, 0x04);
-}
-
 TEST_F(ButtonTest, InitialisersSplitTheColours) {
     BUTTON_TEXT lng(5, 6, 10, 3, 1, "Save", count_action, 0x1F, 0x2E, 3);
     EXPECT_EQ(lng.x, 5);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_support.h"
+#include "platform/keycodes.h"
 #include "toolkit/guitext.h"
 
 namespace {
@@ -325,7 +326,7 @@ TEST_F(DialogTest, InputNeverWritesMoreThanTheBufferHolds) {
     // Four bytes of room: the field takes three characters and the answer fits.
     char buffer[8] = "ab";
     std::memset(buffer + 4, 'X', 4);
-    screen.extended(0x4F); // End
+    screen.extended(kScanEnd);
     screen.type("cdef");
     screen.enter();
     run([&] { input_window(buffer, 4, "Input", "Code?"); });

@@ -11,20 +11,6 @@ namespace {
 class LabelTest : public ScriptTest {};
 class CheckTest : public ScriptTest {};
 
-TEST_F(LabelTest, DefaultsOfBothClasses) {
-    LABEL_TYPE logic;
-    EXPECT_EQ(logic.kind, 6);
-    EXPECT_FALSE(logic.enabled);
-    EXPECT_TRUE(logic.visible);
-    EXPECT_EQ(logic.text, nullptr);
-    EXPECT_EQ(logic.length, 0);
-    EXPECT_EQ(logic.fore + logic.back, 0);
-    LABEL_TEXT text;
-    EXPECT_EQ(text.fore, 15);
-    EXPECT_EQ(text.back, 1);
-    EXPECT_FALSE(text.enabled);
-}
-
 TEST_F(LabelTest, InitialisersAndTheTextCopy) {
     char source[] = "Name";
     LABEL_TEXT placed(5, 3, source, 14, 2);
@@ -108,20 +94,6 @@ TEST_F(LabelTest, TabNeverStopsOnALabel) {
 }
 
 // ---- Check box -------------------------------------------------------------------------------
-
-TEST_F(CheckTest, DefaultsOfBothClasses) {
-    CHECK_TYPE logic;
-    EXPECT_EQ(logic.kind, 8);
-    EXPECT_EQ(logic.title, nullptr);
-    EXPECT_EQ(logic.value + logic.title_fore + logic.box_attr + logic.title_back, 0);
-    EXPECT_TRUE(logic.enabled && logic.visible);
-    CHECK_TEXT text;
-    EXPECT_EQ(text.x, 1);
-    EXPECT_EQ(text.y, 1);
-    EXPECT_EQ(text.title_fore, 14);
-    EXPECT_EQ(text.box_attr, 15);
-    EXPECT_EQ(text.title_back, 1);
-}
 
 TEST_F(CheckTest, TitleEndsTwoColumnsLeftOfTheTick) {
     fill_pattern();

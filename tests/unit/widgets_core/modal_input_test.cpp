@@ -56,7 +56,7 @@ TEST_F(ModalInput, EnterThatChoosesAnEntryReachesNoOtherWidget) {
     const int button_x = magic.x + 16, button_y = magic.y;
     EXPECT_EQ(screen.char_at(button_x, button_y), 0x19); // the down arrow
     screen.click(button_x, button_y);
-    screen.extended(0x50); // Down
+    screen.extended(kScanDown);
     screen.enter();
     run([&] {
         for (int turn = 0; turn < 40; ++turn)

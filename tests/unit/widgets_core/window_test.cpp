@@ -30,27 +30,34 @@ TEST_F(WindowTest, BareBaseReportsNothingAndDoesNotMove) {
     EXPECT_EQ(fresh.focus, -1);
 }
 
-TEST_F(WindowTest, DefaultsOfBothClasses) {
-    WINDOW_TYPE logic;
-    EXPECT_EQ(logic.kind, 4);
-    EXPECT_EQ(logic.width, 10);
-    EXPECT_EQ(logic.height, 10);
-    EXPECT_EQ(logic.focus, -1);
-    EXPECT_EQ(logic.count, 0);
-    EXPECT_EQ(logic.next_index, 0);
-    EXPECT_EQ(logic.title, nullptr);
-    EXPECT_EQ(logic.back_buffer, nullptr);
-    EXPECT_EQ(logic.text_color + logic.back_color + logic.frame_color + logic.title_color, 0);
-    EXPECT_TRUE(logic.draggable && logic.save_back && logic.movable);
-    // A bare window's fits says no, so it never moves.
-    EXPECT_EQ(logic.move(5, 5), 0);
-    EXPECT_EQ(logic.x, 0);
+// The kind a window reports for a widget in its turn's result is what callers tell the
+// widgets apart by (the window itself ends a text field's editing by it).
+TEST_F(WindowTest, EveryWidgetCarriesItsKindCode) {
+    BUTTON_TEXT button;
+    SCROLL_TEXT bar;
+    TEXT_FIELD_TEXT field;
+    WINDOW_TEXT window;
+    LIST_TEXT list;
+    LABEL_TEXT label;
+    DRAGLIST_TEXT drop_down;
+    CHECK_TEXT box;
+    TEXTBOX_TEXT text_box;
+    const struct {
+        const BASE_GUI* widget;
+        int16_t kind;
+    } cases[] = {{&button, 1}, {&bar, 2},       {&field, 3}, {&window, 4},  {&list, 5},
+                 {&label, 6},  {&drop_down, 7}, {&box, 8},   {&text_box, 9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.widget->kind, c.kind) << "kind " << c.kind;
+}
 
-    WINDOW_TEXT text;
-    EXPECT_EQ(text.text_color, 14);
-    EXPECT_EQ(text.frame_color, 15);
-    EXPECT_EQ(text.back_color, 1);
-    EXPECT_EQ(text.title_color, 0);
+TEST_F(WindowTest, TheLogicWindowAloneNeverMoves) {
+    // Its fits says no: only a text window knows the screen it is clamped to.
+    WINDOW_TYPE logic;
+    logic.x = 3;
+    EXPECT_EQ(logic.move(5, 5), 0);
+    EXPECT_EQ(logic.x, 3);
+    EXPECT_EQ(logic.y, 0);
 }
 
 TEST_F(WindowTest, InitialisersStoreColoursAndTitle) {

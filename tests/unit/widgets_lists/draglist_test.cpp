@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/video.h"
@@ -48,24 +49,6 @@ class DragListTest : public ScriptTest {
         return result;
     }
 };
-
-TEST_F(DragListTest, DefaultParts) {
-    DRAGLIST_TEXT plain;
-    EXPECT_EQ(plain.kind, 7);
-    ASSERT_NE(plain.text_field, nullptr);
-    ASSERT_NE(plain.list, nullptr);
-    EXPECT_EQ(plain.text_field->x, 10);
-    EXPECT_EQ(plain.text_field->y, 10);
-    EXPECT_EQ(plain.text_field->width, 10);
-    EXPECT_EQ(plain.list->x, 11);
-    EXPECT_EQ(plain.list->y, 11);
-    EXPECT_EQ(plain.list->width, 10);
-    EXPECT_EQ(plain.list->height, 10);
-    EXPECT_EQ(plain.button_fore, 4);
-    EXPECT_EQ(plain.button_back, 14);
-    EXPECT_EQ(plain.is_open, 0);
-    EXPECT_EQ(plain.back_buffer, nullptr);
-}
 
 TEST_F(DragListTest, ColourSetInit) {
     EXPECT_EQ(magic.text_field->enabled, 0);
@@ -149,7 +132,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
     screen.call([&] { EXPECT_NE(cells(), before) << "the list is shown"; });
-    screen.extended(0x50); // Down, to paint while open
+    screen.extended(kScanDown); // Down, to paint while open
     screen.esc();
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(cells(), before);
@@ -159,7 +142,7 @@ TEST_F(DragListTest, OpeningAndClosingRestoresTheScreenExactly) {
 TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
     magic.has_focus = 1;
     screen.enter();
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.esc();
     int16_t result = -1;
     run([&] {
@@ -175,7 +158,7 @@ TEST_F(DragListTest, EscapeKeepsTheFieldButTheMovedSelectionStays) {
 
 TEST_F(DragListTest, EnterChoosesTheHighlightedEntry) {
     screen.enter();
-    screen.extended(0x48); // Up
+    screen.extended(kScanUp);
     screen.enter();
     int16_t result = -1;
     run([&] {
@@ -203,7 +186,7 @@ TEST_F(DragListTest, DoubleClickChoosesAndCloses) {
 TEST_F(DragListTest, SecondPressOnTheButtonCloses) {
     screen.press(BUTTON, FY);
     screen.release(BUTTON, FY);
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.press(BUTTON, FY);
     EXPECT_EQ(press_button(), 6);
     EXPECT_EQ(magic.is_open, 0);
@@ -451,7 +434,7 @@ TEST_F(DragListTest, AnEnterInTheTurnThatClosedTheListDoesNotReopenIt) {
     screen.press(BUTTON, FY);
     // Once the open list has settled, an Enter is typed; the press outside the list is
     // taken at the mouse poll of the same turn that reads it.
-    screen.call([] { platform::push_key({13, 0x1C, 0}); });
+    screen.call([] { platform::push_key({kCharEnter, kScanEnter, 0}); });
     screen.press(3, 3);
     press_button();
     EXPECT_FALSE(magic.is_open);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "script_fixture.h"
 #include "toolkit/guitext.h"
@@ -118,8 +119,8 @@ TEST_F(InWindowTest, TabReachesTheListAndItsKeysReportChanges) {
     const std::vector<GUI_RETURN> tabs = turns(2);
     EXPECT_EQ(tabs[1].focus, list_index);
     EXPECT_EQ(screen.attr_at(12, 8), 0x70) << "the selected row in the focus colours";
-    screen.extended(0x50);
-    screen.extended(0x51);
+    screen.extended(kScanDown);
+    screen.extended(kScanPgDn);
     screen.enter();
     const std::vector<GUI_RETURN> r = turns(3);
     EXPECT_EQ(r[0].index, list_index);
@@ -165,8 +166,8 @@ TEST_F(InWindowTest, DropDownOpensInsideTheTurnAndReportsTheChoice) {
         EXPECT_EQ(screen.text(44, 7, 7), "Unknown");
         EXPECT_EQ(screen.char_at(58, 6), 24);
     });
-    screen.extended(0x50);
-    screen.extended(0x50);
+    screen.extended(kScanDown);
+    screen.extended(kScanDown);
     screen.enter();
     const std::vector<GUI_RETURN> r = turns(1);
     EXPECT_EQ(r[0].index, magic_index);
@@ -183,7 +184,7 @@ TEST_F(InWindowTest, DropDownOpenedWithEnterAndClosedWithEscape) {
     screen.tab();
     screen.tab();
     screen.enter();
-    screen.extended(0x50);
+    screen.extended(kScanDown);
     screen.esc();
     const std::vector<GUI_RETURN> r = turns(4);
     EXPECT_EQ(r[2].focus, magic_index);

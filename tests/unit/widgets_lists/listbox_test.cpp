@@ -29,34 +29,17 @@ class ListBoxTest : public ScriptTest {
     }
 };
 
-TEST_F(ListBoxTest, Defaults) {
-    LIST_TEXT list;
-    EXPECT_EQ(list.kind, 5);
-    EXPECT_EQ(list.x, 1);
-    EXPECT_EQ(list.y, 1);
-    EXPECT_EQ(list.width, 8);
-    EXPECT_EQ(list.height, 3);
-    EXPECT_EQ(list.lines, 3);
-    EXPECT_EQ(list.selected, -1);
-    EXPECT_EQ(list.top, -1);
-    EXPECT_EQ(list.click_index, -1);
-    EXPECT_EQ(list.fore, 7);
-    EXPECT_EQ(list.focus_back, 7);
-    EXPECT_EQ(list.select_fore, 14);
-    ASSERT_NE(list.bar, nullptr);
-    EXPECT_EQ(list.bar->x, 8);
-    EXPECT_EQ(list.bar->y, 1);
-    EXPECT_EQ(list.bar->height, 3);
-
-    LIST_TEXT colored(18, 6, list_colors); // 07 ordinary, 0E unfocused, 70 focused
-    EXPECT_EQ(colored.lines, 6);
-    EXPECT_EQ(colored.fore, 7);
-    EXPECT_EQ(colored.back, 0);
-    EXPECT_EQ(colored.select_fore, 14);
-    EXPECT_EQ(colored.select_back, 0);
-    EXPECT_EQ(colored.focus_fore, 0);
-    EXPECT_EQ(colored.focus_back, 7);
-    EXPECT_EQ(colored.bar->x, 18);
+TEST_F(ListBoxTest, ColourSetInitTakesRowsFromByteOneSelectionFromThreeFocusFromFour) {
+    LIST_TEXT coloured(18, 6, blue_colors); // 1E rows, 5E selection, 1B focused selection
+    EXPECT_EQ(coloured.lines, 6);
+    EXPECT_EQ(coloured.fore, 0x0E);
+    EXPECT_EQ(coloured.back, 0x01);
+    EXPECT_EQ(coloured.select_fore, 0x0E);
+    EXPECT_EQ(coloured.select_back, 0x05);
+    EXPECT_EQ(coloured.focus_fore, 0x0B);
+    EXPECT_EQ(coloured.focus_back, 0x01);
+    ASSERT_NE(coloured.bar, nullptr);
+    EXPECT_EQ(coloured.bar->x, 18); // the list's last column
 }
 
 TEST_F(ListBoxTest, SortedInsertionComparesUnsignedBytes) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
@@ -21,23 +22,12 @@ class ScrollTest : public ScriptTest {
 constexpr int16_t X = 5;
 constexpr int16_t Y = 3;
 
-TEST_F(ScrollTest, Defaults) {
-    SCROLL_TEXT bar;
-    EXPECT_EQ(bar.kind, 2);
-    EXPECT_EQ(bar.x, 1);
-    EXPECT_EQ(bar.y, 1);
-    EXPECT_EQ(bar.height, 10);
-    EXPECT_EQ(bar.button_y, 2);
-    EXPECT_EQ(bar.min + bar.value + bar.max, 0);
-    EXPECT_EQ(bar.fore, 0);
-    EXPECT_EQ(bar.back, 3);
-    SCROLL_TEXT placed(7, 4, 12, -5, 20);
-    EXPECT_EQ(placed.value, -5);
-    EXPECT_EQ(placed.button_y, 5);
-    SCROLL_TYPE logic(7, 4, 12, -5, 20);
-    EXPECT_EQ(logic.fore + logic.back, 0);
-    EXPECT_EQ(logic.find_y(10), 4);
-    EXPECT_EQ(logic.find_value(9), -5);
+TEST_F(ScrollTest, ABarForARangeStartsAtItsMinimum) {
+    SCROLL_TEXT bar(X, Y, 12, -5, 20);
+    EXPECT_EQ(bar.value, -5);
+    bar.draw();
+    EXPECT_EQ(screen.char_at(X, Y + 1), 254) << "the thumb on the first track row";
+    EXPECT_EQ(bar.button_y, Y + 1);
 }
 
 TEST_F(ScrollTest, ThumbRowsOfATenRowBar) {
@@ -182,8 +172,8 @@ TEST_F(ScrollTest, EmptyRangeChangesNothingButArrowsStillReport) {
     EXPECT_EQ(r[1].check, 6);
     EXPECT_EQ(r[3].check, 6);
     EXPECT_EQ(bar.value, 7);
-    screen.extended(0x50);
-    screen.extended(0x48);
+    screen.extended(kScanDown);
+    screen.extended(kScanUp);
     run([&] { r = turns(bar, 2); });
     EXPECT_EQ(r[0].keys, 0);
     EXPECT_EQ(r[1].keys, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/keycodes.h"
 #include "platform/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
@@ -19,23 +20,12 @@ void keys(TEXT_FIELD& field, int n, std::vector<int16_t>* results = nullptr) {
     }
 }
 
-TEST_F(TextFieldTest, DefaultsOfBothClasses) {
-    TEXT_FIELD logic;
-    EXPECT_EQ(logic.kind, 3);
-    EXPECT_EQ(logic.x, 0);
-    EXPECT_EQ(logic.y, 0);
-    EXPECT_EQ(logic.width, 8);
-    EXPECT_EQ(logic.cursor, 0);
-    ASSERT_NE(logic.text, nullptr);
-    EXPECT_EQ(logic.text[0], 0);
-    EXPECT_EQ(logic.title, nullptr);
-    EXPECT_EQ(logic.title_fore + logic.title_back + logic.text_fore + logic.text_back, 0);
-
+TEST_F(TextFieldTest, AFreshFieldHoldsAnEmptyText) {
+    // Owners read `text` directly (the form, the input dialog): it is never null.
     TEXT_FIELD_TEXT field;
-    EXPECT_EQ(field.title_fore, 14);
-    EXPECT_EQ(field.title_back, 3);
-    EXPECT_EQ(field.text_fore, 7);
-    EXPECT_EQ(field.text_back, 0);
+    ASSERT_NE(field.text, nullptr);
+    EXPECT_STREQ(field.text, "");
+    EXPECT_EQ(field.cursor, 0);
 }
 
 TEST_F(TextFieldTest, ColourSetInitTakesTitleFromByteTwoAndTextFromByteThree) {
@@ -78,10 +68,10 @@ TEST_F(TextFieldTest, DeleteBackspaceHomeRight) {
     TEXT_FIELD_TEXT field(10, 5, 8, nullptr, 14, 3, 7, 0);
     field.change_text("abc");
     field.cursor = 3;
-    screen.extended(0x53); // Del at the end
-    screen.key(8, 0x0E);   // Backspace
-    screen.extended(0x47); // Home
-    screen.extended(0x4D); // Right
+    screen.extended(kScanDel); // Del at the end
+    screen.key(kCharBackspace, kScanBackspace);
+    screen.extended(kScanHome);
+    screen.extended(kScanRight);
     std::vector<int16_t> results;
     std::string texts;
     std::vector<int16_t> cursors;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kDown = 0x50, kUp = 0x48;
-
 std::string current_dir() {
     char buffer[4096];
     return platform::dos_getcwd(buffer, sizeof buffer) ? buffer : "<unknown>";
@@ -39,7 +37,7 @@ std::string repeat(const std::string& piece, int n) {
 
 void backspaces(platform::ScriptScreen& screen, int n) {
     for (int i = 0; i < n; ++i)
-        screen.key(8, 0x0E);
+        screen.key(kCharBackspace, kScanBackspace);
 }
 
 // Empties the name entry whatever its cursor: a new text puts the cursor at its start.
@@ -206,10 +204,10 @@ TEST_F(FileDialogTest, TheNameFollowsTheListAndEnterChoosesTheFile) {
     char dir[101] = "";
     for (int i = 0; i < 4; ++i)
         screen.tab(); // name, Ok, Cancel, file list
-    screen.extended(kDown);
+    screen.extended(kScanDown);
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 6), "\\GAMES"); });
-    screen.extended(kDown);
-    screen.extended(kDown);
+    screen.extended(kScanDown);
+    screen.extended(kScanDown);
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 6), "a.def "); });
     screen.enter();
     EXPECT_EQ(run_dialog(name, dir), 1);
@@ -329,8 +327,8 @@ TEST_F(FileDialogTest, ParentOfTheRootChangesNothing) {
     char dir[101] = "C:\\";
     for (int i = 0; i < 4; ++i)
         screen.tab();
-    screen.extended(kDown);
-    screen.extended(kUp); // "\.." into the name entry
+    screen.extended(kScanDown);
+    screen.extended(kScanUp); // "\.." into the name entry
     screen.call([&] { EXPECT_EQ(screen.text(28, 18, 4), "\\.. "); });
     screen.enter();
     screen.call([&] {
@@ -364,7 +362,7 @@ TEST_F(FileDialogTest, ParentOfTheRootKeepsTheListAsItWas) {
     for (int i = 0; i < 4; ++i)
         screen.tab(); // name, Ok, Cancel, the file list
     for (int i = 0; i < down; ++i)
-        screen.extended(kDown);
+        screen.extended(kScanDown);
     int16_t selected = -1, top = -1;
     std::vector<std::string> listed;
     screen.call([&] {

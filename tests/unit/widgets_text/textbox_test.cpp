@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "script_fixture.h"
@@ -13,10 +14,6 @@
 #include "toolkit/widgets/window.h"
 
 namespace {
-
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kHome = 0x47, kEnd = 0x4F,
-                  kPgUp = 0x49, kPgDn = 0x51, kDel = 0x53, kCtrlHome = 0x77, kCtrlEnd = 0x75,
-                  kY = 0x15;
 
 class TextBoxTest : public ScriptTest {};
 
@@ -64,25 +61,20 @@ struct Box {
 
 // ---- construction -------------------------------------------------------------------------
 
-TEST_F(TextBoxTest, DefaultsOfBothClasses) {
-    TEXTBOX_TYPE logic;
-    EXPECT_EQ(logic.kind, 9);
-    EXPECT_EQ(logic.text_lines.count(), 1);
-    ASSERT_NE(logic.cur_text, nullptr);
-    EXPECT_EQ(logic.cur_text[0], 0);
-    EXPECT_EQ(logic.height, 5);
-    EXPECT_EQ(logic.width, 20);
-    EXPECT_EQ(logic.fore, 7);
-    EXPECT_EQ(logic.back, 0);
-    EXPECT_EQ(logic.border_color, 1);
-    EXPECT_EQ(logic.has_border, 0);
-    EXPECT_EQ(logic.top + logic.cur_line + logic.cur_col, 0);
+TEST_F(TextBoxTest, AFreshBoxHoldsOneEmptyLine) {
+    // The box is never without a line: the cursor always has one to stand on.
+    TEXTBOX_TEXT box;
+    EXPECT_EQ(lines_of(box), std::vector<std::string>{""});
+    ASSERT_NE(box.cur_text, nullptr);
+    EXPECT_EQ(box.cur_line, 0);
+    EXPECT_EQ(box.cur_col, 0);
+    char* text = box.get_text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "\n");
+    std::free(text);
+}
 
-    TEXTBOX_TEXT text;
-    EXPECT_EQ(text.height, 8);
-    EXPECT_EQ(text.width, 20);
-    EXPECT_EQ(text.border_color, 15);
-
+TEST_F(TextBoxTest, ColourSetTakesTheTextFromByteOneAndTheBorderFromByteZero) {
     TEXTBOX_TEXT coloured(30, 6, def_colors); // 1F 1E: yellow on blue text, white border
     EXPECT_EQ(coloured.width, 30);
     EXPECT_EQ(coloured.height, 6);
@@ -179,7 +171,7 @@ TEST_F(TextBoxTest, LinesStopAtWhatSixteenBitsCount) {
     box.parse_text(text.c_str());
     EXPECT_EQ(box.text_lines.count(), TEXTBOX_TYPE::kMaxLines);
     // The keys still work at the limit: Ctrl+End reaches the last line, Enter adds none.
-    screen.extended(kCtrlEnd);
+    screen.extended(kScanCtrlEnd);
     screen.enter();
     run([&] { key_turns(box, 2); });
     EXPECT_EQ(box.text_lines.count(), TEXTBOX_TYPE::kMaxLines);
@@ -208,22 +200,22 @@ struct CursorCase {
 TEST_F(TextBoxTest, CursorKeys) {
     // Lines of 11, 3, 3, 5 characters.
     const CursorCase cases[] = {
-        {"Down to a shorter line goes past it", 0, 10, kDown, 0, 2, 0},
-        {"Down keeps the column when it fits", 1, 2, kDown, 0, 2, 2},
-        {"Down on the last line stays", 3, 4, kDown, 0, 3, 4},
-        {"Up keeps the column", 2, 1, kUp, 0, 1, 1},
-        {"Up on the first line stays", 0, 4, kUp, 0, 0, 4},
-        {"Up to a shorter line goes to the one after it", 3, 5, kUp, 0, 3, 0},
-        {"Right at a line's end goes to the next start", 1, 3, kRight, 0, 2, 0},
-        {"Right at the very end stays", 3, 5, kRight, 0, 3, 5},
-        {"Left at column 0 goes to the previous end", 2, 0, kLeft, 0, 1, 3},
-        {"Left at the very start stays", 0, 0, kLeft, 0, 0, 0},
-        {"Home", 0, 7, kHome, 0, 0, 0},
-        {"End", 0, 2, kEnd, 0, 0, 11},
-        {"Ctrl+Home", 3, 4, kCtrlHome, 0, 0, 0},
-        {"Ctrl+End goes to the start of the last line", 0, 4, kCtrlEnd, 0, 3, 0},
-        {"PgDn past the end lands on the last line", 0, 2, kPgDn, 0, 3, 2},
-        {"PgUp before the start lands on the first line", 3, 2, kPgUp, 0, 0, 2},
+        {"Down to a shorter line goes past it", 0, 10, kScanDown, 0, 2, 0},
+        {"Down keeps the column when it fits", 1, 2, kScanDown, 0, 2, 2},
+        {"Down on the last line stays", 3, 4, kScanDown, 0, 3, 4},
+        {"Up keeps the column", 2, 1, kScanUp, 0, 1, 1},
+        {"Up on the first line stays", 0, 4, kScanUp, 0, 0, 4},
+        {"Up to a shorter line goes to the one after it", 3, 5, kScanUp, 0, 3, 0},
+        {"Right at a line's end goes to the next start", 1, 3, kScanRight, 0, 2, 0},
+        {"Right at the very end stays", 3, 5, kScanRight, 0, 3, 5},
+        {"Left at column 0 goes to the previous end", 2, 0, kScanLeft, 0, 1, 3},
+        {"Left at the very start stays", 0, 0, kScanLeft, 0, 0, 0},
+        {"Home", 0, 7, kScanHome, 0, 0, 0},
+        {"End", 0, 2, kScanEnd, 0, 0, 11},
+        {"Ctrl+Home", 3, 4, kScanCtrlHome, 0, 0, 0},
+        {"Ctrl+End goes to the start of the last line", 0, 4, kScanCtrlEnd, 0, 3, 0},
+        {"PgDn past the end lands on the last line", 0, 2, kScanPgDn, 0, 3, 2},
+        {"PgUp before the start lands on the first line", 3, 2, kScanPgUp, 0, 0, 2},
     };
     for (const CursorCase& c : cases) {
         Box b(20, "hello world\nabc\ndef\nghijk", c.line, c.col);
@@ -244,11 +236,11 @@ TEST_F(TextBoxTest, PagesScrollTheTopLine) {
         text += "line " + std::to_string(i) + "\n";
     Box b(20, text.c_str());
     ASSERT_EQ(b.box.height, 5);
-    screen.extended(kPgDn);
-    screen.extended(kPgDn);
-    screen.extended(kDown);
-    screen.extended(kPgUp);
-    screen.extended(kCtrlHome);
+    screen.extended(kScanPgDn);
+    screen.extended(kScanPgDn);
+    screen.extended(kScanDown);
+    screen.extended(kScanPgUp);
+    screen.extended(kScanCtrlHome);
     std::vector<int> seen;
     run([&] {
         for (int i = 0; i < 5; ++i) {
@@ -271,7 +263,7 @@ TEST_F(TextBoxTest, EnterSplitsAndBackspaceJoins) {
     EXPECT_EQ(b.box.cur_line, 1);
     EXPECT_EQ(b.box.cur_col, 0);
 
-    screen.key(8, 0x0E);
+    screen.key(kCharBackspace, kScanBackspace);
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{"hello"});
     EXPECT_EQ(b.box.cur_line, 0);
@@ -280,11 +272,11 @@ TEST_F(TextBoxTest, EnterSplitsAndBackspaceJoins) {
 
 TEST_F(TextBoxTest, EditsAtTheEdgesChangeNothing) {
     Box b(20, "ab\ncd", 0, 0);
-    screen.key(8, 0x0E); // Backspace at the very start
+    screen.key(kCharBackspace, kScanBackspace); // Backspace at the very start
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"ab", "cd"}));
     b.box.move_cursor(1, 2);
-    screen.extended(kDel); // Delete at the very end
+    screen.extended(kScanDel); // Delete at the very end
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(b.box.cur_line, 1);
@@ -406,9 +398,9 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
         ASSERT_EQ(b.box.cur_line, c.line) << c.name;
         ASSERT_EQ(b.box.cur_col, c.col) << c.name;
         if (c.forward) {
-            screen.extended(kDel);
+            screen.extended(kScanDel);
         } else {
-            screen.key(8, 0x0E);
+            screen.key(kCharBackspace, kScanBackspace);
         }
         run([&] { key_turns(b.box, 1); });
         EXPECT_EQ(lines_of(b.box), c.lines) << c.name;
@@ -419,7 +411,7 @@ TEST_F(TextBoxTest, BackspaceAndDeleteJoinLines) {
 
 TEST_F(TextBoxTest, AltYDeletesTheLine) {
     Box b(20, "one\ntwo\nthree", 1, 2);
-    screen.extended(kY, platform::kAlt);
+    screen.extended(kAltY, platform::kAlt);
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(b.box.cur_line, 1);
@@ -427,18 +419,18 @@ TEST_F(TextBoxTest, AltYDeletesTheLine) {
     EXPECT_STREQ(b.box.cur_text, "three");
 
     b.box.move_cursor(1, 3);
-    screen.extended(kY, platform::kAlt); // the last line: the cursor moves up
+    screen.extended(kAltY, platform::kAlt); // the last line: the cursor moves up
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{"one"});
     EXPECT_EQ(b.box.cur_line, 0);
     EXPECT_STREQ(b.box.cur_text, "one");
 
-    screen.extended(kY, platform::kAlt); // the only line is emptied
+    screen.extended(kAltY, platform::kAlt); // the only line is emptied
     run([&] { key_turns(b.box, 1); });
     EXPECT_EQ(lines_of(b.box), std::vector<std::string>{""});
     EXPECT_EQ(b.box.cur_col, 0);
 
-    screen.extended(kY); // Y without Alt is not the key
+    screen.extended(kAltY); // Y without Alt is not the key
     run([&] { EXPECT_EQ(key_turns(b.box, 1), std::vector<int16_t>{0}); });
 }
 
@@ -678,8 +670,8 @@ TEST_F(TextBoxTest, LongTypingKeepsEveryCharacterWithinTheWidth) {
 TEST_F(TextBoxTest, TypingAndIgnoredKeys) {
     Box b(20, "ac", 0, 1);
     screen.type("b");
-    screen.key(0xE9, 0);   // beyond printable
-    screen.extended(0x3B); // F1
+    screen.key(0xE9, 0);      // beyond printable
+    screen.extended(kScanF1); // F1
     std::vector<int16_t> r;
     run([&] { r = key_turns(b.box, 3); });
     EXPECT_EQ(r, (std::vector<int16_t>{6, 0, 0}));

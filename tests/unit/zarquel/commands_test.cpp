@@ -6,6 +6,7 @@
 
 #include "editor_fixture.h"
 #include "platform/dos.h"
+#include "platform/keycodes.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(CommandTest, EveryFieldEditedByKeys) {
     // Name: click its title, clear it, type.
     screen.click(10, 5);
     for (int i = 0; i < 4; ++i)
-        screen.extended(0x53); // Del
+        screen.extended(kScanDel);
     screen.type("Bright Blade");
     settle();
     // Magic type: open with Enter, Down, choose with Enter.
@@ -119,7 +120,7 @@ TEST_F(CommandTest, EveryFieldEditedByKeys) {
     // last record).
     screen.click(28, 15);
     for (int i = 0; i < 10; ++i)
-        screen.key(8, 0x0E); // Backspace
+        screen.key(kCharBackspace, kScanBackspace);
     screen.type("0xDEADBEEF");
     alt_s(); // writes the form back first; the save fails here, which does not matter
     screen.enter();
@@ -137,8 +138,8 @@ TEST_F(CommandTest, TypeChosenFromTheSortedListByKeys) {
     add();
     show(0);
     const int16_t katana = position_of(*type.list, "Katana");
-    screen.click(47, 9);   // the drop button opens the list
-    screen.extended(0x47); // Home inside the open list
+    screen.click(47, 9);        // the drop button opens the list
+    screen.extended(kScanHome); // Home inside the open list
     for (int i = 0; i < katana; ++i)
         down();
     screen.enter();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "script_fixture.h"
@@ -71,14 +72,14 @@ class EditorTest : public ScriptTest {
         screen.call([] {});
     }
 
-    void alt_x() { screen.extended(0x2D, platform::kAlt); }
-    void alt_s() { screen.extended(0x1F, platform::kAlt); }
-    void pgup() { screen.extended(0x49); }
-    void pgdn() { screen.extended(0x51); }
-    void home() { screen.extended(0x47); }
-    void end() { screen.extended(0x4F); }
-    void up() { screen.extended(0x48); }
-    void down() { screen.extended(0x50); }
+    void alt_x() { screen.extended(kAltX, platform::kAlt); }
+    void alt_s() { screen.extended(kAltS, platform::kAlt); }
+    void pgup() { screen.extended(kScanPgUp); }
+    void pgdn() { screen.extended(kScanPgDn); }
+    void home() { screen.extended(kScanHome); }
+    void end() { screen.extended(kScanEnd); }
+    void up() { screen.extended(kScanUp); }
+    void down() { screen.extended(kScanDown); }
 
     // The text a field holds.
     static std::string text_of(const TEXT_FIELD& field) { return field.text ? field.text : ""; }

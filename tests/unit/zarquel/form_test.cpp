@@ -507,7 +507,7 @@ TEST_F(StatusRowTest, MarkFollowsEditsAndTheTable) {
         EXPECT_TRUE(marked());
         EXPECT_EQ(screen.attr_at(28, ZQ_STATUS_ROW), 0x1E); // yellow, as the titles
     });
-    screen.key(8, kScanBackspace); // the name as loaded again
+    screen.key(kCharBackspace, kScanBackspace); // the name as loaded again
     screen.call([&] { EXPECT_FALSE(marked()); });
     screen.esc();
     screen.click(47, 9); // a type chosen

@@ -285,7 +285,7 @@ TEST_F(PickerTest, PackingTheChosenPairIntoTheSlot) {
     show(0);
     screen.click(change_x(), change_y(9));
     screen.tab();
-    screen.extended(0x47); // Home: "Cast Used: Levitate", (0, 4)
+    screen.extended(kScanHome); // Home: "Cast Used: Levitate", (0, 4)
     screen.enter();
     pgup();
     loop();
