@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::size_t n = std::min<std::size_t>(size - at, 1 + (control & 15));
         now += (control >> 4) * 7;
         decoder.feed(data + at, n, now, events);
+        // An ESC, a second one for Alt, ESC [ and the longest sequence that may wait.
+        if (decoder.pending_bytes() > platform::InputDecoder::kLongestSequence + 4)
+            __builtin_trap();
         decoder.expire(now, events);
         at += n;
     }

@@ -4,8 +4,6 @@
 
 namespace platform {
 
-Backend* make_terminal_backend(); // terminal.cpp
-
 namespace {
 Backend* active = nullptr;
 Backend* terminal = nullptr;

@@ -27,6 +27,8 @@ bool detected_mouse_support();
 
 // The backend in use; the terminal backend is made on first use.
 Backend& backend();
+// The terminal backend (terminal.cpp), one for the program.
+Backend* make_terminal_backend();
 // Puts a backend in place (tests); null goes back to the terminal.
 void set_backend(Backend* backend);
 

@@ -53,6 +53,59 @@ inline constexpr uint8_t kScanCtrlEnd = 0x75;
 inline constexpr uint8_t kScanCtrlPgDn = 0x76;
 inline constexpr uint8_t kScanCtrlHome = 0x77;
 inline constexpr uint8_t kScanCtrlPgUp = 0x84;
+inline constexpr uint8_t kScanCtrlUp = 0x8D;
+inline constexpr uint8_t kScanCtrlKeypad5 = 0x8F;
+inline constexpr uint8_t kScanCtrlDown = 0x91;
+inline constexpr uint8_t kScanCtrlIns = 0x92;
+inline constexpr uint8_t kScanCtrlDel = 0x93;
+inline constexpr uint8_t kScanCtrlTab = 0x94;
+// Ctrl+2 (also Ctrl+@ and Ctrl+Space) gives the character 0, so the BIOS reports it as a
+// key without character: 0 and this code.
+inline constexpr uint8_t kScanCtrlAt = 0x03;
+
+// Extended codes of the cursor block with Alt held.
+inline constexpr uint8_t kScanAltHome = 0x97;
+inline constexpr uint8_t kScanAltUp = 0x98;
+inline constexpr uint8_t kScanAltPgUp = 0x99;
+inline constexpr uint8_t kScanAltLeft = 0x9B;
+inline constexpr uint8_t kScanAltRight = 0x9D;
+inline constexpr uint8_t kScanAltEnd = 0x9F;
+inline constexpr uint8_t kScanAltDown = 0xA0;
+inline constexpr uint8_t kScanAltPgDn = 0xA1;
+inline constexpr uint8_t kScanAltIns = 0xA2;
+inline constexpr uint8_t kScanAltDel = 0xA3;
+inline constexpr uint8_t kScanAltTab = 0xA5;
+
+// The function keys with a modifier: each block of ten (F1 to F10) and of two (F11, F12)
+// starts here.
+inline constexpr uint8_t kScanShiftF1 = 0x54;
+inline constexpr uint8_t kScanCtrlF1 = 0x5E;
+inline constexpr uint8_t kScanAltF1 = 0x68;
+inline constexpr uint8_t kScanShiftF11 = 0x87;
+inline constexpr uint8_t kScanCtrlF11 = 0x89;
+inline constexpr uint8_t kScanAltF11 = 0x8B;
+
+// Make codes the keyboard sends that differ from the extended codes the BIOS reports:
+// F11 and F12, the prefix byte of the grey keys, and the keys of the main rows that have
+// no name above.
+inline constexpr uint8_t kMakeF11 = 0x57;
+inline constexpr uint8_t kMakeF12 = 0x58;
+inline constexpr uint8_t kScanGreyPrefix = 0xE0;
+inline constexpr uint8_t kScanDigit2 = 0x03;
+inline constexpr uint8_t kScanDigit6 = 0x07;
+inline constexpr uint8_t kScanDigit0 = 0x0B;
+inline constexpr uint8_t kScanLeftBracket = 0x1A;
+inline constexpr uint8_t kScanRightBracket = 0x1B;
+inline constexpr uint8_t kScanBackquote = 0x29;
+inline constexpr uint8_t kScanBackslash = 0x2B;
+
+// Characters of the keys that have one, as the BIOS and DOS give them.
+inline constexpr uint8_t kCharBackspace = 0x08;
+inline constexpr uint8_t kCharTab = 0x09;
+inline constexpr uint8_t kCharLineFeed = 0x0A; // Ctrl+Enter
+inline constexpr uint8_t kCharEnter = 0x0D;
+inline constexpr uint8_t kCharEsc = 0x1B;
+inline constexpr uint8_t kCharDelete = 0x7F; // what most terminals send for Backspace
 
 // Alt+letter arrives as 0 and the letter's scan code: the keyboard's rows QWERTYUIOP
 // (0x10-0x19), ASDFGHJKL (0x1E-0x26) and ZXCVBNM (0x2C-0x32).
@@ -68,5 +121,7 @@ inline constexpr uint8_t kAltX = scan_of_letter('X');
 inline constexpr uint8_t kAltY = scan_of_letter('Y');
 inline constexpr uint8_t kAltDigit1 = 0x78; // Alt+1 to Alt+9 follow, Alt+0 is 0x81
 inline constexpr uint8_t kAltDigit0 = 0x81;
+inline constexpr uint8_t kAltMinus = 0x82;
+inline constexpr uint8_t kAltEquals = 0x83;
 
 static_assert(kAltS == 0x1F && kAltX == 0x2D && kAltY == 0x15 && scan_of_letter('m') == 0x32);

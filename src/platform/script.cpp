@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/keycodes.h"
 #include "platform/mousedrv.h"
 #include "platform/video.h"
 
@@ -30,7 +31,7 @@ struct ScriptScreen::Queue {
     bool pumping = false;
 };
 
-ScriptScreen::ScriptScreen() : queue_(new Queue) {
+ScriptScreen::ScriptScreen() : queue_(std::make_unique<Queue>()) {
     set_backend(this);
     use_manual_clock(true);
     set_mouse_driver_present(true);
@@ -44,7 +45,6 @@ ScriptScreen::~ScriptScreen() {
     use_manual_clock(false);
     clear_keys();
     clear_mouse_events();
-    delete queue_;
 }
 
 void ScriptScreen::key(uint8_t character, uint8_t scan, uint8_t flags) {
@@ -62,16 +62,16 @@ void ScriptScreen::type(const std::string& text) {
 }
 
 void ScriptScreen::enter() {
-    key(13, 0x1C);
+    key(kCharEnter, kScanEnter);
 }
 void ScriptScreen::esc() {
-    key(27, 0x01);
+    key(kCharEsc, kScanEsc);
 }
 void ScriptScreen::tab() {
-    key(9, 0x0F);
+    key(kCharTab, kScanTab);
 }
 void ScriptScreen::shift_tab() {
-    key(0, 0x0F, kShiftLeft);
+    key(0, kScanTab, kShiftLeft);
 }
 void ScriptScreen::extended(uint8_t code, uint8_t flags) {
     key(0, code, flags);

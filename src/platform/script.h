@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,9 @@ class ScriptScreen : public Backend {
     // standard mode with a blank buffer and empty queues.
     ScriptScreen();
     ~ScriptScreen() override;
+    // One script screen is the backend at a time; a copy would be a second.
+    ScriptScreen(const ScriptScreen&) = delete;
+    ScriptScreen& operator=(const ScriptScreen&) = delete;
 
     // Keys: a character, or a key without character by its extended code.
     void key(uint8_t character, uint8_t scan, uint8_t flags = 0);
@@ -32,7 +36,7 @@ class ScriptScreen : public Backend {
     void esc();
     void tab();
     void shift_tab();
-    void extended(uint8_t code, uint8_t flags = 0); // e.g. 0x48 Up, 0x2D with kAlt
+    void extended(uint8_t code, uint8_t flags = 0); // e.g. kScanUp, kAltX with kAlt
     // Mouse at cells counted from 1.
     void move(int x, int y);
     void press(int x, int y, int button = 0);
@@ -59,7 +63,7 @@ class ScriptScreen : public Backend {
   private:
     struct Item;
     struct Queue;
-    Queue* queue_;
+    std::unique_ptr<Queue> queue_;
 };
 
 } // namespace platform

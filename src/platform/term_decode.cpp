@@ -1,11 +1,19 @@
 #include "platform/term_decode.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 namespace platform {
 namespace {
 
-constexpr uint8_t ESC = 0x1B;
+using Key = std::optional<KeyStroke>;
+
+// Control characters that Ctrl gives with the keys \ ] 6 and minus.
+constexpr uint8_t kCtrlBackslash = 0x1C, kCtrlRightBracket = 0x1D, kCtrlCaret = 0x1E,
+                  kCtrlUnderscore = 0x1F;
 
 // xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 uint8_t flags_from_parameter(int parameter) {
@@ -22,80 +30,320 @@ KeyStroke extended(uint8_t base, uint8_t flags) {
     return {0, extended_with_modifiers(base, flags), flags};
 }
 
-// Alt held with a character key: the BIOS reports the key's scan code with no character.
+KeyStroke with_flags(KeyStroke key, uint8_t flags) {
+    key.flags |= flags;
+    return key;
+}
+
+// Alt held with a character key: the BIOS reports the key's scan code with no character;
+// the digits, minus and equals have codes of their own.
 KeyStroke alt_stroke(uint8_t byte) {
-    if (byte >= '0' && byte <= '9') {
-        return {0, uint8_t(byte == '0' ? 0x81 : 0x78 + (byte - '1')), kAlt};
+    switch (byte) {
+    case kCharDelete:
+    case kCharBackspace: return {0, kScanBackspace, kAlt};
+    case kCharEnter: return {0, kScanEnter, kAlt};
+    case kCharTab: return {0, kScanAltTab, kAlt};
+    case kCharEsc: return {0, kScanEsc, kAlt};
+    default: break;
     }
-    if (byte == '-') return {0, 0x82, kAlt};
-    if (byte == '=') return {0, 0x83, kAlt};
-    if (byte == 0x7F || byte == 0x08) return {0, 0x0E, kAlt};
-    if (byte == '\r') return {0, 0x1C, kAlt};
-    if (byte == '\t') return {0, 0xA5, kAlt};
     bool shift = false;
     const uint8_t scan = scan_code_for_char(byte, &shift);
-    if (scan == 0) {
-        KeyStroke plain = stroke_for_byte(byte);
-        plain.flags |= kAlt;
-        return plain;
+    const uint8_t flags = uint8_t(kAlt | (shift ? kShiftLeft : 0));
+    if (scan == 0) return with_flags(stroke_for_byte(byte), kAlt);
+    if (scan >= kScanDigit1 && scan <= kScanDigit0) {
+        return {0, uint8_t(kAltDigit1 + (scan - kScanDigit1)), flags};
     }
-    return {0, scan, uint8_t(kAlt | (shift ? kShiftLeft : 0))};
+    if (scan == kScanMinus) return {0, kAltMinus, flags};
+    if (scan == kScanEquals) return {0, kAltEquals, flags};
+    return {0, scan, flags};
 }
 
 // Keys that CSI and SS3 both end with a letter: the arrows, Home, End, keypad 5 and F1
 // to F4. Returns the key's base code, 0 for any other letter.
 uint8_t letter_key_base(uint8_t letter) {
     switch (letter) {
-    case 'A': return 0x48;
-    case 'B': return 0x50;
-    case 'C': return 0x4D;
-    case 'D': return 0x4B;
-    case 'H': return 0x47;
-    case 'F': return 0x4F;
-    case 'E': return 0x4C;
-    case 'P': return 0x3B;
-    case 'Q': return 0x3C;
-    case 'R': return 0x3D;
-    case 'S': return 0x3E;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'E': return kScanKeypad5;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
     default: return 0;
     }
 }
 
+// rxvt marks its modified arrows with a lower-case final: ESC [ a is Shift+Up, ESC O a
+// Ctrl+Up.
+uint8_t lower_arrow_base(uint8_t letter) {
+    return letter >= 'a' && letter <= 'd' ? letter_key_base(uint8_t(letter - 'a' + 'A')) : 0;
+}
+
+// Ctrl with a character key gives the control character where the PC has one (the
+// letters, @ [ \ ] ^ _, and the keys 2, 6 and minus) and nothing elsewhere.
+Key ctrl_character(uint8_t ch, uint8_t flags) {
+    uint8_t control = 0;
+    if (ch >= 'a' && ch <= 'z') {
+        control = uint8_t(ch - 'a' + 1);
+    } else if (ch >= '@' && ch <= '_') {
+        control = uint8_t(ch - '@');
+    } else if (ch == '2' || ch == ' ') {
+        control = 0;
+    } else if (ch == '6') {
+        control = kCtrlCaret;
+    } else if (ch == '-') {
+        control = kCtrlUnderscore;
+    } else {
+        return std::nullopt;
+    }
+    return with_flags(stroke_for_byte(control), flags);
+}
+
+// A character key with modifiers, as xterm's modifyOtherKeys (CSI 27 ; mod ; code ~) and
+// CSI u (kitty, xterm's formatOtherKeys) report it: what a PC gives for the same keys.
+Key character_key(int code, uint8_t flags) {
+    const bool alt = flags & kAlt, ctrl = flags & kCtrl, shift = flags & kShiftAny;
+    switch (code) {
+    case kCharEsc: return KeyStroke{alt ? uint8_t(0) : kCharEsc, kScanEsc, flags};
+    case kCharEnter:
+        if (alt) return KeyStroke{0, kScanEnter, flags};
+        return KeyStroke{ctrl ? kCharLineFeed : kCharEnter, kScanEnter, flags};
+    case kCharTab:
+        if (alt) return KeyStroke{0, kScanAltTab, flags};
+        if (ctrl) return KeyStroke{0, kScanCtrlTab, flags};
+        if (shift) return KeyStroke{0, kScanTab, flags};
+        return KeyStroke{kCharTab, kScanTab, flags};
+    case kCharBackspace:
+    case kCharDelete:
+        if (alt) return KeyStroke{0, kScanBackspace, flags};
+        return KeyStroke{kCharBackspace, kScanBackspace, flags};
+    default: break;
+    }
+    if (code < 0x20 || code == kCharDelete) return std::nullopt;
+    if (code >= 0x80) {
+        const int cp437 = unicode_to_cp437(char32_t(code));
+        if (cp437 < 0x80) return std::nullopt; // no glyph, or a control character's
+        return KeyStroke{uint8_t(cp437), 0, flags};
+    }
+    uint8_t ch = uint8_t(code);
+    if (alt) return with_flags(alt_stroke(ch), flags);
+    if (ctrl) return ctrl_character(ch, flags);
+    // kitty reports Shift+a as the key a with Shift.
+    if (shift && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 'a' + 'A');
+    return with_flags(stroke_for_byte(ch), flags);
+}
+
 struct Csi {
-    char marker = 0; // '<', '?', '>' or 0
+    char marker = 0; // '<', '=', '>' or '?' before the parameters
     int params[8] = {};
     int count = 0;
+    char intermediate = 0; // the last byte 0x20 to 0x2F, such as the '$' of a mode report
     char final = 0;
     int param(int i, int fallback) const {
         return i < count && params[i] > 0 ? params[i] : fallback;
     }
+    uint8_t modifiers() const { return flags_from_parameter(param(1, 1)); }
 };
+
+enum class Parse { Complete, Incomplete, Broken };
+
+constexpr std::size_t kLongestSequence = InputDecoder::kLongestSequence;
+
+// Reads the CSI sequence that starts at s[at] (the byte after ESC [). `end` becomes the
+// index past its final byte (Complete) or that of the byte that cannot belong to it
+// (Broken). Sub-parameters after ':' (kitty's) are skipped.
+Parse parse_csi(const std::string& s, std::size_t at, Csi& csi, std::size_t& end) {
+    std::size_t i = at;
+    if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) {
+        csi.marker = s[i++];
+    }
+    int k = 0; // the parameter being read
+    bool any = false, sub = false;
+    for (; i < s.size() && !csi.final; ++i) {
+        const uint8_t c = uint8_t(s[i]);
+        if (i - at > kLongestSequence) break;
+        if (c >= '0' && c <= '9') {
+            any = true;
+            int& p = csi.params[std::min(k, 7)];
+            if (!sub && k < 8 && p < 100000) p = p * 10 + (c - '0');
+        } else if (c == ';') {
+            any = true;
+            sub = false;
+            ++k;
+        } else if (c == ':') {
+            any = true;
+            sub = true;
+        } else if (c == '$' && !csi.marker) {
+            csi.final = '$'; // rxvt's Shift keys end in $ (Shift+Home is CSI 7 $)
+        } else if (c >= 0x20 && c <= 0x2F) {
+            csi.intermediate = char(c);
+        } else if (c >= 0x40 && c <= 0x7E) {
+            csi.final = char(c);
+        } else {
+            break;
+        }
+    }
+    end = i;
+    if (csi.final) {
+        csi.count = any ? std::min(k + 1, 8) : 0;
+        return Parse::Complete;
+    }
+    return i < s.size() ? Parse::Broken : Parse::Incomplete;
+}
+
+// The keys that end in ~ by their number: tmux and the Linux console send Home as CSI 1 ~,
+// rxvt as CSI 7 ~. F13 to F20 are rxvt's Shift+F3 to Shift+F10, and the Linux console's
+// Shift+F1 to Shift+F8 (where the console's own shift state adds the Shift).
+KeyStroke tilde_key_base(int number, bool console) {
+    static const struct {
+        int number;
+        uint8_t base;
+    } keys[] = {
+        {1, kScanHome},    {2, kScanIns},     {3, kScanDel},     {4, kScanEnd},
+        {5, kScanPgUp},    {6, kScanPgDn},    {7, kScanHome},    {8, kScanEnd},
+        {11, kScanF1},     {12, kScanF1 + 1}, {13, kScanF1 + 2}, {14, kScanF1 + 3},
+        {15, kScanF1 + 4}, {17, kScanF1 + 5}, {18, kScanF1 + 6}, {19, kScanF1 + 7},
+        {20, kScanF1 + 8}, {21, kScanF10},    {23, kScanF11},    {24, kScanF12},
+    };
+    for (const auto& k : keys) {
+        if (k.number == number) return {0, k.base, 0};
+    }
+    static const int high[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i) {
+        if (high[i] != number) continue;
+        if (console) return {0, uint8_t(kScanF1 + i), 0};
+        return {0, uint8_t(kScanF1 + 2 + i), kShiftLeft};
+    }
+    return {};
+}
+
+// CSI number ~ with xterm's modifiers in the second parameter (Ctrl+PgUp is CSI 5 ; 5 ~);
+// rxvt ends the same numbers in $ for Shift, ^ for Ctrl and @ for both (Ctrl+Home is
+// CSI 7 ^). CSI 27 ; mod ; code ~ is xterm's modifyOtherKeys form of a character key.
+Key tilde_key(const Csi& csi, uint8_t prefix, bool console) {
+    const uint8_t flags = uint8_t(prefix | csi.modifiers());
+    const int number = csi.param(0, 0);
+    if (number == 27 && csi.final == '~' && csi.count >= 3) {
+        return character_key(csi.params[2], flags);
+    }
+    uint8_t rxvt = 0;
+    if (csi.final == '$') rxvt = kShiftLeft;
+    if (csi.final == '^') rxvt = kCtrl;
+    if (csi.final == '@') rxvt = kCtrl | kShiftLeft;
+    const KeyStroke base = tilde_key_base(number, console);
+    if (base.scan == 0) return std::nullopt;
+    return extended(base.scan, uint8_t(flags | rxvt | base.flags));
+}
+
+// Keys that end in a letter: the cursor keys, Home, End, keypad 5 and F1 to F4 (with
+// xterm's modifiers in the second parameter: Ctrl+Home is CSI 1 ; 5 H), Shift+Tab, the
+// Linux console's keypad 5 (CSI G) and rxvt's Shift+arrows (CSI a to d).
+Key letter_key(const Csi& csi, uint8_t prefix) {
+    const uint8_t flags = uint8_t(prefix | csi.modifiers());
+    const uint8_t f = uint8_t(csi.final);
+    if (const uint8_t base = letter_key_base(f)) return extended(base, flags);
+    if (const uint8_t base = lower_arrow_base(f)) return extended(base, flags | kShiftLeft);
+    if (f == 'G') return extended(kScanKeypad5, flags);
+    if (f == 'Z') return KeyStroke{0, kScanTab, uint8_t(kShiftLeft | flags)};
+    return std::nullopt; // focus reports (CSI I, CSI O) and the like
+}
+
+Key csi_key(const Csi& csi, uint8_t prefix, bool console) {
+    switch (csi.final) {
+    case '~':
+    case '$':
+    case '^':
+    case '@': return tilde_key(csi, prefix, console);
+    // Keys reported by their code point: CSI code ; modifiers u.
+    case 'u': return character_key(csi.param(0, 0), uint8_t(prefix | csi.modifiers()));
+    default: return letter_key(csi, prefix);
+    }
+}
+
+// After ESC O: xterm's application cursor and keypad keys (xterm sends Home as ESC O H in
+// application cursor mode) and rxvt's Ctrl+arrows (ESC O a to d).
+Key ss3_key(uint8_t f, uint8_t flags) {
+    if (const uint8_t base = letter_key_base(f)) return extended(base, flags);
+    if (const uint8_t base = lower_arrow_base(f)) return extended(base, flags | kCtrl);
+    if (f == 'M') return KeyStroke{kCharEnter, kScanEnter, flags}; // keypad Enter
+    if (f == 'I') return KeyStroke{kCharTab, kScanTab, flags};     // keypad Tab
+    if (f == 'X') return with_flags(stroke_for_byte('='), flags);
+    if (f == ' ') return with_flags(stroke_for_byte(' '), flags);
+    if (f >= 'j' && f <= 'y') {
+        // The keypad in application mode: * + , - . / and the digits.
+        static const char keypad[] = "*+,-./0123456789";
+        return with_flags(stroke_for_byte(uint8_t(keypad[f - 'j'])), flags);
+    }
+    return std::nullopt;
+}
+
+// The code point of the UTF-8 sequence at s[at], and its length; a byte that starts no
+// valid sequence is a Latin-1 character of its own. 0 while a sequence is incomplete.
+std::size_t utf8_sequence(const std::string& s, std::size_t at, bool flush, char32_t& cp) {
+    const uint8_t lead = uint8_t(s[at]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i >= s.size()) {
+            if (!flush) return 0;
+            length = 0;
+            break;
+        }
+        const uint8_t c = uint8_t(s[at + i]);
+        if ((c & 0xC0) != 0x80) {
+            length = 0;
+            break;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (length == 0) {
+        cp = lead;
+        return 1;
+    }
+    return length;
+}
 
 } // namespace
 
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers) {
     const bool alt = modifiers & kAlt, ctrl = modifiers & kCtrl, shift = modifiers & kShiftAny;
-    if (base >= 0x3B && base <= 0x44) {
-        const int i = base - 0x3B;
-        if (alt) return uint8_t(0x68 + i);
-        if (ctrl) return uint8_t(0x5E + i);
-        if (shift) return uint8_t(0x54 + i);
+    if (base >= kScanF1 && base <= kScanF10) {
+        const int i = base - kScanF1;
+        if (alt) return uint8_t(kScanAltF1 + i);
+        if (ctrl) return uint8_t(kScanCtrlF1 + i);
+        if (shift) return uint8_t(kScanShiftF1 + i);
         return base;
     }
-    if (base == 0x85 || base == 0x86) {
-        const int i = base - 0x85;
-        if (alt) return uint8_t(0x8B + i);
-        if (ctrl) return uint8_t(0x89 + i);
-        if (shift) return uint8_t(0x87 + i);
+    if (base == kScanF11 || base == kScanF12) {
+        const int i = base - kScanF11;
+        if (alt) return uint8_t(kScanAltF11 + i);
+        if (ctrl) return uint8_t(kScanCtrlF11 + i);
+        if (shift) return uint8_t(kScanShiftF11 + i);
         return base;
     }
     struct Row {
         uint8_t base, ctrl, alt;
     };
     static const Row rows[] = {
-        {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-        {0x4C, 0x8F, 0x4C}, {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0},
-        {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+        {kScanHome, kScanCtrlHome, kScanAltHome},       {kScanUp, kScanCtrlUp, kScanAltUp},
+        {kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},       {kScanLeft, kScanCtrlLeft, kScanAltLeft},
+        {kScanKeypad5, kScanCtrlKeypad5, kScanKeypad5}, {kScanRight, kScanCtrlRight, kScanAltRight},
+        {kScanEnd, kScanCtrlEnd, kScanAltEnd},          {kScanDown, kScanCtrlDown, kScanAltDown},
+        {kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},       {kScanIns, kScanCtrlIns, kScanAltIns},
+        {kScanDel, kScanCtrlDel, kScanAltDel},
     };
     for (const Row& r : rows) {
         if (r.base == base) return alt ? r.alt : ctrl ? r.ctrl : base;
@@ -105,22 +353,20 @@ uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers) {
 
 KeyStroke stroke_for_byte(uint8_t byte) {
     switch (byte) {
-    case 0x00: return {0, 0x03, kCtrl}; // Ctrl+Space, Ctrl+@
-    case 0x08:                          // Ctrl+H, which many terminals send for Backspace
-    case 0x7F: return {8, 0x0E, 0};
-    case 0x09: return {9, 0x0F, 0};
-    case 0x0A: return {10, 0x1C, kCtrl}; // Ctrl+Enter
-    case 0x0D: return {13, 0x1C, 0};
-    case 0x1B: return {27, 0x01, 0};
-    case 0x1C: return {0x1C, 0x2B, kCtrl};
-    case 0x1D: return {0x1D, 0x1B, kCtrl};
-    case 0x1E: return {0x1E, 0x07, kCtrl};
-    case 0x1F: return {0x1F, 0x0C, kCtrl};
+    case 0x00: return {0, kScanCtrlAt, kCtrl}; // Ctrl+Space, Ctrl+@
+    case kCharBackspace:                       // Ctrl+H, which many terminals send for Backspace
+    case kCharDelete: return {kCharBackspace, kScanBackspace, 0};
+    case kCharTab: return {kCharTab, kScanTab, 0};
+    case kCharLineFeed: return {kCharLineFeed, kScanEnter, kCtrl}; // Ctrl+Enter
+    case kCharEnter: return {kCharEnter, kScanEnter, 0};
+    case kCharEsc: return {kCharEsc, kScanEsc, 0};
+    case kCtrlBackslash: return {kCtrlBackslash, kScanBackslash, kCtrl};
+    case kCtrlRightBracket: return {kCtrlRightBracket, kScanRightBracket, kCtrl};
+    case kCtrlCaret: return {kCtrlCaret, kScanDigit6, kCtrl};
+    case kCtrlUnderscore: return {kCtrlUnderscore, kScanMinus, kCtrl};
     default: break;
     }
-    if (byte >= 1 && byte <= 26) {
-        return {byte, scan_code_for_char(uint8_t('a' + byte - 1), nullptr), kCtrl};
-    }
+    if (byte >= 1 && byte <= 26) return {byte, scan_of_letter(char('a' + byte - 1)), kCtrl};
     bool shift = false;
     const uint8_t scan = scan_code_for_char(byte, &shift);
     return {byte, scan, uint8_t(shift ? kShiftLeft : 0)};
@@ -131,7 +377,7 @@ void InputDecoder::emit_key(std::vector<InputEvent>& out, KeyStroke key) {
     if (extra) {
         // The Linux console sends a plain Tab, arrow or F-key whatever modifier is held;
         // the console's own shift state tells the rest.
-        if (key.character == 9 && (extra & kShiftAny)) key = {0, 0x0F, 0};
+        if (key.character == kCharTab && (extra & kShiftAny)) key = {0, kScanTab, 0};
         if (key.character == 0) key.scan = extended_with_modifiers(key.scan, extra);
         key.flags |= extra;
     }
@@ -177,233 +423,129 @@ void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int
     out.push_back(e);
 }
 
-std::size_t InputDecoder::decode_csi(std::size_t start, bool flush, std::vector<InputEvent>& out) {
-    // held_[start] is the byte after ESC [. Find the final byte.
-    std::size_t i = start;
-    const std::size_t n = held_.size();
-    if (i < n && held_[i] == 'M' && i == start) {
-        // Legacy mouse report: three bytes of button and position, each plus 32.
-        if (n < i + 4) return flush ? n : 0;
-        const int code = uint8_t(held_[i + 1]) - 32;
-        const int x = uint8_t(held_[i + 2]) - 32, y = uint8_t(held_[i + 3]) - 32;
-        emit_mouse(out, code, x, y, false);
-        return i + 4;
+std::size_t InputDecoder::decode_legacy_mouse(std::size_t at, bool flush,
+                                              std::vector<InputEvent>& out) {
+    // ESC [ M and three bytes of button and position, each plus 32.
+    if (held_.size() < at + 3) return flush ? held_.size() : 0;
+    const auto byte = [&](std::size_t i) { return int(uint8_t(held_[at + i])) - 32; };
+    emit_mouse(out, byte(0), byte(1), byte(2), false);
+    return at + 3;
+}
+
+std::size_t InputDecoder::decode_console_function(std::size_t at, uint8_t prefix, bool flush,
+                                                  std::vector<InputEvent>& out) {
+    // The Linux console's F1 to F5: ESC [ [ A to E.
+    if (at >= held_.size()) return flush ? held_.size() : 0;
+    const uint8_t f = uint8_t(held_[at]);
+    if (f >= 'A' && f <= 'E') {
+        emit_key(out, extended(uint8_t(kScanF1 + (f - 'A')), prefix));
+        return at + 1;
     }
-    if (i < n && held_[i] == '[') {
-        // The Linux console's F1 to F5: ESC [ [ A to E.
-        if (n < i + 2) return flush ? n : 0;
-        const uint8_t f = uint8_t(held_[i + 1]);
-        if (f >= 'A' && f <= 'E') emit_key(out, extended(uint8_t(0x3B + (f - 'A')), 0));
-        return i + 2;
+    // No key of the console's: dropped, but a key typed after it is kept.
+    return f >= 0x20 && f <= 0x7E ? at + 1 : at;
+}
+
+std::size_t InputDecoder::decode_csi(std::size_t at, uint8_t prefix, bool flush,
+                                     std::vector<InputEvent>& out) {
+    if (at < held_.size() && held_[at] == 'M') return decode_legacy_mouse(at + 1, flush, out);
+    if (at < held_.size() && held_[at] == '[') {
+        return decode_console_function(at + 1, prefix, flush, out);
     }
     Csi csi;
-    if (i < n && (held_[i] == '<' || held_[i] == '?' || held_[i] == '>' || held_[i] == '=')) {
-        csi.marker = held_[i++];
-    }
-    bool in_number = false;
-    for (; i < n; ++i) {
-        const uint8_t c = uint8_t(held_[i]);
-        if (c >= '0' && c <= '9') {
-            if (!in_number) {
-                if (csi.count < 8) csi.params[csi.count] = 0;
-                ++csi.count;
-                in_number = true;
-            }
-            if (csi.count <= 8) {
-                int& p = csi.params[csi.count - 1];
-                if (p < 100000) p = p * 10 + (c - '0');
-            }
-        } else if (c == ';' || c == ':') {
-            if (!in_number) {
-                if (csi.count < 8) csi.params[csi.count] = 0;
-                ++csi.count;
-            }
-            in_number = false;
-        } else if (c >= 0x40 && c <= 0x7E) {
-            csi.final = char(c);
-            break;
-        } else if (c >= 0x20 && c <= 0x2F) {
-            continue; // intermediate bytes
-        } else {
-            // Not a sequence after all: give up on it at this byte.
-            return i;
-        }
-    }
-    if (!csi.final) {
+    std::size_t end = 0;
+    switch (parse_csi(held_, at, csi, end)) {
+    case Parse::Broken: return end; // dropped; the byte that broke it is decoded next
+    case Parse::Incomplete:
         if (!flush) return 0;
-        emit_key(out, stroke_for_byte(ESC));
-        return 1; // the rest is decoded as typed bytes
+        // ESC [ and nothing after it for a while is Alt+[; a sequence cut short is
+        // dropped whole rather than typed.
+        if (at == held_.size()) emit_key(out, with_flags(alt_stroke('['), prefix));
+        return held_.size();
+    case Parse::Complete: break;
     }
-    if (csi.count > 8) csi.count = 8;
-    const std::size_t used = i + 1;
-    const uint8_t flags = flags_from_parameter(csi.param(1, 1));
-
     if (csi.marker == '<') {
         if ((csi.final == 'M' || csi.final == 'm') && csi.count >= 3) {
             emit_mouse(out, csi.params[0], csi.params[1], csi.params[2], csi.final == 'm');
         }
-        return used;
-    }
-    if (csi.marker) return used; // replies to queries we did not make
-
-    if (const uint8_t base = letter_key_base(uint8_t(csi.final))) {
-        emit_key(out, extended(base, flags));
-        return used;
-    }
-    switch (csi.final) {
-    case 'G': emit_key(out, extended(0x4C, flags)); break; // keypad 5 on the Linux console
-    case 'Z': emit_key(out, {0, 0x0F, uint8_t(kShiftLeft | flags)}); break;
-    case '~': {
-        // tmux and the Linux console send Home as CSI 1 ~, rxvt as CSI 7 ~.
-        static const struct {
-            int number;
-            uint8_t base;
-        } tilde[] = {
-            {1, 0x47},  {2, 0x52},  {3, 0x53},  {4, 0x4F},  {5, 0x49},  {6, 0x51},  {7, 0x47},
-            {8, 0x4F},  {11, 0x3B}, {12, 0x3C}, {13, 0x3D}, {14, 0x3E}, {15, 0x3F}, {17, 0x40},
-            {18, 0x41}, {19, 0x42}, {20, 0x43}, {21, 0x44}, {23, 0x85}, {24, 0x86},
-        };
-        const int number = csi.param(0, 0);
-        for (const auto& t : tilde) {
-            if (t.number == number) emit_key(out, extended(t.base, flags));
+    } else if (csi.marker == '?' && csi.intermediate == '$' && csi.final == 'y') {
+        // The answer to a mode query: CSI ? mode ; state $ y.
+        if (csi.count >= 2 && csi.params[1] <= 4) {
+            InputEvent e;
+            e.kind = InputEvent::ModeReport;
+            e.mode = csi.params[0];
+            e.mode_state = uint8_t(csi.params[1]);
+            out.push_back(e);
         }
-        break;
+    } else if (!csi.marker && !csi.intermediate) {
+        if (const Key key = csi_key(csi, prefix, console_)) emit_key(out, *key);
     }
-    case 'u': {
-        // Keys reported by their code point (CSI code ; modifiers u).
-        const int code = csi.param(0, 0);
-        if (code == 27 || code == 13 || code == 9 || code == 127 || code == 8) {
-            KeyStroke key = stroke_for_byte(uint8_t(code));
-            if (code == 9 && (flags & kShiftAny)) key = {0, 0x0F, 0};
-            key.flags |= flags;
-            if (flags & kAlt) key = alt_stroke(uint8_t(code));
-            emit_key(out, key);
-        } else if (code >= 0x20 && code < 0x7F) {
-            if (flags & kAlt) {
-                emit_key(out, alt_stroke(uint8_t(code)));
-            } else if ((flags & kCtrl) && code >= 'a' && code <= 'z') {
-                emit_key(out, stroke_for_byte(uint8_t(code - 'a' + 1)));
-            } else {
-                KeyStroke key = stroke_for_byte(uint8_t(code));
-                key.flags |= flags;
-                emit_key(out, key);
-            }
-        }
-        break;
-    }
-    default: break; // focus reports, paste brackets and the like
-    }
-    return used;
+    // Anything else is an answer to a query we did not make, or no key we know: dropped.
+    return end;
 }
 
-std::size_t InputDecoder::decode_ss3(bool flush, std::vector<InputEvent>& out) {
-    // ESC O, optional modifier digits, then the key: xterm's application cursor and
-    // keypad keys (xterm sends Home as ESC O H in application cursor mode).
-    std::size_t i = 2;
+std::size_t InputDecoder::decode_ss3(std::size_t at, uint8_t prefix, bool flush,
+                                     std::vector<InputEvent>& out) {
+    // Old xterms put the modifiers between ESC O and the key (ESC O 5 A is Ctrl+Up).
+    std::size_t i = at;
     int modifier = 0;
-    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9') {
-        modifier = modifier * 10 + (held_[i] - '0');
-        if (modifier > 1000) modifier = 1000;
+    while (i < held_.size() && held_[i] >= '0' && held_[i] <= '9' && i - at < kLongestSequence) {
+        modifier = std::min(modifier * 10 + (held_[i] - '0'), 1000);
         ++i;
     }
-    if (i >= held_.size()) {
-        if (!flush) return 0;
-        emit_key(out, alt_stroke('O'));
-        return 2;
+    const uint8_t f = i < held_.size() ? uint8_t(held_[i]) : 0;
+    if (i >= held_.size() || f < 0x20 || f > 0x7E) {
+        // ESC O alone, or before a key that ends no sequence: Alt+Shift+O.
+        if (i >= held_.size() && !flush) return 0;
+        emit_key(out, with_flags(alt_stroke('O'), prefix));
+        return at;
     }
-    const uint8_t flags = flags_from_parameter(modifier);
-    const uint8_t f = uint8_t(held_[i]);
-    if (const uint8_t base = letter_key_base(f)) {
-        emit_key(out, extended(base, flags));
-        return i + 1;
+    const uint8_t flags = uint8_t(prefix | flags_from_parameter(modifier));
+    if (const Key key = ss3_key(f, flags)) emit_key(out, *key);
+    return i + 1; // an unknown key is dropped whole
+}
+
+std::size_t InputDecoder::decode_utf8(std::size_t at, uint8_t prefix, bool flush,
+                                      std::vector<InputEvent>& out) {
+    char32_t cp = 0;
+    const std::size_t length = utf8_sequence(held_, at, flush, cp);
+    if (length == 0) return 0;
+    const int code = unicode_to_cp437(cp);
+    if (code > 0) {
+        const KeyStroke key =
+            code < 0x80 ? stroke_for_byte(uint8_t(code)) : KeyStroke{uint8_t(code)};
+        emit_key(out, with_flags(key, prefix));
     }
-    switch (f) {
-    case 'M': emit_key(out, {13, 0x1C, flags}); break; // keypad Enter
-    default:
-        if (f >= 'j' && f <= 'y') {
-            // The keypad in application mode: * + , - . / and the digits.
-            static const char keypad[] = "*+,-./0123456789";
-            emit_key(out, stroke_for_byte(uint8_t(keypad[f - 'j'])));
-        } else if (f == 'X') {
-            emit_key(out, stroke_for_byte('='));
-        } else {
-            emit_key(out, alt_stroke('O'));
-            return 2;
-        }
-    }
-    return i + 1;
+    return at + length;
 }
 
 std::size_t InputDecoder::decode_escape(bool flush, std::vector<InputEvent>& out) {
     if (held_.size() < 2) {
         if (!flush) return 0;
-        emit_key(out, stroke_for_byte(ESC));
+        emit_key(out, stroke_for_byte(kCharEsc));
         return 1;
     }
     const uint8_t next = uint8_t(held_[1]);
-    if (next == '[') return decode_csi(2, flush, out);
-    if (next == 'O') return decode_ss3(flush, out);
-    if (next == ESC) {
-        emit_key(out, stroke_for_byte(ESC));
+    if (next == '[') return decode_csi(2, 0, flush, out);
+    if (next == 'O') return decode_ss3(2, 0, flush, out);
+    if (next == kCharEsc) {
+        // rxvt sends Alt with a cursor or function key as ESC before the key's sequence.
+        if (held_.size() < 3 && !flush) return 0;
+        if (held_.size() >= 3 && held_[2] == '[') return decode_csi(3, kAlt, flush, out);
+        if (held_.size() >= 3 && held_[2] == 'O') return decode_ss3(3, kAlt, flush, out);
+        emit_key(out, stroke_for_byte(kCharEsc));
         return 1;
     }
-    if (next >= 0x80) {
-        // Alt with a character beyond ASCII: the character alone.
-        emit_key(out, stroke_for_byte(ESC));
-        return 1;
-    }
+    // Alt with a character beyond ASCII: the character, with Alt held.
+    if (next >= 0x80) return decode_utf8(1, kAlt, flush, out);
     // Terminals send Alt+key as ESC followed by the key.
     emit_key(out, alt_stroke(next));
     return 2;
 }
 
-std::size_t InputDecoder::decode_utf8(bool flush, std::vector<InputEvent>& out) {
-    const uint8_t lead = uint8_t(held_[0]);
-    int length = 0;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    }
-    bool valid = length > 0;
-    std::size_t i = 1;
-    for (; valid && i < std::size_t(length); ++i) {
-        if (i >= held_.size()) {
-            if (!flush) return 0;
-            valid = false;
-            break;
-        }
-        const uint8_t c = uint8_t(held_[i]);
-        if ((c & 0xC0) != 0x80) {
-            valid = false;
-            break;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid) {
-        // Not UTF-8: a Latin-1 byte.
-        cp = lead;
-        length = 1;
-    }
-    const int code = unicode_to_cp437(cp);
-    if (code > 0) {
-        KeyStroke key{uint8_t(code), 0, 0};
-        if (code < 0x80) key = stroke_for_byte(uint8_t(code));
-        emit_key(out, key);
-    }
-    return std::size_t(length);
-}
-
 std::size_t InputDecoder::decode_one(bool flush, std::vector<InputEvent>& out) {
     const uint8_t b = uint8_t(held_[0]);
-    if (b == ESC) return decode_escape(flush, out);
-    if (b >= 0x80) return decode_utf8(flush, out);
+    if (b == kCharEsc) return decode_escape(flush, out);
+    if (b >= 0x80) return decode_utf8(0, 0, flush, out);
     emit_key(out, stroke_for_byte(b));
     return 1;
 }

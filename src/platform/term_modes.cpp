@@ -1,37 +1,119 @@
 #include "platform/term_modes.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 namespace {
 
-int input_fd = -1;
-int output_fd = -1;
+// Bytes for the terminal in a fixed array, so that a signal handler can write them out.
+// An append that does not fit is left out whole.
+struct Sequence {
+    char bytes[256] = {};
+    std::size_t length = 0;
+    void add(const char* s) {
+        const std::size_t n = std::strlen(s);
+        if (n >= sizeof bytes - length) return;
+        std::memcpy(bytes + length, s, n);
+        length += n;
+        bytes[length] = '\0';
+    }
+};
+
+// Each mode: the sequence that sets it, and the one that undoes it. The cursor and
+// autowrap modes go around the alternate screen, not inside it: tmux restores the modes
+// it saved on entering when the alternate screen is left.
+struct Mode {
+    const char* set;
+    const char* unset;
+};
+constexpr Mode kScreenModes[] = {
+    {"\x1b[?25l", "\x1b[?25h"},     // cursor hidden until the program shows it
+    {"\x1b[?7l", "\x1b[?7h"},       // no autowrap: the last column stays put
+    {"\x1b[?1049h", "\x1b[?1049l"}, // alternate screen
+    {"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
+     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"}, // mouse: press, drag, motion, SGR
+};
+constexpr int kModesWithoutMouse = 3;
+
+// xterm by default sends Alt+x as the 8-bit character x + 0x80 (in UTF-8, Alt+x is
+// C3 B8), which no decoder can tell from a typed letter: Alt+i is é. Modes 1036 (Meta)
+// and 1039 (Alt) make it send Esc before the key instead. Many users set them in their
+// resources, and a shell's line editor depends on them, so the undo gives back what the
+// terminal had. It is asked with DECRQM, without waiting: the query goes out before the
+// mode is set, the terminal answers in order and the answer comes in with the keys. Until
+// an answer has come (or from a terminal that does not answer), the undo resets the
+// mode, which is xterm's default.
+struct AltMode {
+    int number;
+    const char* query;
+    const char* set;
+    const char* reset;
+    int previous; // the answer's state; kNoAnswer until it comes
+};
+constexpr int kNoAnswer = -1;
+AltMode alt_modes[] = {
+    {1036, "\x1b[?1036$p", "\x1b[?1036h", "\x1b[?1036l", kNoAnswer},
+    {1039, "\x1b[?1039$p", "\x1b[?1039h", "\x1b[?1039l", kNoAnswer},
+};
+
+// Our setting changed the mode only if it was reset (2) or is not known to have been
+// set; "set" (1, 3), "always reset" (4) and "unknown mode" (0) need nothing.
+bool needs_reset(int previous) {
+    return previous == kNoAnswer || previous == 2;
+}
+
 bool saved = false;
-bool input_changed = false;
 termios original{};
+// Read by the fatal-signal path.
+volatile sig_atomic_t input_fd = -1;
+volatile sig_atomic_t output_fd = -1;
+volatile sig_atomic_t input_changed = 0;
+volatile sig_atomic_t screen = 0;
 
-// The undo sequence is kept in a plain array so that a signal handler can write it.
-char undo[256];
-volatile std::size_t undo_length = 0;
-bool screen = false;
+// The undo sequence, in two arrays: the one in use is what a signal handler writes; the
+// other is rebuilt when an answer changes the undo, and then put in use.
+Sequence undo[2];
+volatile sig_atomic_t undo_in_use = 0;
+int screen_mode_count = 0;
+bool alt_escape = false;
+char resize_undo[32] = "";
 
+// Only write(): safe in a signal handler.
 void write_all(int fd, const char* data, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
         data += w;
         n -= std::size_t(w);
     }
+}
+
+// The undo list, in reverse of the setting: colours back to normal first, the size last.
+void build_undo() {
+    const int next = 1 - undo_in_use;
+    Sequence& u = undo[next];
+    u = Sequence{};
+    u.add("\x1b[0m");
+    for (int i = screen_mode_count; i-- > 0;)
+        u.add(kScreenModes[i].unset);
+    if (alt_escape) {
+        for (int i = int(std::size(alt_modes)); i-- > 0;) {
+            if (needs_reset(alt_modes[i].previous)) u.add(alt_modes[i].reset);
+        }
+    }
+    u.add(resize_undo);
+    std::atomic_signal_fence(std::memory_order_release);
+    undo_in_use = next;
 }
 
 bool save(int fd) {
@@ -68,59 +150,47 @@ bool modes_console_input(int fd) {
     return input_changed;
 }
 
-void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns, int old_rows,
-                        int old_columns) {
+void modes_enter_screen(int out_fd, bool mouse, bool alt, int resize_rows, int resize_columns,
+                        int old_rows, int old_columns) {
     output_fd = out_fd;
-    // Each mode: the sequence that sets it, and the one that undoes it.
-    struct Mode {
-        const char* set;
-        const char* unset;
-    };
-    // The cursor and autowrap modes go around the alternate screen, not inside it: tmux
-    // restores the modes it saved on entering when the alternate screen is left.
-    const Mode modes[] = {
-        {"\x1b[?25l", "\x1b[?25h"},     // cursor hidden until the program shows it
-        {"\x1b[?7l", "\x1b[?7h"},       // no autowrap: the last column stays put
-        {"\x1b[?1049h", "\x1b[?1049l"}, // alternate screen
-        {"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
-         "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"}, // mouse: press, drag, motion, SGR
-    };
-    const std::size_t count = mouse ? 4 : 3;
-    char set[256];
-    std::size_t set_length = 0, length = 0;
-    char resize_undo[32] = "";
+    Sequence set;
+    resize_undo[0] = '\0';
     if (resize_rows > 0 && resize_columns > 0) {
-        const int n = std::snprintf(set, sizeof set, "\x1b[8;%d;%dt", resize_rows, resize_columns);
-        set_length = std::size_t(n);
+        char resize[32];
+        std::snprintf(resize, sizeof resize, "\x1b[8;%d;%dt", resize_rows, resize_columns);
+        set.add(resize);
         std::snprintf(resize_undo, sizeof resize_undo, "\x1b[8;%d;%dt", old_rows, old_columns);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t n = std::strlen(modes[i].set);
-        std::memcpy(set + set_length, modes[i].set, n);
-        set_length += n;
+    alt_escape = alt;
+    for (AltMode& m : alt_modes) {
+        m.previous = kNoAnswer;
+        if (!alt) continue;
+        set.add(m.query);
+        set.add(m.set);
     }
-    // The undo list, in reverse: colours back to normal first, the size last.
-    length = 0;
-    const auto add = [&](const char* s) {
-        const std::size_t n = std::strlen(s);
-        if (length + n < sizeof undo) {
-            std::memcpy(undo + length, s, n);
-            length += n;
-        }
-    };
-    add("\x1b[0m");
-    for (std::size_t i = count; i-- > 0;)
-        add(modes[i].unset);
-    add(resize_undo);
-    undo_length = length;
-    screen = true;
-    write_all(out_fd, set, set_length);
+    screen_mode_count = mouse ? int(std::size(kScreenModes)) : kModesWithoutMouse;
+    for (int i = 0; i < screen_mode_count; ++i)
+        set.add(kScreenModes[i].set);
+    build_undo();
+    screen = 1;
+    write_all(out_fd, set.bytes, set.length);
+}
+
+void modes_note_report(int mode, int state) {
+    if (!screen || !alt_escape) return;
+    for (AltMode& m : alt_modes) {
+        // The first answer is the one to our query; a later one would be stale.
+        if (m.number != mode || m.previous != kNoAnswer) continue;
+        m.previous = state;
+        build_undo();
+    }
 }
 
 void modes_restore() {
     if (screen) {
-        write_all(output_fd, undo, undo_length);
-        screen = false;
+        const Sequence& u = undo[undo_in_use];
+        write_all(output_fd, u.bytes, u.length);
+        screen = 0;
         // A mouse report already on its way would land in the shell: wait until the
         // input has been quiet for a moment, then drop what came.
         if (input_fd >= 0) {
@@ -134,29 +204,24 @@ void modes_restore() {
     }
     if (input_changed) {
         tcsetattr(input_fd, TCSAFLUSH, &original);
-        input_changed = false;
+        input_changed = 0;
     }
 }
 
 void modes_emergency_restore() {
     if (screen) {
-        const std::size_t n = undo_length;
-        std::size_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(output_fd, undo + done, n - done);
-            if (w <= 0) break;
-            done += std::size_t(w);
-        }
-        screen = false;
+        const Sequence& u = undo[undo_in_use];
+        write_all(output_fd, u.bytes, u.length);
+        screen = 0;
     }
     if (input_changed) {
         tcsetattr(input_fd, TCSANOW, &original);
-        input_changed = false;
+        input_changed = 0;
     }
 }
 
-bool modes_screen_active() {
-    return screen;
+const char* modes_undo_sequence() {
+    return undo[undo_in_use].bytes;
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
-// The terminal's modes: raw input, the alternate screen, the mouse reports. Every mode
-// that is set is remembered and undone, in reverse, on every way out, including from a
-// signal handler.
+// The terminal's modes: raw input, the alternate screen, the mouse reports, Alt as Esc.
+// Every mode that is set is remembered and undone, in reverse, on every way out,
+// including from a signal handler.
 #pragma once
 
 namespace platform {
@@ -13,13 +13,19 @@ bool modes_raw_input(int fd);
 bool modes_console_input(int fd);
 // The full-screen modes on `out_fd`; `resize_rows`/`resize_columns` > 0 ask the terminal
 // to become that size (undone with the size given as `old_rows`/`old_columns`).
-void modes_enter_screen(int out_fd, bool mouse, int resize_rows, int resize_columns, int old_rows,
-                        int old_columns);
+// `alt_escape` asks for Alt and Meta as Esc before the key (xterm's modes 1036 and 1039),
+// after a query of their settings, so that the same settings are given back: the
+// answers come with the input and are handed to modes_note_report.
+void modes_enter_screen(int out_fd, bool mouse, bool alt_escape, int resize_rows,
+                        int resize_columns, int old_rows, int old_columns);
+// The terminal's answer to a mode query (CSI ? mode ; state $ y).
+void modes_note_report(int mode, int state);
 // Leaves the full screen (modes undone in reverse), drains input still in flight and
 // gives the terminal its own settings back.
 void modes_restore();
 // The same with only async-signal-safe calls, for the fatal signals.
 void modes_emergency_restore();
-bool modes_screen_active();
+// The bytes that undo the screen's modes now (for tests).
+const char* modes_undo_sequence();
 
 } // namespace platform

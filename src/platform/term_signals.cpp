@@ -15,6 +15,7 @@ namespace {
 
 int pipe_fds[2] = {-1, -1};
 std::atomic<uint32_t> noted{0}; // lock-free, so safe to touch in a handler
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
 bool installed = false;
 
 void wake() {
@@ -67,7 +68,10 @@ void signals_install() {
         handle(s, on_quit);
     for (int s : {SIGWINCH, SIGTSTP, SIGCONT})
         handle(s, on_note);
-    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    // Every signal whose default action ends the program with a core dump: SIGQUIT
+    // (sent by kill, since Ctrl+\ is a key here), the faults and the resource limits.
+    for (int s :
+         {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
         handle(s, on_fatal);
 }
 

@@ -13,8 +13,9 @@ enum SignalBits : uint32_t {
     kSigContinue = 8, // SIGCONT
 };
 
-// Installs the handlers (once). The fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-// SIGILL) give the terminal back and then take their default action.
+// Installs the handlers (once). The fatal signals (SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ) give the terminal back and then take
+// their default action.
 void signals_install();
 // The pipe's read end, to poll with the terminal.
 int signals_fd();

@@ -180,8 +180,9 @@ class TerminalBackend : public Backend {
             ask_rows = term_rows_ < rows ? rows : term_rows_;
             ask_columns = term_columns_ < kScreenColumns ? kScreenColumns : term_columns_;
         }
-        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, ask_rows,
-                           ask_columns, term_rows_, term_columns_);
+        // The Linux console sends Alt as Esc already, and would print part of a mode query.
+        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, !linux_console_,
+                           ask_rows, ask_columns, term_rows_, term_columns_);
         if (!exit_hook_) {
             std::atexit([] { release_display(); });
             exit_hook_ = true;
@@ -307,6 +308,7 @@ class TerminalBackend : public Backend {
                 break;
             }
             case InputEvent::Wheel: scroll_view(e.wheel * 3, e.horizontal); break;
+            case InputEvent::ModeReport: modes_note_report(e.mode, e.mode_state); break;
             }
         }
     }

@@ -1,7 +1,16 @@
 """The terminal layer end to end: keys, mouse, colours, idling and the restored terminal,
 with the echo program in tmux."""
 
+import fcntl
 import os
+import pty
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
 import time
 import unittest
 
@@ -50,6 +59,16 @@ KEYS = [
     (("key", "C-c"), key_line(3, 0, ctrl=1)),     # no signal: the PC key
     (("raw", "\xc3\xa9"), key_line(0x82, 0)),     # UTF-8 e acute, code page 437 0x82
     (("raw", "\x1b[120;3u"), key_line(0, 0x2D, alt=1)),  # kitty's Alt+X
+    (("raw", "\x1bOd"), key_line(0, 0x73, ctrl=1)),      # rxvt's Ctrl+Left
+    (("raw", "\x1b[a"), key_line(0, 0x48, shift=1)),     # rxvt's Shift+Up
+    (("raw", "\x1b[7^"), key_line(0, 0x77, ctrl=1)),     # rxvt's Ctrl+Home
+    (("raw", "\x1b[8^"), key_line(0, 0x75, ctrl=1)),     # rxvt's Ctrl+End
+    (("raw", "\x1b[5$"), key_line(0, 0xC9, shift=1)),    # rxvt's Shift+PgUp
+    (("raw", "\x1b\x1b[A"), key_line(0, 0x98, alt=1)),   # rxvt's Alt+Up
+    (("raw", "\x1b[27;5;120~"), key_line(24, 0, ctrl=1)),  # xterm's modifyOtherKeys Ctrl+X
+    (("raw", "\x1b[27;3;115~"), key_line(0, 0x1F, alt=1)),  # and Alt+S
+    (("raw", "\x1b[99~b"), key_line(98, 0)),             # an unknown sequence goes whole
+    (("raw", "\x1bOzb"), key_line(98, 0)),               # an unknown SS3 key too
 ]
 
 
@@ -151,6 +170,49 @@ class Terminal(LoggedSessionTest):
         s.wait_until(lambda: s.flag("alternate_on") == "0", what="the alternate screen left")
         self.assertEqual(s.flag("mouse_any_flag"), "0")
 
+    def test_fatal_signals_restore_the_terminal_before_they_end_it(self):
+        # Each of these ends the program with a core dump by default; the terminal must be
+        # back to normal first (modes, screen, cursor, mouse, and the tty's own settings).
+        for sig in (signal.SIGQUIT, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP,
+                    signal.SIGSYS, signal.SIGXCPU, signal.SIGXFSZ):
+            with self.subTest(signal=sig.name):
+                s = self.start(["sh", "-c", "ulimit -c 0; exec %s" % program("termecho")],
+                               env={"ECHO_LOG": self.log})
+                s.wait_for("READY")
+                self.assertEqual(s.flag("alternate_on"), "1")
+                os.kill(s.pid(), sig)
+                self.assertEqual(s.exit_status(), 128 + sig)
+                self.assertEqual(s.flag("alternate_on"), "0")
+                self.assertEqual(s.flag("mouse_any_flag"), "0")
+                self.assertEqual(s.flag("mouse_sgr_flag"), "0")
+                self.assertEqual(s.flag("cursor_flag"), "1")
+                self.assertEqual(s.flag("wrap_flag"), "1")
+                tty_settings = subprocess.run(["stty", "-a", "-F", s.flag("pane_tty")],
+                                              capture_output=True, text=True).stdout
+                self.assertIn(" icanon", tty_settings)
+                self.assertIn(" echo ", tty_settings)
+                s.close()
+                self.sessions.remove(s)
+
+    def test_a_long_paste_arrives_whole(self):
+        s = self.open_echo()
+        text = "".join("pasted text %04d, " % i for i in range(334))[:6000]
+        self.assertEqual(len(text), 6000)
+        path = os.path.join(self.tmp, "paste.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        s.tmux("load-buffer", path)
+        s.tmux("paste-buffer", "-t", "main")
+        deadline = time.time() + 60
+        while len([l for l in self.log_lines() if l.startswith("KEY")]) < len(text):
+            self.assertLess(time.time(), deadline, "only %d of the pasted characters came"
+                            % len([l for l in self.log_lines() if l.startswith("KEY")]))
+            time.sleep(0.1)
+        time.sleep(0.3)  # nothing more may follow
+        keys = [l for l in self.log_lines() if l.startswith("KEY")]
+        shifted = set('ABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()_+{}|:"<>?')
+        self.assertEqual(keys, [key_line(ord(c), 0, shift=int(c in shifted)) for c in text])
+
     def test_small_terminal_follows_and_scrolls(self):
         # On 24 rows the view goes to what was painted last: the pointer line on row 50.
         s = self.open_echo(ready="POS x=", width=80, height=24)
@@ -175,6 +237,68 @@ class Terminal(LoggedSessionTest):
         self.assertEqual(r.returncode, 0)
         self.assertIn("standard output is not a terminal", r.stderr)
         self.assertEqual(r.stderr.count("\n"), 1)
+
+
+class AltAsEsc(unittest.TestCase):
+    """On a terminal of our own (a pseudo-terminal that answers like xterm): Alt is asked to
+    come as Esc before the key, and the terminal's own setting is given back at the end."""
+
+    def run_echo(self, answer):
+        log_dir = tempfile.mkdtemp(prefix="zq-e2e-alt-")
+        self.addCleanup(shutil.rmtree, log_dir, True)
+        log = os.path.join(log_dir, "echo.log")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.environ.update({"TERM": "xterm", "ECHO_LOG": log})
+            os.environ.pop("TMUX", None)
+            os.execv(program("termecho"), [program("termecho")])
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 80, 0, 0))
+        output = b""
+        answered = False
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            if ready:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                output += data
+            if not answered and b"\x1b[?1049h" in output:
+                os.write(fd, answer)
+                answered = True
+                time.sleep(0.2)
+                os.write(fd, b"\x1bq")  # Alt+Q, as Esc and the key: the echo program ends
+        if time.time() >= deadline:
+            os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        with open(log) as f:
+            keys = [l for l in f.read().splitlines() if l.startswith("KEY")]
+        return output, os.waitstatus_to_exitcode(status), keys
+
+    def test_the_terminals_own_setting_comes_back(self):
+        # Meta as Esc was set by the user, Alt as Esc was not.
+        output, status, keys = self.run_echo(b"\x1b[?1036;1$y\x1b[?1039;2$y")
+        self.assertEqual(status, 0)
+        entering = output[:output.index(b"\x1b[?1049h")]
+        self.assertIn(b"\x1b[?1036$p\x1b[?1036h", entering)
+        self.assertIn(b"\x1b[?1039$p\x1b[?1039h", entering)
+        leaving = output[output.rindex(b"\x1b[?1049l"):]
+        self.assertNotIn(b"\x1b[?1036l", leaving)
+        self.assertIn(b"\x1b[?1039l", leaving)
+        # The answers are no keys: Alt+Q is the only stroke.
+        self.assertEqual(keys, [key_line(0, 0x10, alt=1)])
+
+    def test_without_an_answer_both_go_back_to_the_default(self):
+        output, status, keys = self.run_echo(b"")
+        self.assertEqual(status, 0)
+        leaving = output[output.rindex(b"\x1b[?1049l"):]
+        self.assertIn(b"\x1b[?1036l", leaving)
+        self.assertIn(b"\x1b[?1039l", leaving)
+        self.assertEqual(keys, [key_line(0, 0x10, alt=1)])
 
 
 if __name__ == "__main__":

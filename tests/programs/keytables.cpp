@@ -5,6 +5,7 @@
 
 #include "input/keyboard.h"
 #include "input/keybrda.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"

@@ -6,6 +6,7 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/keycodes.h"
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"
