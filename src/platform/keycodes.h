@@ -40,12 +40,6 @@ inline constexpr uint8_t kScanF12 = 0x86;
 // A make code with this bit set is the key's release (break code).
 inline constexpr uint8_t kScanReleaseBit = 0x80;
 
-// The characters of the keys that have one, as DOS console input reads them.
-inline constexpr uint8_t kCharBackspace = 0x08;
-inline constexpr uint8_t kCharTab = 0x09;
-inline constexpr uint8_t kCharEnter = 0x0D;
-inline constexpr uint8_t kCharEsc = 0x1B;
-
 // Extended codes of keys with Ctrl held that the programs here tell apart.
 inline constexpr uint8_t kScanCtrlLeft = 0x73;
 inline constexpr uint8_t kScanCtrlRight = 0x74;
