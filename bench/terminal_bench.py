@@ -65,6 +65,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import termsession as ts  # noqa: E402
 
 LIST_ROWS = 16  # the picker's list height; the peers are sized to match
