@@ -1,30 +1,59 @@
-# Front doors: `make run` builds and starts the editor on the demo game directory,
-# `make test` builds everything and runs every test. Both install what is missing.
+# Front doors: `make run` builds the editor alone and starts it on the demo game
+# directory, `make test` builds everything and runs every test. Both install what is
+# missing: `make run` only the packages the build needs, `make test` the test ones too.
 BUILD        ?= build
 SAN_BUILD    ?= build-sanitize
 BENCH_BUILD  ?= build-bench
 FUZZ_BUILD   ?= build-fuzz
+DEB_BUILD    ?= build-deb
 FUZZ_SECONDS ?= 60
+PREFIX       ?= /usr/local
+DESTDIR      ?=
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR    := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CONFIGURE    := cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test test-sanitize bench fuzz format clean
+.PHONY: all deps deps-build deps-package editor build run test test-sanitize bench fuzz \
+        install deb format clean
 
 all: build
 
 deps:
 	@tools/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-build:
+	@tools/install-deps build
 
-build: deps $(BUILD)/CMakeCache.txt
+deps-package:
+	@tools/install-deps build package
+
+# The editor alone. A tree configured by `make run` first has no tests or benchmarks;
+# `make test` turns them on in the same tree.
+editor: deps-build
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zarquel
+
+build: deps
+	@grep -qs '^ZARQUEL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	 grep -qs '^ZARQUEL_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	 $(CONFIGURE) -DZARQUEL_TESTS=ON -DZARQUEL_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The editor ends with 1 after a normal run and 0 when it could not load the file.
-run: build
+run: editor
 	@test -d $(BUILD)/demo || cp -r demo $(BUILD)/demo
 	cd $(BUILD)/demo && { ../zarquel; test $$? -eq 1; }
+
+# The program and its manual page under $(DESTDIR)$(PREFIX), by CMake's install rules.
+install: editor
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of a release build, in $(DEB_BUILD)/.
+deb: deps-package
+	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	      -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target zarquel
+	cd $(DEB_BUILD) && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -58,4 +87,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

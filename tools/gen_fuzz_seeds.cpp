@@ -147,6 +147,16 @@ int main(int argc, char** argv) {
     ok = ok && write(dir, "fuzz_fileutil", 2, text("line one\r\nword two\tthree\rlast"));
     const char* keys[] = {"abc\r\x1b[A\x1b[1;5H\x1bx", "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4M",
                           "\x1bOP\x1b[15~\x1b[[A\xc3\xa9\x1b[M #%", "\x1b\x1b[Z\x7f\t\x03"};
+    // MagicItemTemplates JSON, as the command line's export writes it (but on one line).
+    std::string slots;
+    for (int i = 0; i < 8; ++i)
+        slots += ",{\"type\":\"None\",\"param\":-1}";
+    ok = ok && write(dir, "fuzz_import", 0,
+                     text(("[{\"index\":4,\"name\":\"Caf\\u00e9\",\"type\":\"ArtifactClass1\","
+                           "\"group\":5,\"groupIndex\":22,\"enchantments\":[{\"type\":\"None\","
+                           "\"param\":22},{\"type\":30,\"param\":-128}" +
+                           slots + "],\"uses\":-1,\"value\":-2147483647,\"material\":7}]")
+                              .c_str()));
     int n = 0;
     for (const char* k : keys)
         ok = ok && write(dir, "fuzz_decoder", n++, text(k));

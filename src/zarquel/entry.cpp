@@ -7,6 +7,7 @@
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
 #include "platform/backend.h"
+#include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/video.h"
 #include "zarquel/zarquel.h"
@@ -35,11 +36,18 @@ void finish_program() {
     std::fflush(stdout);
 }
 
-int zarquel_main() {
+int zarquel_main(const char* path) {
+    if (path != nullptr) magicdef_path = path;
     initial_memory = platform::heap_free_bytes();
     open_log_file(log_name);
 
     if (!deffile.load(magicdef_path)) {
+        // A file named on the command line is named in the one line that says why.
+        if (path != nullptr) {
+            std::fprintf(stderr, "zarquel: %s: %s\n", platform::resolve_dos_path(path).c_str(),
+                         *df_error_reason() ? df_error_reason() : "unknown");
+            return 0;
+        }
         // The message speaks of a file not found; a file that was found and refused says
         // why on the line below it.
         std::printf("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n");

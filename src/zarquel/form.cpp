@@ -12,10 +12,6 @@
 
 namespace {
 
-const char* const material_names[] = {"Iron",    "Steel",      "Silver", "Elven",  "Dwarven",
-                                      "Mithril", "Adamantium", "Ebony",  "Orcish", "Daedric"};
-const char* const magic_type_names[] = {"Regular", "Artifact", "Ext Artifact"};
-
 // What post_values put into a drop-down, and what the user has settled on since. A
 // drop-down whose entry is still the posted one is untouched, and get_values then keeps
 // the stored value, which the list may not be able to name. Choices are told from
@@ -187,9 +183,9 @@ void build_form() {
     ok_index = enchant_window.open(45, 5, &ok);
     cancel_index = enchant_window.open(45, 13, &cancel);
 
-    for (int16_t i = 0; i < 10; ++i)
+    for (int16_t i = 0; i < ZQ_MATERIALS; ++i)
         material.add_dual_tail(material_names[i], i);
-    for (int16_t i = 0; i < 3; ++i)
+    for (int16_t i = 0; i < ZQ_MAGIC_TYPES; ++i)
         magic_type.add_dual_tail(magic_type_names[i], i);
     // In table order, so that an entry's position is its row's index; the end row's
     // "<none>" (the pair -1, -1) closes the list.
@@ -243,8 +239,10 @@ void post_values() {
     stored_name[MAGICDEF_NAME_SIZE] = '\0';
     name.change_text(stored_name);
 
-    const bool magic_named = post_code(magic_type, int16_t(int8_t(record->magic_type)), 3);
-    const bool material_named = post_code(material, int16_t(int8_t(record->material)), 10);
+    const bool magic_named =
+        post_code(magic_type, int16_t(int8_t(record->magic_type)), ZQ_MAGIC_TYPES);
+    const bool material_named =
+        post_code(material, int16_t(int8_t(record->material)), ZQ_MATERIALS);
 
     std::snprintf(text, sizeof text, "%d", record->uses);
     usage.change_text(text);

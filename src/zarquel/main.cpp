@@ -1,7 +1,8 @@
-// Zarquel: the editor of the game's magic item definitions, started from the game's
-// root directory without arguments.
+// Zarquel: the editor of the game's magic item definitions. Started without arguments
+// from the game's root directory it opens the game's file there; the command line can
+// name another place, or turn the file into text and back.
 #include "zarquel/zarquel.h"
 
-int main() {
-    return zarquel_main();
+int main(int argc, char** argv) {
+    return zarquel_command_line(argc, argv);
 }

@@ -7,14 +7,22 @@
 #include "dagfile/dagfile.h"
 #include "foundation/boolean.h"
 #include "toolkit/gui_gen.h"
+#include "zarquel/interchange.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------
 
-extern const char* const zarquel_title;       // "Zarquel v0.0b", the main window's title
-extern const char* const zarquel_credit;      // follows "Finished <title>: " in the report
-extern const char* const magicdef_path;       // "arena2\magic.def", under the current directory
-extern const char* const log_name;            // "zarquel.log"
+extern const char* const zarquel_title;  // "Zarquel v0.0b", the main window's title
+extern const char* const zarquel_credit; // follows "Finished <title>: " in the report
+extern const char* magicdef_path;        // "arena2\magic.def" under the current directory, or the
+                                         // file named on the command line
+extern const char* const log_name;       // "zarquel.log"
 extern const char* const unknown_enchantment; // the name of a pair the table lacks
+
+// The names of the magic types and materials, by code, as the form's lists give them.
+constexpr int16_t ZQ_MAGIC_TYPES = 3;
+constexpr int16_t ZQ_MATERIALS = 10;
+extern const char* const magic_type_names[ZQ_MAGIC_TYPES]; // "Regular" ...
+extern const char* const material_names[ZQ_MATERIALS];     // "Iron" ...
 
 constexpr int ZQ_ENCHANTMENTS = MAGICDEF_ENCHANTMENTS;
 // The Name field keeps every character a stored name can have (32, with no terminator
@@ -121,8 +129,10 @@ int32_t edit_enchantment(const int32_t value);
 // ---- Entry and shutdown -----------------------------------------------------------------
 
 // The whole program; returns the exit status: 1 after a normal run, 0 when the file
-// could not be loaded.
-int zarquel_main();
+// could not be loaded. Without `path` it opens magicdef_path under the current directory
+// and says where the program must be started when the file is not there; with it, that
+// file, and a failure names it and its reason in one line on standard error.
+int zarquel_main(const char* path = nullptr);
 // Leaves 50 rows, frees the records and prints the finishing report on the normal
 // screen. The entry calls it after the main loop; an interrupting signal, through the
 // quit handler, on the way to exit(1).

@@ -1,0 +1,373 @@
+// The command line: the editor on a game directory or a file of its own, and the
+// subcommands that turn MAGIC.DEF into text and back. The editor keeps its own exit
+// statuses; the subcommands use the usual ones (0 success, 1 failure, 2 usage).
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "dagfile/dagfile.h"
+#include "dagfile/df_replace.h"
+#include "platform/dos.h"
+#include "zarquel/zarquel.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
+
+// More than the JSON of 255 records takes, however it is laid out.
+constexpr std::size_t kJsonLimit = 16 * 1024 * 1024;
+
+// The game's file under its root directory, spelled as the game ships it; a name in
+// other case is found all the same.
+const char* const game_file = "ARENA2\\MAGIC.DEF";
+
+const char* const usage_text =
+    "Usage: zarquel [PATH]\n"
+    "       zarquel export [MAGIC.DEF] [-o OUT.json]\n"
+    "       zarquel import IN.json [-o MAGIC.DEF]\n"
+    "       zarquel show [MAGIC.DEF]\n"
+    "       zarquel check [MAGIC.DEF]\n"
+    "       zarquel --help | --version\n"
+    "\n"
+    "Zarquel edits MAGIC.DEF, the magic item definitions of the game Daggerfall.\n"
+    "\n"
+    "Without a command it opens the editor on ARENA2/MAGIC.DEF under the current\n"
+    "directory. PATH names a game directory (the one holding ARENA2) or a MAGIC.DEF\n"
+    "itself. The log, zarquel.log, is written in the current directory.\n"
+    "\n"
+    "Commands (MAGIC.DEF is ARENA2/MAGIC.DEF under the current directory when it is\n"
+    "not given; a game directory may be named instead of the file):\n"
+    "  export  write the records as Daggerfall Unity's MagicItemTemplates JSON, to\n"
+    "          standard output unless -o names a file\n"
+    "  import  write a MAGIC.DEF from such JSON (IN.json - reads standard input), to\n"
+    "          ARENA2/MAGIC.DEF unless -o names a file; nothing is written when a\n"
+    "          value does not fit, and the refusal names the record and the field\n"
+    "  show    list every record, its values named as the editor names them and the\n"
+    "          stored codes beside them (for reading, grep and git diff)\n"
+    "  check   list what a loader would meet or silently keep: a count the size does\n"
+    "          not match, bytes after the last record, codes the tables do not know,\n"
+    "          names without a NUL\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE  where export or import writes; - is standard output. A file\n"
+    "                     that exists is replaced as the editor saves its own.\n"
+    "  -h, --help         show this help and end\n"
+    "  -V, --version      show the version and end\n"
+    "\n"
+    "An import of an export gives the file back byte for byte, except the bytes\n"
+    "behind a name's NUL, which the JSON cannot carry: they come back as zeros.\n"
+    "\n"
+    "Exit status: the editor ends with 1 after a normal run and with 0 when the file\n"
+    "could not be loaded. The commands end with 0 on success and 1 on failure;\n"
+    "check with 0 when the file is clean, 1 when it found problems and 2 when the\n"
+    "file cannot be loaded. A usage error ends with 2.\n";
+
+int usage_error(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), message.c_str());
+    std::fprintf(stderr, "Try 'zarquel --help' for more information.\n");
+    return kUsage;
+}
+
+int failure(const std::string& command, const std::string& name, const std::string& reason,
+            const int status = kFailure) {
+    std::fprintf(stderr, "%s: %s: %s\n", command.c_str(), name.c_str(), reason.c_str());
+    return status;
+}
+
+int print_help() {
+    std::fputs(usage_text, stdout);
+    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+}
+
+int print_version() {
+    std::printf("%s\n", zarquel_title);
+    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+}
+
+bool exists(const std::string& host_path, bool* directory = nullptr) {
+    struct stat info;
+    if (stat(host_path.c_str(), &info) != 0) return false;
+    if (directory) *directory = S_ISDIR(info.st_mode);
+    return true;
+}
+
+// ---- Options ----------------------------------------------------------------------------
+
+struct Arguments {
+    std::vector<std::string> operands;
+    std::string output;
+    bool has_output = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
+// the status to end with (after the message).
+int parse(int argc, char** argv, const std::string& command, const bool takes_output,
+          const bool top_level, Arguments& out) {
+    static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
+                                         {"version", no_argument, nullptr, 'V'},
+                                         {nullptr, 0, nullptr, 0}};
+    static const option output_options[] = {{"help", no_argument, nullptr, 'h'},
+                                            {"output", required_argument, nullptr, 'o'},
+                                            {nullptr, 0, nullptr, 0}};
+    static const option plain_options[] = {{"help", no_argument, nullptr, 'h'},
+                                           {nullptr, 0, nullptr, 0}};
+    const option* options = top_level ? top_options : takes_output ? output_options : plain_options;
+    const char* letters = top_level ? ":hV" : takes_output ? ":ho:" : ":h";
+
+    optind = 0; // a fresh scan, also when called again in one process
+    opterr = 0;
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int letter = getopt_long(argc, argv, letters, options, nullptr);
+        if (letter == -1) break;
+        // The word that was being read: getopt has moved past it, or stays on it while
+        // it reads a cluster of letters.
+        const char* word = argv[optind > previous ? optind - 1 : previous];
+        switch (letter) {
+        case 'h': out.help = true; break;
+        case 'V': out.version = true; break;
+        case 'o':
+            if (out.has_output) return usage_error(command, "more than one output given");
+            out.output = optarg;
+            out.has_output = true;
+            break;
+        case ':':
+            return usage_error(command, std::string("option '") + word + "' needs an argument");
+        default:
+            if (optopt != 0 && std::strncmp(word, "--", 2) != 0)
+                return usage_error(command, std::string("unknown option '-") + char(optopt) + "'");
+            return usage_error(command, std::string("unknown option '") + word + "'");
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        out.operands.emplace_back(argv[i]);
+    return -1;
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+// The MAGIC.DEF a command reads: the file named, the game's file under a directory named,
+// or the game's file under the current directory; and the name a message gives it.
+struct Input {
+    std::string path; // as the editor's files are named
+    std::string name;
+};
+
+Input magicdef_input(const std::string& operand) {
+    Input input;
+    bool directory = false;
+    if (!operand.empty() &&
+        !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)) {
+        input.path = operand;
+        input.name = operand;
+        return input;
+    }
+    input.path = (operand.empty() ? "" : operand + "/") + game_file;
+    input.name = platform::resolve_dos_path(input.path.c_str());
+    return input;
+}
+
+bool write_stdout(const void* bytes, const std::size_t size, std::string& reason) {
+    errno = 0;
+    const bool written = std::fwrite(bytes, 1, size, stdout) == size;
+    if (std::fflush(stdout) == 0 && written) return true;
+    reason = std::string("standard output: ") + df_errno_reason(errno ? errno : EIO);
+    return false;
+}
+
+bool write_stdout(const std::string& text, std::string& reason) {
+    return write_stdout(text.data(), text.size(), reason);
+}
+
+// Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
+// is replaced only by a complete new one.
+bool write_output(const std::string& target, const void* bytes, const std::size_t size,
+                  std::string& reason) {
+    if (target == "-") return write_stdout(bytes, size, reason);
+    const ReplaceOutcome outcome = replace_host_file(platform::resolve_dos_path(target.c_str()),
+                                                     target.c_str(), ReplaceOptions{}, bytes, size);
+    if (outcome.result == ReplaceResult::done) return true;
+    reason = target + ": cannot be written: " + outcome.reason;
+    return false;
+}
+
+bool read_text(const std::string& path, std::string& text, std::string& reason) {
+    FILE* f = path == "-" ? stdin : openfile(path.c_str(), "rb", false);
+    if (f == nullptr) {
+        reason = df_errno_reason(errno);
+        return false;
+    }
+    text.clear();
+    char chunk[64 * 1024];
+    std::size_t got = 0;
+    while (text.size() <= kJsonLimit && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, got);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    if (f != stdin) std::fclose(f);
+    if (failed) {
+        reason = df_errno_reason(error);
+        return false;
+    }
+    if (text.size() > kJsonLimit) {
+        reason = "larger than 16 MiB, more than the JSON of any MAGIC.DEF";
+        return false;
+    }
+    return true;
+}
+
+// ---- The commands -------------------------------------------------------------------------
+
+// One line on standard error that needs no file name of its own.
+int complaint(const std::string& command, const std::string& text, const int status = kFailure) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), text.c_str());
+    return status;
+}
+
+// The MAGIC.DEF a command reads, loaded. Returns -1 when it loaded, otherwise the status
+// to end with (after the message).
+int load_input(const std::string& command, const Arguments& args, const int failure_status,
+               Input& input, MagicDefFile& file) {
+    if (args.operands.size() > 1)
+        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
+    input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
+    std::string reason;
+    if (!load_magicdef(input.path.c_str(), file, reason))
+        return failure(command, input.name, reason, failure_status);
+    return -1;
+}
+
+int run_export(const std::string& command, const Arguments& args) {
+    Input input;
+    MagicDefFile file;
+    const int status = load_input(command, args, kFailure, input, file);
+    if (status >= 0) return status;
+    std::string reason = export_refusal(file);
+    if (!reason.empty()) return failure(command, input.name, reason);
+    const std::string json = export_json(file.table);
+    if (!write_output(args.has_output ? args.output : "-", json.data(), json.size(), reason))
+        return complaint(command, reason);
+    return kSuccess;
+}
+
+int run_import(const std::string& command, const Arguments& args) {
+    if (args.operands.empty()) return usage_error(command, "no JSON file given");
+    if (args.operands.size() > 1)
+        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
+    const std::string& source = args.operands[0];
+    const std::string source_name = source == "-" ? "standard input" : source;
+    std::string text, reason;
+    if (!read_text(source, text, reason)) return failure(command, source_name, reason);
+
+    MAGICDEF_TYPE table;
+    JsonRefusal refusal;
+    if (!import_json(text, table, refusal)) {
+        const TextPosition at = text_position(text, refusal.offset);
+        return complaint(command, text_printf("%s:%zu:%zu: %s", source_name.c_str(), at.line,
+                                              at.column, refusal.message.c_str()));
+    }
+
+    // Written as the editor writes its file: through the same image and the same safe
+    // save, or the image alone to standard output.
+    const std::string target = args.has_output ? args.output : game_file;
+    const std::string shown = args.has_output ? target : platform::resolve_dos_path(game_file);
+    if (target == "-") {
+        std::vector<uint8_t> image;
+        if (!table.save_image(image)) return failure(command, "standard output", df_error_reason());
+        if (!write_stdout(image.data(), image.size(), reason)) return complaint(command, reason);
+        return kSuccess;
+    }
+    if (!table.save(target.c_str()))
+        return failure(command, shown, std::string("cannot be written: ") + df_error_reason());
+    return kSuccess;
+}
+
+int run_show(const std::string& command, const Arguments& args) {
+    Input input;
+    MagicDefFile file;
+    const int status = load_input(command, args, kFailure, input, file);
+    if (status >= 0) return status;
+    std::string reason;
+    if (!write_stdout(show_listing(file), reason)) return complaint(command, reason);
+    return kSuccess;
+}
+
+int run_check(const std::string& command, const Arguments& args) {
+    Input input;
+    MagicDefFile file;
+    const int status = load_input(command, args, kNotLoadable, input, file);
+    if (status >= 0) return status;
+    std::string lines, reason;
+    const std::vector<std::string> problems = check_problems(file);
+    for (const std::string& problem : problems)
+        lines += input.name + ": " + problem + "\n";
+    // 1 says that problems were found; a listing that could not be written is no answer.
+    if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
+    return problems.empty() ? kSuccess : kFailure;
+}
+
+int run_editor(const Arguments& args) {
+    if (args.operands.size() > 1)
+        return usage_error("zarquel", "unexpected argument '" + args.operands[1] + "'");
+    if (args.operands.empty()) return zarquel_main();
+    const std::string& operand = args.operands[0];
+    if (!exists(platform::resolve_dos_path(operand.c_str())))
+        return usage_error("zarquel", operand + ": not found");
+    static std::string path;
+    path = magicdef_input(operand).path;
+    return zarquel_main(path.c_str());
+}
+
+struct Command {
+    const char* name;
+    bool takes_output;
+    int (*run)(const std::string&, const Arguments&);
+};
+
+const Command commands[] = {
+    {"export", true, run_export},
+    {"import", true, run_import},
+    {"show", false, run_show},
+    {"check", false, run_check},
+};
+
+} // namespace
+
+int zarquel_command_line(int argc, char** argv) {
+    // Without arguments the editor starts exactly as it always has.
+    if (argc <= 1) return zarquel_main();
+    try {
+        for (const Command& c : commands) {
+            if (std::strcmp(argv[1], c.name) != 0) continue;
+            const std::string command = std::string("zarquel ") + c.name;
+            Arguments args;
+            const int status = parse(argc - 1, argv + 1, command, c.takes_output, false, args);
+            if (status >= 0) return status;
+            if (args.help) return print_help();
+            return c.run(command, args);
+        }
+        Arguments args;
+        const int status = parse(argc, argv, "zarquel", false, true, args);
+        if (status >= 0) return status;
+        if (args.help) return print_help();
+        if (args.version) return print_version();
+        return run_editor(args);
+    } catch (const std::exception& e) {
+        // Memory ran out, in the JSON library or in a string; nothing has been written.
+        std::fprintf(stderr, "zarquel: %s\n", e.what());
+        return kFailure;
+    }
+}
