@@ -1,5 +1,17 @@
-// What presenting a frame costs: bytes written to the terminal and time spent, for a full
-// repaint of the 50-row screen and for a change of one row.
+// What presenting a frame costs: bytes written to the terminal and time spent, for the
+// first frame of a 50-row screen, for the changes a list makes (its selection moving, its
+// rows scrolling) and for a frame without change.
+//
+// The system calls and CPU time a key costs are measured on the real program, not here.
+// In tmux at 80x50, on the demo game directory, step the records one key at a time
+// (PgUp, then wait until the screen changed and 30 ms more), 200 keys, then Alt+X:
+//
+//     strace -f -c -o calls.txt build-bench/zarquel      # counts; minus a run of 0 keys
+//     perf stat -e task-clock -p PID                      # CPU over the 200 keys
+//
+// and compare the CPU with a raw responder run the same way (a program that polls the
+// terminal, reads a key and writes a dozen bytes back). An idle editor shows 0 CPU time,
+// 0 voluntary context switches (/proc/PID/status) and 0 bytes over 10 s.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,8 +20,8 @@
 
 namespace {
 
+using platform::TermCaps;
 using platform::TermCell;
-using platform::TermColours;
 using platform::TermFrame;
 
 // A screen like the editor's: blue background, frames, text in a few colours.
@@ -31,42 +43,60 @@ TermFrame editor_like_frame() {
     return f;
 }
 
-void BM_FullRepaint(benchmark::State& state) {
-    const TermFrame frame = editor_like_frame();
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        platform::render_frame(nullptr, frame, TermColours{}, out);
-        benchmark::DoNotOptimize(out.data());
+// A list of 16 rows at columns 12 to 51, entry `first` at its top, `selected` under the
+// bar.
+TermFrame list_frame(int first, int selected) {
+    TermFrame f = editor_like_frame();
+    for (int row = 0; row < 16; ++row) {
+        const int entry = first + row;
+        const uint8_t attribute = entry == selected ? 0x70 : 0x07;
+        const std::string name = "Cast When Used: Spell " + std::to_string(entry * 7919 % 349);
+        for (int c = 12; c < 52; ++c) {
+            const std::size_t k = std::size_t(c - 13);
+            f.at(12 + row, c) = {uint8_t(c > 12 && k < name.size() ? name[k] : ' '), attribute};
+        }
     }
-    state.counters["bytes"] = double(out.size());
+    return f;
 }
-BENCHMARK(BM_FullRepaint);
 
-void BM_OneRowChange(benchmark::State& state) {
-    const TermFrame last = editor_like_frame();
-    TermFrame next = last;
-    for (int c = 10; c < 50; ++c)
-        next.at(21, c) = {uint8_t('0' + c % 10), 0x07};
+// Renders `next` after `last` over and over; reports the bytes of one frame.
+void render_after(benchmark::State& state, const TermFrame* last, const TermFrame& next) {
+    TermFrame shown;
+    if (last) {
+        shown = *last;
+        std::string first;
+        platform::render_frame(nullptr, shown, TermCaps{}, first); // the pen it leaves
+    }
+    TermFrame frame = next;
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::render_frame(&last, next, TermColours{}, out);
+        platform::render_frame(last ? &shown : nullptr, frame, TermCaps{}, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
 }
-BENCHMARK(BM_OneRowChange);
+
+void BM_FirstFrame(benchmark::State& state) {
+    render_after(state, nullptr, editor_like_frame());
+}
+BENCHMARK(BM_FirstFrame);
+
+void BM_SelectionMovesOneRow(benchmark::State& state) {
+    const TermFrame last = list_frame(0, 3);
+    render_after(state, &last, list_frame(0, 4));
+}
+BENCHMARK(BM_SelectionMovesOneRow);
+
+void BM_ListScrollsOneRow(benchmark::State& state) {
+    const TermFrame last = list_frame(0, 15);
+    render_after(state, &last, list_frame(1, 16));
+}
+BENCHMARK(BM_ListScrollsOneRow);
 
 void BM_NothingChanged(benchmark::State& state) {
     const TermFrame frame = editor_like_frame();
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        platform::render_frame(&frame, frame, TermColours{}, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes"] = double(out.size());
+    render_after(state, &frame, frame);
 }
 BENCHMARK(BM_NothingChanged);
 

@@ -3,6 +3,7 @@
 #include "input/keyboard.h"
 #include "platform/keycodes.h"
 #include "platform/keys.h"
+#include "platform/poll.h"
 
 uint8_t key_press[256];
 uint8_t key_release[256];

@@ -7,9 +7,9 @@ namespace platform {
 class Backend {
   public:
     virtual ~Backend() = default;
-    // Called at every poll point. Shows what changed in the buffer and delivers the input
-    // that arrived. `idle_polls` counts the polls in a row that found no input; a backend
-    // that can wait for input sleeps once it passes kIdlePollsBeforeSleep.
+    // Called at every poll point. Delivers the input that arrived and shows the buffer.
+    // `idle_polls` counts the polls in a row, this one included, that found the program
+    // idle (0: busy); a backend that can wait for input sleeps from kIdlePollsBeforeSleep.
     virtual void pump(int idle_polls) = 0;
     // Shows what changed now, without taking input (before a pause).
     virtual void present() = 0;
@@ -19,7 +19,11 @@ class Backend {
     virtual void release() = 0;
 };
 
-constexpr int kIdlePollsBeforeSleep = 32;
+// A program may come to a poll point twice before it takes what the last poll brought
+// (the keyboard's test, then its read; a loop that polls and then reads a keyboard
+// handler's ring): the third idle poll in a row is the first that may sleep. Idle polls
+// make no system call, so the two before it cost nothing.
+constexpr int kIdlePollsBeforeSleep = 3;
 
 // Whether the terminal we run on reports the mouse; decided from the environment alone,
 // so that the mouse driver can be reset before anything else is built.

@@ -2,8 +2,7 @@
 
 #include <deque>
 
-#include "platform/backend.h"
-#include "platform/mousedrv.h"
+#include "platform/poll.h"
 
 namespace platform {
 namespace {
@@ -17,37 +16,8 @@ std::deque<KeyStroke>& buffer() {
 }
 uint8_t last_flags = 0;
 int dos_pending = -1; // the extended code still to be read after a 0
-unsigned long serial = 0;
-unsigned long serial_seen = 0; // at the end of the last poll
-int idle_polls = 0;
-std::size_t waiting_seen = 0; // input waiting to be read at the last poll
 
 } // namespace
-
-unsigned long input_serial() {
-    return serial;
-}
-void note_input() {
-    ++serial;
-}
-
-void poll_input() {
-    // Busy while input arrives or the program takes what waits (one key a turn): then it
-    // must not sleep on a backlog. Input noted since the last poll counts too: a keyboard
-    // handler's ring is invisible here, so its reader notes each stroke it takes. Input
-    // that waits untaken (a key typed during a drag that reads only the mouse) does not
-    // keep the program awake.
-    const std::size_t waiting = pending_keys() + mouse_events_queued();
-    const bool busy = serial != serial_seen || waiting < waiting_seen;
-    waiting_seen = waiting;
-    backend().pump(busy ? 0 : idle_polls);
-    if (serial != serial_seen || busy) {
-        idle_polls = 0;
-    } else if (idle_polls < 1 << 20) {
-        ++idle_polls;
-    }
-    serial_seen = serial;
-}
 
 bool bios_key_ready() {
     poll_input();
@@ -59,6 +29,7 @@ KeyStroke bios_read_key() {
     }
     const KeyStroke stroke = buffer().front();
     buffer().pop_front();
+    note_input();
     last_flags = stroke.flags;
     return stroke;
 }
@@ -92,10 +63,6 @@ void push_key(KeyStroke stroke) {
     buffer().push_back(stroke);
 }
 
-bool input_pending() {
-    return pending_keys() != 0 || mouse_events_pending();
-}
-
 std::size_t pending_keys() {
     return buffer().size() + (dos_pending >= 0 ? 1 : 0);
 }
@@ -103,7 +70,7 @@ std::size_t pending_keys() {
 void clear_keys() {
     // A fresh start for the input, the idle run included: polls that found nothing before
     // must not count towards the sleep (or the end of a test script) after it.
-    idle_polls = 0;
+    note_input();
     buffer().clear();
     dos_pending = -1;
     last_flags = 0;

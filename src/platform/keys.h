@@ -11,15 +11,6 @@
 
 namespace platform {
 
-// Every poll point shows the buffer and takes in what the terminal sent; after a run of
-// polls that found nothing it sleeps until input or a signal arrives.
-void poll_input();
-// Input taken in so far (keys and mouse events); a poll that finds it unchanged since the
-// poll before found nothing. A program reading keys past the BIOS (a keyboard handler's
-// ring) notes each one it takes, so that a backlog does not count as idle.
-unsigned long input_serial();
-void note_input();
-
 // BIOS side (int 16h): is a stroke waiting, take one (waiting for it), and the shift
 // flags, which describe the stroke last taken (a terminal reports no key releases).
 bool bios_key_ready();
@@ -36,8 +27,6 @@ int dos_getch();
 // grows as it must: no stroke is ever dropped, however much is pasted at once.
 void push_key(KeyStroke stroke);
 std::size_t pending_keys();
-// Keys or mouse reports taken in but not yet read by the program.
-bool input_pending();
 void clear_keys(); // empties the BIOS buffer and DOS's pending byte, ends the idle run
 
 } // namespace platform

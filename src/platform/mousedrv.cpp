@@ -4,8 +4,8 @@
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/poll.h"
+#include "platform/screen_size.h"
 
 namespace platform {
 namespace {
@@ -26,6 +26,7 @@ struct Driver {
     int x_min = 0, x_max = kScreenColumns * kPixelsPerCell - 1;
     int y_min = 0, y_max = kStandardRows * kPixelsPerCell - 1;
     int mickey_x = 8, mickey_y = 16;
+    int rows = kStandardRows; // of the text mode, as the last mode set told
     std::deque<MouseEvent> queue;
 };
 
@@ -53,6 +54,7 @@ void apply_queue() {
     while (!driver().queue.empty()) {
         const MouseEvent event = driver().queue.front();
         driver().queue.pop_front();
+        note_input();
         place(event);
         if (event.kind == MouseEvent::Motion || event.button > 2) continue;
         ButtonRecord& r = driver().record[event.button];
@@ -94,7 +96,7 @@ int mouse_reset(int* buttons) {
     driver().buttons = 0;
     for (ButtonRecord& r : driver().record)
         r = ButtonRecord{};
-    full_screen_ranges(text_mode_rows());
+    full_screen_ranges(driver().rows);
     driver().x = (driver().x_max + 1) / 2;
     driver().y = (driver().y_max + 1) / 2;
     driver().mickey_x = 8;
@@ -169,6 +171,7 @@ void clear_mouse_events() {
 }
 
 void mouse_mode_changed(int rows) {
+    driver().rows = rows;
     full_screen_ranges(rows);
     driver().x = std::clamp(driver().x, driver().x_min, driver().x_max);
     driver().y = std::clamp(driver().y, driver().y_min, driver().y_max);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/term_write.h"
+
 namespace platform {
 namespace {
 
@@ -86,17 +88,6 @@ volatile sig_atomic_t undo_in_use = 0;
 int screen_mode_count = 0;
 bool alt_escape = false;
 char resize_undo[32] = "";
-
-// Only write(): safe in a signal handler.
-void write_all(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        data += w;
-        n -= std::size_t(w);
-    }
-}
 
 // The undo list, in reverse of the setting: colours back to normal first, the size last.
 void build_undo() {

@@ -1,6 +1,6 @@
 #include "platform/term_render.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -11,143 +11,479 @@ namespace {
 // PC colour numbers to the terminal's: the PC counts blue, green, cyan, red, magenta,
 // brown; ANSI red, green, yellow, blue, magenta, cyan.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t kBlink = 0x80;
 
-struct Pen {
-    int fg = -1, bg = -1;
-    bool blink = false, bold = false;
-    bool known = false;
+// A frame that changes this many rows or more, in more than this many bytes, goes inside
+// synchronized-output brackets, so that the terminal shows it whole. A shorter frame
+// (a selection bar moving, a list scrolling by a row) goes out in one write() that the
+// terminal takes in with one read and shows whole anyway, and the brackets would be a
+// fifth of its bytes; a change of one row is seen whole in any case.
+constexpr int kBracketRows = 3;
+constexpr std::size_t kBracketBytes = 1024;
+
+// A short sequence built on the stack: a candidate for a cursor move.
+struct Bytes {
+    char data[32];
+    std::size_t size = 0;
+    Bytes& operator+=(char c) {
+        if (size < sizeof data) data[size++] = c;
+        return *this;
+    }
+    Bytes& operator+=(const char* s) {
+        while (*s)
+            *this += *s++;
+        return *this;
+    }
+    Bytes& operator+=(const Bytes& b) {
+        for (std::size_t i = 0; i < b.size; ++i)
+            *this += b.data[i];
+        return *this;
+    }
 };
 
-void append_number(std::string& out, int n) {
+template <class Out> void append_number(Out& out, int n) {
     char digits[12];
-    const int len = std::snprintf(digits, sizeof digits, "%d", n);
-    out.append(digits, std::size_t(len));
+    int len = 0;
+    do {
+        digits[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0)
+        out += digits[--len];
 }
 
-void move_to(std::string& out, int row, int column) {
+// CSI n final, with n left out where it is 1 (the default of the cursor moves).
+template <class Out> void append_csi(Out& out, int n, char final) {
     out += "\x1b[";
-    append_number(out, row + 1);
-    if (column > 0) {
-        out += ';';
-        append_number(out, column + 1);
-    }
-    out += 'H';
+    if (n != 1) append_number(out, n);
+    out += final;
 }
 
-// Changes the pen to draw `attribute`, writing only the parameters that differ.
-void set_pen(std::string& out, Pen& pen, uint8_t attribute, const TermColours& colours) {
-    const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
-    const bool blink = attribute & 0x80;
-    const bool eight = colours.colours < 16;
-    const bool bold = eight && fg >= 8;
-    if (pen.known && pen.fg == fg && pen.bg == bg && pen.blink == blink) return;
+bool blank(uint8_t character) {
+    return character == ' ' || character == 0; // code 0 is drawn as a blank
+}
 
-    std::string params;
-    const auto add = [&](int p) {
-        if (!params.empty()) params += ';';
-        append_number(params, p);
+// Two cells that look the same: equal, or blanks of one attribute.
+bool same(const TermCell& a, const TermCell& b) {
+    return a == b || (a.attribute == b.attribute && blank(a.character) && blank(b.character));
+}
+
+// A blank that an erase can make: the erase fills the pen's background but no blink, and
+// the Linux console shows blink as a bright background.
+bool erasable(const TermCell& cell, const TermCaps& caps) {
+    return caps.erase && blank(cell.character) && !(cell.attribute & kBlink);
+}
+
+// The SGR parameters that change the pen from `from` (-1: not known) to `to`, only
+// those that differ; returns their count.
+int pen_params(int from, uint8_t to, const TermCaps& caps, int (&params)[6]) {
+    if (from == to) return 0;
+    struct Parts {
+        int fg, bg;
+        bool blink, bold;
     };
-    if (!pen.known) {
-        add(0);
-        pen = Pen{};
-        pen.known = true;
-    }
-    if (bold != pen.bold) add(bold ? 1 : 22);
-    if (blink != pen.blink) add(blink ? 5 : 25);
+    const bool eight = caps.colours < 16;
+    const auto parts = [eight](int a) {
+        return Parts{a & 0x0F, (a >> 4) & 0x07, (a & kBlink) != 0, eight && (a & 0x08) != 0};
+    };
+    const Parts want = parts(to);
+    const Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
+    int n = 0;
+    if (from < 0) params[n++] = 0;
+    if (want.bold != have.bold) params[n++] = want.bold ? 1 : 22;
+    if (want.blink != have.blink) params[n++] = want.blink ? 5 : 25;
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
     // again whenever the intensity changed.
-    if (fg != pen.fg || bold != pen.bold) {
-        if (eight || fg < 8)
-            add(30 + kAnsi[fg & 7]);
-        else
-            add(90 + kAnsi[fg & 7]);
+    if (want.fg != have.fg || want.bold != have.bold) {
+        params[n++] = (eight || want.fg < 8 ? 30 : 90) + kAnsi[want.fg & 7];
     }
-    if (bg != pen.bg) add(40 + kAnsi[bg]);
+    if (want.bg != have.bg) params[n++] = 40 + kAnsi[want.bg];
+    return n;
+}
+
+void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
+    int params[6] = {};
+    const int n = pen_params(from, to, caps, params);
+    if (n == 0) return;
     out += "\x1b[";
-    out += params;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) out += ';';
+        append_number(out, params[i]);
+    }
     out += 'm';
-    pen.fg = fg;
-    pen.bg = bg;
-    pen.blink = blink;
-    pen.bold = bold;
+}
+
+// The bytes append_pen would write.
+std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
+    int params[6] = {};
+    const int n = pen_params(from, to, caps, params);
+    if (n == 0) return 0;
+    std::size_t cost = 2 + std::size_t(n); // CSI, the separators and the final
+    for (int i = 0; i < n; ++i)
+        cost += params[i] >= 10 ? 2 : 1; // every parameter is below 100
+    return cost;
+}
+
+// Moves within a row: from column `from` (-1: not known) to `to`.
+Bytes horizontal_move(int from, int to, const TermCaps& caps) {
+    Bytes best;
+    if (from == to) return best;
+    if (to == 0 && caps.raw_output) return best += '\r';
+    append_csi(best, to + 1, 'G'); // CHA
+    const auto take = [&best](const Bytes& other) {
+        if (other.size < best.size) best = other;
+    };
+    if (caps.raw_output) {
+        Bytes other;
+        other += '\r';
+        append_csi(other, to, 'C');
+        take(other);
+    }
+    if (from >= 0) {
+        Bytes other;
+        if (to > from)
+            append_csi(other, to - from, 'C'); // CUF
+        else if (from - to == 1)
+            other += '\b';
+        else
+            append_csi(other, from - to, 'D'); // CUB
+        take(other);
+    }
+    return best;
+}
+
+// Moves within a column: from row `from` (known) to `to`.
+Bytes vertical_move(int from, int to, const TermCaps& caps) {
+    Bytes best, other;
+    if (from == to) return best;
+    append_csi(best, to + 1, 'd'); // VPA
+    if (to > from) {
+        append_csi(other, to - from, 'B'); // CUD
+        // Line feeds only go down to `to`, never past the last row: none of them scrolls.
+        if (caps.raw_output && std::size_t(to - from) < other.size) {
+            other.size = 0;
+            for (int i = from; i < to; ++i)
+                other += '\n';
+        }
+    } else {
+        append_csi(other, from - to, 'A'); // CUU
+    }
+    return other.size < best.size ? other : best;
+}
+
+// The shortest way we know from where the cursor stands to (row, column).
+Bytes cursor_move(const TermPen& at, int row, int column, const TermCaps& caps) {
+    Bytes cup;
+    if (at.row == row && at.column == column) return cup;
+    cup += "\x1b[";
+    append_number(cup, row + 1);
+    if (column > 0) {
+        cup += ';';
+        append_number(cup, column + 1);
+    }
+    cup += 'H';
+    if (at.row < 0) return cup;
+    Bytes relative = vertical_move(at.row, row, caps);
+    relative += horizontal_move(at.column, column, caps);
+    return relative.size < cup.size ? relative : cup;
+}
+
+void append_move(std::string& out, const TermPen& at, int row, int column, const TermCaps& caps) {
+    const Bytes move = cursor_move(at, row, column, caps);
+    out.append(move.data, move.size);
+}
+
+std::size_t move_cost(const TermPen& at, int row, int column, const TermCaps& caps) {
+    return cursor_move(at, row, column, caps).size;
+}
+
+// Writes cells and erases, keeping track of the pen and the cursor.
+class Writer {
+  public:
+    Writer(std::string& out, const TermCaps& caps, int columns, const TermPen& pen)
+        : out_(out), caps_(caps), columns_(columns), pen_(pen) {}
+
+    void move(int row, int column) {
+        append_move(out_, pen_, row, column, caps_);
+        pen_.row = row;
+        pen_.column = column;
+    }
+    void pen(uint8_t attribute) {
+        append_pen(out_, pen_.attribute, attribute, caps_);
+        pen_.attribute = attribute;
+    }
+    void cell(const TermCell& cell) {
+        pen(cell.attribute);
+        char glyph[4];
+        out_.append(glyph, std::size_t(cp437_to_utf8(cell.character, glyph)));
+        // With autowrap off the cursor stays on the last column once it is written;
+        // taken as not known, as the code before did.
+        if (pen_.column >= 0) pen_.column = pen_.column + 1 >= columns_ ? -1 : pen_.column + 1;
+    }
+    // Blanks `count` cells from the cursor in `attribute` (to the row's end with EL); the
+    // cursor stays.
+    void erase(int count, bool to_end, uint8_t attribute) {
+        pen(attribute);
+        if (to_end)
+            out_ += "\x1b[K";
+        else
+            append_csi(out_, count, 'X');
+    }
+    const TermPen& state() const { return pen_; }
+    std::string& out() { return out_; }
+    const TermCaps& caps() const { return caps_; }
+
+  private:
+    std::string& out_;
+    const TermCaps& caps_;
+    int columns_;
+    TermPen pen_;
+};
+
+// One row's change: the cells of the row before and now.
+class RowDiff {
+  public:
+    RowDiff(Writer& w, const TermCell* old, const TermCell* now, int row, int columns)
+        : w_(w), old_(old), now_(now), row_(row), columns_(columns) {}
+
+    // Writes what changed; returns whether anything did.
+    bool render() {
+        last_ = columns_ - 1;
+        while (last_ >= 0 && unchanged(last_))
+            --last_;
+        if (last_ < 0) return false;
+        find_blank_tail();
+        for (int c = 0; c <= last_;) {
+            if (unchanged(c)) {
+                ++c;
+                continue;
+            }
+            // The rest of the row is one blank run: one erase to the end does it all,
+            // when that is shorter than writing what changed in it.
+            if (c >= tail_ && last_ - c + 1 > 3) {
+                w_.move(row_, c);
+                w_.erase(0, true, now_[c].attribute);
+                return true;
+            }
+            const int end = span_end(c);
+            write_span(c, end);
+            c = end;
+        }
+        return true;
+    }
+
+  private:
+    bool unchanged(int c) const { return old_ && same(old_[c], now_[c]); }
+
+    // The row is blank from tail_ to its end, in one attribute that an erase can make.
+    void find_blank_tail() {
+        tail_ = columns_;
+        const TermCell& end = now_[columns_ - 1];
+        if (!erasable(end, w_.caps())) return;
+        while (tail_ > 0 && blank(now_[tail_ - 1].character) &&
+               now_[tail_ - 1].attribute == end.attribute) {
+            --tail_;
+        }
+    }
+
+    // Where a run of changes that starts at `c` ends: stretches of unchanged cells inside
+    // it are written again where that is shorter than jumping over them.
+    int span_end(int c) const {
+        int end = c + 1;
+        for (;;) {
+            while (end <= last_ && !unchanged(end))
+                ++end;
+            int next = end;
+            while (next <= last_ && unchanged(next))
+                ++next;
+            if (next > last_ || next >= tail_) return end;
+            if (rewrite_cost(end, next) > jump_cost(end, next)) return end;
+            end = next;
+        }
+    }
+
+    // Bytes to write cells [from, to) again, pen changes included, after cell from - 1.
+    long rewrite_cost(int from, int to) const {
+        long cost = 0;
+        int pen = now_[from - 1].attribute;
+        char glyph[4];
+        for (int i = from; i <= to; ++i) {
+            cost += long(pen_cost(pen, now_[i].attribute, w_.caps()));
+            pen = now_[i].attribute;
+            if (i < to) cost += cp437_to_utf8(now_[i].character, glyph);
+        }
+        return cost - long(pen_cost(now_[from - 1].attribute, now_[to].attribute, w_.caps()));
+    }
+    long jump_cost(int from, int to) const {
+        return long(move_cost(TermPen{-1, row_, from}, row_, to, w_.caps()));
+    }
+
+    // Writes cells [c, end); blank runs inside go out as an erase where that is shorter.
+    void write_span(int c, int end) {
+        w_.move(row_, c);
+        for (int i = c; i < end;) {
+            const int j = blank_run_end(i, end);
+            if (j > i) {
+                const int n = j - i;
+                Bytes ech;
+                append_csi(ech, n, 'X');
+                const long after = j < end ? jump_cost(i, j) : 0;
+                if (long(ech.size) + after < n) {
+                    w_.erase(n, false, now_[i].attribute);
+                    if (j < end) w_.move(row_, j);
+                    i = j;
+                    continue;
+                }
+            }
+            w_.cell(now_[i]);
+            ++i;
+        }
+    }
+
+    // The end of the run of erasable blanks of one attribute that starts at `i` (i when
+    // there is none).
+    int blank_run_end(int i, int end) const {
+        if (!erasable(now_[i], w_.caps())) return i;
+        int j = i + 1;
+        while (j < end && blank(now_[j].character) && now_[j].attribute == now_[i].attribute)
+            ++j;
+        return j;
+    }
+
+    Writer& w_;
+    const TermCell* old_;
+    const TermCell* now_;
+    int row_, columns_;
+    int last_ = -1, tail_ = 0;
+};
+
+// The attribute of most blanks that an erase can make (light grey on black when none):
+// what a cleared screen is filled with.
+uint8_t clear_attribute(const TermFrame& f, const TermCaps& caps) {
+    int count[256] = {};
+    for (const TermCell& cell : f.cells) {
+        if (erasable(cell, caps)) ++count[cell.attribute];
+    }
+    int best = 0x07;
+    for (int a = 0; a < 256; ++a) {
+        if (count[a] > count[best]) best = a;
+    }
+    return uint8_t(best);
+}
+
+// The terminal's content is not known: clear it. Returns the frame it then shows.
+TermFrame clear_screen(Writer& w, const TermFrame& next) {
+    TermFrame cleared;
+    cleared.rows = next.rows;
+    cleared.columns = next.columns;
+    w.out() += "\x1b[?25l";
+    if (w.caps().erase) {
+        const uint8_t attribute = clear_attribute(next, w.caps());
+        w.pen(attribute);
+        cleared.cells.assign(next.cells.size(), TermCell{' ', attribute});
+    }
+    w.out() += "\x1b[2J";
+    return cleared;
+}
+
+// The first column of a row that looks different now (-1: none).
+int first_change(const TermCell* old, const TermCell* now, int columns) {
+    if (!old) return 0;
+    if (std::memcmp(old, now, sizeof(TermCell) * std::size_t(columns)) == 0) return -1;
+    for (int c = 0; c < columns; ++c) {
+        if (!same(old[c], now[c])) return c;
+    }
+    return -1;
+}
+
+// A row that changed: where its changes start and end, and in which colours.
+struct RowChange {
+    int row, first, last;
+    uint8_t first_attribute, last_attribute;
+};
+
+// About what a cursor move costs: enough to choose the order of the rows.
+int guessed_move(int from_row, int from_column, int row, int column) {
+    if (from_row == row) return from_column == column ? 0 : 4;
+    if (from_row + 1 == row) return from_column == column ? 1 : 6;
+    return 8;
+}
+
+// The order to write the changed rows in. Top to bottom, but of a few rows (a selection
+// bar, a status line, a list scrolling) the next one written is the one that is cheapest
+// to get to, with the pen's change counted: a bar and a status line in one colour and the
+// rows in another then cost one change of the pen instead of three.
+std::vector<RowChange> row_order(const TermFrame* before, const TermFrame& next,
+                                 const TermPen& start, const TermCaps& caps) {
+    constexpr std::size_t kOrderedRows = 32;
+    std::vector<RowChange> rows;
+    for (int r = 0; r < next.rows; ++r) {
+        const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
+        const TermCell* now = &next.at(r, 0);
+        const int first = first_change(old, now, next.columns);
+        if (first < 0) continue;
+        int last = next.columns - 1;
+        while (old && last > first && same(old[last], now[last]))
+            --last;
+        rows.push_back({r, first, last, now[first].attribute, now[last].attribute});
+    }
+    if (rows.size() > kOrderedRows) return rows;
+    TermPen at = start;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::size_t best = i;
+        long best_cost = -1;
+        for (std::size_t j = i; j < rows.size(); ++j) {
+            const RowChange& k = rows[j];
+            const long cost = guessed_move(at.row, at.column, k.row, k.first) +
+                              long(pen_cost(at.attribute, k.first_attribute, caps));
+            if (best_cost < 0 || cost < best_cost) best = j, best_cost = cost;
+        }
+        // The rows passed over keep their order among themselves.
+        std::rotate(rows.begin() + long(i), rows.begin() + long(best),
+                    rows.begin() + long(best) + 1);
+        at = {rows[i].last_attribute, rows[i].row, rows[i].last + 1};
+    }
+    return rows;
 }
 
 } // namespace
 
-std::string sgr_for_attribute(uint8_t attribute, const TermColours& colours) {
+std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
     std::string out;
-    Pen pen;
-    set_pen(out, pen, attribute, colours);
+    append_pen(out, -1, attribute, caps);
     return out;
 }
 
-void render_frame(const TermFrame* last, const TermFrame& next, const TermColours& colours,
-                  std::string& out) {
-    const bool full = !last || last->rows != next.rows || last->columns != next.columns;
-    Pen pen;
-    int at_row = -1, at_column = -1; // where the terminal's cursor stands; -1 unknown
-    bool wrote = false;
+void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out) {
+    const bool full = !last || last->rows != next.rows || last->columns != next.columns ||
+                      last->cells.size() != next.cells.size();
+    const std::size_t start = out.size();
+    Writer w(out, caps, next.columns, full ? TermPen{} : last->pen);
+    TermFrame cleared;
+    if (full) cleared = clear_screen(w, next);
+    const TermFrame* before = full ? &cleared : last;
+    bool cursor_shown = !full && last->cursor_visible;
 
-    const auto changed = [&](int r, int c) { return full || !(last->at(r, c) == next.at(r, c)); };
-
-    for (int r = 0; r < next.rows; ++r) {
-        if (!full && std::memcmp(&last->at(r, 0), &next.at(r, 0),
-                                 sizeof(TermCell) * std::size_t(next.columns)) == 0) {
-            continue;
-        }
-        int c = 0;
-        while (c < next.columns) {
-            if (!changed(r, c)) {
-                ++c;
-                continue;
-            }
-            // A run of changed cells; short stretches of unchanged ones inside it are
-            // cheaper to write again than to jump over.
-            int end = c + 1;
-            for (int gap = 0; end < next.columns;) {
-                if (changed(r, end)) {
-                    gap = 0;
-                } else if (++gap > 4) {
-                    end -= gap - 1;
-                    break;
-                }
-                ++end;
-            }
-            while (end > c + 1 && !changed(r, end - 1))
-                --end;
-
-            if (!wrote) {
-                out += "\x1b[?2026h";
-                if (!last || last->cursor_visible) out += "\x1b[?25l";
-                wrote = true;
-            }
-            if (at_row != r || at_column != c) move_to(out, r, c);
-            char glyph[4];
-            for (int i = c; i < end; ++i) {
-                const TermCell& cell = next.at(r, i);
-                set_pen(out, pen, cell.attribute, colours);
-                out.append(glyph, std::size_t(cp437_to_utf8(cell.character, glyph)));
-            }
-            at_row = r;
-            // With autowrap off the cursor stays on the last column once it is written.
-            at_column = end >= next.columns ? -1 : end;
-            c = end;
-        }
+    const std::vector<RowChange> rows = row_order(before, next, w.state(), caps);
+    for (const RowChange& k : rows) {
+        // The cursor goes before the first cell written.
+        if (cursor_shown) out += "\x1b[?25l";
+        cursor_shown = false;
+        const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
+        RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns).render();
     }
 
-    const bool cursor_changed =
-        full || last->cursor_visible != next.cursor_visible ||
-        (next.cursor_visible &&
-         (last->cursor_row != next.cursor_row || last->cursor_column != next.cursor_column));
-    if (!wrote && !cursor_changed) return;
-    if (!wrote) out += "\x1b[?2026h";
     if (next.cursor_visible) {
-        move_to(out, next.cursor_row, next.cursor_column);
-        out += "\x1b[?25h";
-    } else if (!wrote && last->cursor_visible) {
-        out += "\x1b[?25l"; // when cells were written it was hidden before them
+        w.move(next.cursor_row, next.cursor_column);
+        if (!cursor_shown) out += "\x1b[?25h";
+    } else if (cursor_shown) {
+        out += "\x1b[?25l";
     }
-    out += "\x1b[?2026l";
+    next.pen = w.state();
+    if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {
+        out.insert(start, "\x1b[?2026h");
+        out += "\x1b[?2026l";
+    }
 }
 
 } // namespace platform

@@ -13,6 +13,16 @@ struct TermCell {
     uint8_t attribute = 0x07;
     bool operator==(const TermCell&) const = default;
 };
+// A cell is laid out as in the text buffer, so that rows are compared and copied whole.
+static_assert(sizeof(TermCell) == 2);
+
+// Where the terminal's cursor stands and what its pen draws once a frame is written; the
+// next frame starts from there instead of from a reset. -1: not known.
+struct TermPen {
+    int attribute = -1;
+    int row = -1, column = -1;
+    bool operator==(const TermPen&) const = default;
+};
 
 // What the terminal shows: its own rows and columns (not the text mode's), filled from
 // the text buffer through the view, with the cursor where it should be.
@@ -21,27 +31,37 @@ struct TermFrame {
     std::vector<TermCell> cells; // rows * columns, row after row
     bool cursor_visible = false;
     int cursor_row = 0, cursor_column = 0; // counted from 0
+    TermPen pen;                           // left by render_frame
     TermCell& at(int row, int column) { return cells[std::size_t(row) * columns + column]; }
     const TermCell& at(int row, int column) const {
         return cells[std::size_t(row) * columns + column];
     }
 };
 
-struct TermColours {
+// What the terminal can do.
+struct TermCaps {
     // 16: bright foregrounds as 90-97. 8: bright foregrounds as bold. In both, the
     // attribute's top bit (a bright or blinking background on the PC) is SGR 5, which
     // the Linux console shows as a bright background and other terminals as blink.
     int colours = 16;
+    // Erasing (ECH, EL, ED) fills the cells with the pen's background colour, as xterm,
+    // tmux, VTE, kitty and the Linux console do; GNU screen, by default, does not.
+    bool erase = true;
+    // Output processing is off, as in the raw mode the terminal layer sets: a line feed
+    // moves the cursor one row down in its column and a carriage return to the row's start
+    // (no LF to CR LF, no CR to LF).
+    bool raw_output = true;
 };
 
-// Appends to `out` the bytes that turn `last` into `next`. With `last` null (or of
-// another size) the whole frame is written. Nothing is appended when nothing changed.
-// Output goes inside synchronized-output brackets (mode 2026); the cursor is hidden while
-// cells are written and the autowrap mode is assumed off.
-void render_frame(const TermFrame* last, const TermFrame& next, const TermColours& colours,
-                  std::string& out);
+// Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where
+// they left the terminal. With `last` null (or of another size) the terminal's content is
+// taken as unknown: it is cleared and the whole frame written. Nothing is appended when
+// nothing changed. A frame that changes three rows or more in more than a kilobyte goes
+// inside synchronized-output brackets (mode 2026); the cursor is hidden while cells are written,
+// and the autowrap mode is assumed off. Every glyph is taken to be one cell wide.
+void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out);
 
 // The SGR sequence for an attribute from scratch ("\x1b[0;...m").
-std::string sgr_for_attribute(uint8_t attribute, const TermColours& colours);
+std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps);
 
 } // namespace platform

@@ -85,12 +85,15 @@ void signals_suspend_self() {
     handle(SIGTSTP, on_note);
 }
 
-uint32_t signals_take() {
+void signals_drain() {
     char sink[64];
     if (pipe_fds[0] >= 0) {
-        while (::read(pipe_fds[0], sink, sizeof sink) > 0) {
+        while (::read(pipe_fds[0], sink, sizeof sink) == ssize_t(sizeof sink)) {
         }
     }
+}
+
+uint32_t signals_take() {
     return noted.exchange(0);
 }
 

@@ -21,7 +21,9 @@ void signals_install();
 int signals_fd();
 // Stops the program as SIGTSTP would, and notes SIGTSTP again once it continues.
 void signals_suspend_self();
-// The signals noted since the last call.
+// Empties the pipe, once poll finds it readable.
+void signals_drain();
+// The signals noted since the last call (no system call: the pipe only wakes the poll).
 uint32_t signals_take();
 
 } // namespace platform

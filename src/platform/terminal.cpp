@@ -1,10 +1,17 @@
 // The terminal backend: shows the text buffer on the user's terminal and turns what the
 // terminal sends into keys and mouse reports. It touches the terminal only once the
 // program switches to the tall mode or paints, and gives it back on every way out.
+//
+// The program polls the keyboard and the mouse every turn and never sleeps; this backend
+// decides when it waits. A poll that finds the program idle (nothing arrived or taken
+// since the poll before: poll.cpp) shows the frame and blocks in one poll() on the
+// terminal and the signal pipe. Busy polls make no system call (but for a look at the
+// terminal every 40 ms while a backlog is worked off), so a key costs poll, read and
+// write, and one more poll when it comes within 40 ms of the last frame, to take
+// typed-ahead keys in before showing anything.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -24,6 +31,8 @@
 #include "platform/term_modes.h"
 #include "platform/term_render.h"
 #include "platform/term_signals.h"
+#include "platform/term_view.h"
+#include "platform/term_write.h"
 #include "platform/video.h"
 
 #ifndef TIOCLINUX
@@ -61,26 +70,18 @@ int colour_count(const std::string& term) {
     return 16;
 }
 
+// Keys or mouse reports taken in but not yet read by the program.
+bool input_waiting() {
+    return pending_keys() != 0 || mouse_events_pending();
+}
+
+TextCursor text_cursor() {
+    return {cursor_visible(), cursor_x(), cursor_y()};
+}
+
 [[noreturn]] void refuse(const char* why) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
     std::exit(0); // the program's status for a fatal error
-}
-
-void write_all(int fd, const std::string& data, bool& dead) {
-    std::size_t done = 0;
-    while (done < data.size() && !dead) {
-        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w > 0) {
-            done += std::size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else if (w < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            dead = true; // the terminal is gone
-        }
-    }
 }
 
 class TerminalBackend : public Backend {
@@ -88,30 +89,29 @@ class TerminalBackend : public Backend {
     TerminalBackend() {
         const std::string term = term_name();
         linux_console_ = term == "linux";
-        colours_.colours = colour_count(term);
+        caps_.colours = colour_count(term);
+        // GNU screen erases in the default background unless told otherwise; tmux
+        // inside it (or it inside tmux) erases in the pen's.
+        caps_.erase = !(std::getenv("STY") && !std::getenv("TMUX"));
     }
 
     void pump(int idle_polls) override {
-        // While keys typed ahead wait to be read, the screen is about to change again:
-        // show it only now and then, as curses does, so a burst of keys costs one frame.
-        const uint64_t now = now_ms();
-        if (!input_pending() || now - presented_ms_ >= kTypeaheadFrameMs) {
+        take_signals();
+        watch();
+        if (!active_) console_input();
+        // Input waiting untaken at an idle poll is usually about to be taken (a key seen by
+        // one poll and read after the next); only a loop that keeps leaving it there (a
+        // drag that reads only the mouse) may sleep on it.
+        const int sleep_from = input_waiting() ? kIdlePollsWithInputWaiting : kIdlePollsBeforeSleep;
+        if (idle_polls >= sleep_from) {
+            wait_for_input();
+        } else if (input_waiting() && now_ms() - checked_ms_ >= kTypeaheadFrameMs) {
+            // A backlog being worked off: show where the program is now and then, and
+            // take in what came meanwhile, signals included.
             present();
-            presented_ms_ = now;
+            read_input(0);
         }
         take_signals();
-        if (!active_) {
-            console_input(idle_polls);
-            return;
-        }
-        bool got = read_input(0);
-        if (!got && idle_polls >= kIdlePollsBeforeSleep) {
-            // Nothing for a while: sleep until the terminal or a signal wakes us (or a
-            // lone Esc has waited long enough to count as the key).
-            present();
-            got = read_input(decoder_.timeout_ms(now_ms()));
-            take_signals();
-        }
         expire_escape();
     }
 
@@ -121,24 +121,29 @@ class TerminalBackend : public Backend {
             take_over();
         }
         if (dead_) return;
-        follow_cursor();
-        if (unchanged()) return;
+        watch();
         build_frame(frame_);
+        if (unchanged()) {
+            shown_view_ = view_; // the same cells: what the mouse points at is this view's
+            return;
+        }
         out_.clear();
-        if (!have_last_) out_ += "\x1b[0m\x1b[2J";
-        render_frame(have_last_ ? &last_ : nullptr, frame_, colours_, out_);
-        if (!out_.empty()) write_all(out_fd_, out_, dead_);
+        render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_);
+        if (!out_.empty()) {
+            if (!write_all(out_fd_, out_.data(), out_.size())) dead_ = true;
+            presented_ms_ = now_ms();
+        }
         std::swap(last_, frame_);
         have_last_ = true;
-        remember();
+        shown_view_ = view_;
     }
 
     void mode_changed(int rows) override {
+        // The terminal's content stays known: the next frame is drawn over the last one.
         if (rows == kStandardRows) {
             release();
         } else {
             take_over();
-            have_last_ = false;
         }
     }
 
@@ -150,6 +155,15 @@ class TerminalBackend : public Backend {
     }
 
   private:
+    // Idle: show the frame and sleep until the terminal or a signal wakes us (or a lone
+    // Esc has waited long enough to count as the key). Keys typed ahead cost one frame:
+    // shortly after a frame, what already waits is taken in before anything is shown.
+    void wait_for_input() {
+        if (now_ms() - presented_ms_ < kTypeaheadFrameMs && read_input(0)) return;
+        present();
+        read_input(decoder_.timeout_ms(now_ms()));
+    }
+
     // Whether the program has written anything into the shown rows since the buffer was
     // last blanked.
     bool screen_painted() const {
@@ -171,26 +185,37 @@ class TerminalBackend : public Backend {
         open_input();
         signals_install();
         modes_raw_input(in_fd_);
+        caps_.raw_output = output_unprocessed();
         query_size();
         int ask_rows = 0, ask_columns = 0;
         const int rows = text_mode_rows();
         // xterm can be asked to grow; multiplexers and the console cannot.
-        if ((term_rows_ < rows || term_columns_ < kScreenColumns) && starts_with(term, "xterm") &&
+        if ((view_.rows < rows || view_.columns < kScreenColumns) && starts_with(term, "xterm") &&
             !std::getenv("TMUX") && !std::getenv("STY")) {
-            ask_rows = term_rows_ < rows ? rows : term_rows_;
-            ask_columns = term_columns_ < kScreenColumns ? kScreenColumns : term_columns_;
+            ask_rows = std::max(view_.rows, rows);
+            ask_columns = std::max(view_.columns, kScreenColumns);
         }
         // The Linux console sends Alt as Esc already, and would print part of a mode query.
         modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, !linux_console_,
-                           ask_rows, ask_columns, term_rows_, term_columns_);
-        if (!exit_hook_) {
-            std::atexit([] { release_display(); });
-            exit_hook_ = true;
-        }
+                           ask_rows, ask_columns, view_.rows, view_.columns);
+        add_exit_hook();
         active_ = true;
         console_ = false;
         have_last_ = false;
-        view_row_ = view_column_ = 0;
+        view_.row = view_.column = 0;
+    }
+
+    void add_exit_hook() {
+        if (exit_hook_) return;
+        std::atexit([] { release_display(); });
+        exit_hook_ = true;
+    }
+
+    // Line feeds and carriage returns are moves only while output processing is off (the
+    // raw mode turns it off on the input's terminal, which is nearly always ours too).
+    bool output_unprocessed() const {
+        termios t{};
+        return ::tcgetattr(out_fd_, &t) == 0 && !(t.c_oflag & OPOST);
     }
 
     void open_input() {
@@ -202,61 +227,56 @@ class TerminalBackend : public Backend {
     void query_size() {
         winsize ws{};
         if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-            term_rows_ = ws.ws_row;
-            term_columns_ = ws.ws_col;
+            view_.rows = ws.ws_row;
+            view_.columns = ws.ws_col;
         } else {
-            term_rows_ = text_mode_rows();
-            term_columns_ = kScreenColumns;
+            view_.rows = text_mode_rows();
+            view_.columns = kScreenColumns;
         }
     }
 
-    // Keys asked for before the screen is taken over (a console question): read without
-    // echo, in the terminal's normal output mode.
-    void console_input(int idle_polls) {
+    // Keys asked for before the screen is taken over (a console question) are read
+    // without echo, in the terminal's normal output mode.
+    void console_input() {
         open_input();
-        if (!console_ && isatty(in_fd_)) {
-            console_ = modes_console_input(in_fd_);
-            if (console_ && !exit_hook_) {
-                std::atexit([] { release_display(); });
-                exit_hook_ = true;
-            }
-        }
-        if (!read_input(0) && idle_polls >= kIdlePollsBeforeSleep) {
-            read_input(decoder_.timeout_ms(now_ms()));
-        }
-        expire_escape();
+        if (console_ || !isatty(in_fd_)) return;
+        console_ = modes_console_input(in_fd_);
+        if (console_) add_exit_hook();
     }
 
-    // Reads what the terminal has sent, waiting up to `timeout` ms (-1: without end) for
-    // the first byte. Returns whether anything came.
+    // Waits up to `timeout` ms (-1: without end) for the terminal or the signal pipe, and
+    // reads what the terminal sent. Returns whether anything came.
     bool read_input(int timeout) {
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signals_fd(), POLLIN, 0}};
         const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+        const int ready = ::poll(fds, count, timeout);
+        checked_ms_ = now_ms();
+        // Interrupted by a signal: the caller takes it.
+        if (ready <= 0) return false;
+        if (count == 2 && (fds[1].revents & POLLIN)) signals_drain();
+        if (fds[0].revents & POLLIN) return read_terminal(fds[0].revents);
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone();
+        return false;
+    }
+
+    // Reads what is there: a short read has taken it all.
+    bool read_terminal(short revents) {
         bool got = false;
         for (;;) {
-            const int ready = ::poll(fds, count, got ? 0 : timeout);
-            if (ready < 0 && errno == EINTR) {
-                if (timeout != 0) break; // a signal: handle it at once
+            uint8_t bytes[4096];
+            const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
+            if (n > 0) {
+                decode(bytes, std::size_t(n));
+                got = true;
+                if (std::size_t(n) < sizeof bytes) return true;
                 continue;
             }
-            if (ready <= 0) break;
-            if (fds[0].revents & POLLIN) {
-                uint8_t bytes[4096];
-                const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
-                if (n > 0) {
-                    decode(bytes, std::size_t(n));
-                    got = true;
-                    continue;
-                }
-                if (n == 0 && !isatty(in_fd_)) input_gone();
-                // A terminal that hung up answers reads with an error for ever.
-                if (n < 0 && errno != EAGAIN && errno != EINTR) input_gone();
-            } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                input_gone();
-            }
-            break;
+            if (n < 0 && errno == EINTR) continue;
+            // A terminal that hung up reads as its end, or as an error for ever.
+            if (n == 0 && (!isatty(in_fd_) || (revents & POLLHUP))) input_gone();
+            if (n < 0 && errno != EAGAIN) input_gone();
+            return got;
         }
-        return got;
     }
 
     // The terminal hung up, or input ended for good: no key can come any more, so end
@@ -294,23 +314,40 @@ class TerminalBackend : public Backend {
     void deliver() {
         for (const InputEvent& e : events_) {
             switch (e.kind) {
-            case InputEvent::Key: push_key(e.key); break;
-            case InputEvent::Mouse: {
-                MouseEvent m = e.mouse;
-                m.column = int16_t(m.column + view_column_);
-                m.row = int16_t(m.row + view_row_);
-                // A press beside the text screen (on a terminal larger than it) is no
-                // click on the screen's edge; releases and motion still count, so that
-                // no button stays down.
-                const bool outside = m.row >= text_mode_rows() || m.column >= kScreenColumns;
-                if (outside && m.kind == MouseEvent::Press) break;
-                push_mouse_event(m);
+            case InputEvent::Key: deliver_key(e.key); break;
+            case InputEvent::Mouse: deliver_mouse(e.mouse); break;
+            case InputEvent::Wheel:
+                view_ = scroll_view(view_, e.wheel * 3, e.horizontal, text_mode_rows());
+                wheeled_ = true;
                 break;
-            }
-            case InputEvent::Wheel: scroll_view(e.wheel * 3, e.horizontal); break;
             case InputEvent::ModeReport: modes_note_report(e.mode, e.mode_state); break;
             }
         }
+    }
+
+    // The wheel may have taken the view away from the focused widget: a key brings it
+    // back, so that what the key does is seen.
+    void deliver_key(const KeyStroke& key) {
+        if (wheeled_) {
+            wheeled_ = false;
+            const CellArea focus = focus_mark().area;
+            if (!focus.empty() && !shown_view_.shows(focus)) {
+                view_ = clamp_view(bring_into_view(view_, focus), text_mode_rows());
+            }
+        }
+        push_key(key);
+    }
+
+    // Mouse reports are cells of what the terminal shows: the view last presented.
+    void deliver_mouse(MouseEvent m) {
+        m.column = int16_t(m.column + shown_view_.column);
+        m.row = int16_t(m.row + shown_view_.row);
+        // A press beside the text screen (on a terminal larger than it) is no click on
+        // the screen's edge; releases and motion still count, so that no button stays
+        // down.
+        const bool outside = m.row >= text_mode_rows() || m.column >= kScreenColumns;
+        if (outside && m.kind == MouseEvent::Press) return;
+        push_mouse_event(m);
     }
 
     void take_signals() {
@@ -325,122 +362,68 @@ class TerminalBackend : public Backend {
         }
         if (bits & (kSigResize | kSigContinue)) {
             query_size();
-            have_last_ = false;
+            have_last_ = false; // the terminal's content is not known any more
         }
     }
 
     // On a terminal smaller than the text mode the view goes where the user's attention
-    // is: to the text cursor when it has moved, else to what the program just painted
-    // when all of it lies outside the view (a dialog, a button taking the focus). The
-    // wheel moves it freely in between.
-    void follow_cursor() {
-        const int rows = text_mode_rows();
-        if (term_rows_ >= rows) view_row_ = 0;
-        if (term_columns_ >= kScreenColumns) view_column_ = 0;
-        if (term_rows_ >= rows && term_columns_ >= kScreenColumns) return;
-        if (cursor_visible() && cursor_state() != seen_cursor_) {
-            bring_into_view(cursor_y() - 1, cursor_y() - 1, cursor_x() - 1, cursor_x() - 1);
-        } else {
-            follow_changes();
+    // is (term_view.h): what the program did since the last poll point decides.
+    void watch() {
+        ViewChange change;
+        change.screen_rows = text_mode_rows();
+        change.cursor = text_cursor();
+        change.cursor_was = watched_cursor_;
+        const FocusMark focus = focus_mark();
+        change.focus_moved = focus.moves != watched_focus_moves_;
+        change.focus = focus.area;
+        // What was painted matters only while the terminal shows part of the screen.
+        const uint8_t* buffer = text_buffer();
+        const std::size_t n = std::size_t(change.screen_rows) * kScreenColumns * 2;
+        if (view_.rows >= change.screen_rows && view_.columns >= kScreenColumns) {
+            watched_.clear();
+        } else if (watched_.size() != n) {
+            watched_.assign(buffer, buffer + n);
+        } else if (std::memcmp(watched_.data(), buffer, n) != 0) {
+            change.painted = changed_area(watched_.data(), buffer, change.screen_rows);
+            watched_.assign(buffer, buffer + n);
         }
-        clamp_view();
-    }
-
-    // Moves the view as little as it takes to show rows r1..r2 and columns c1..c2 (as much
-    // of them as fits, their top and left first).
-    void bring_into_view(int r1, int r2, int c1, int c2) {
-        if (r2 >= view_row_ + term_rows_) view_row_ = r2 - term_rows_ + 1;
-        if (r1 < view_row_) view_row_ = r1;
-        if (c2 >= view_column_ + term_columns_) view_column_ = c2 - term_columns_ + 1;
-        if (c1 < view_column_) view_column_ = c1;
-    }
-
-    void follow_changes() {
-        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
-        if (!have_last_ || seen_.size() != n) return;
-        const uint8_t* now = text_buffer();
-        int r1 = -1, r2 = -1, c1 = kScreenColumns, c2 = -1;
-        for (int r = 0; r < text_mode_rows(); ++r) {
-            const std::size_t row = std::size_t(r) * kScreenColumns * 2;
-            if (std::memcmp(seen_.data() + row, now + row, kScreenColumns * 2) == 0) continue;
-            if (r1 < 0) r1 = r;
-            r2 = r;
-            for (int c = 0; c < kScreenColumns; ++c) {
-                const std::size_t at = row + std::size_t(c) * 2;
-                if (seen_[at] != now[at] || seen_[at + 1] != now[at + 1]) {
-                    c1 = std::min(c1, c);
-                    c2 = std::max(c2, c);
-                }
-            }
-        }
-        if (r1 < 0) return;
-        const bool rows_seen = r2 >= view_row_ && r1 < view_row_ + term_rows_;
-        const bool columns_seen = c2 >= view_column_ && c1 < view_column_ + term_columns_;
-        if (rows_seen && columns_seen) return;
-        bring_into_view(r1, r2, c1, c2);
-    }
-
-    void scroll_view(int by, bool horizontal) {
-        if (horizontal)
-            view_column_ += by;
-        else
-            view_row_ += by;
-        clamp_view();
-    }
-
-    void clamp_view() {
-        const int max_row = text_mode_rows() - term_rows_;
-        const int max_column = kScreenColumns - term_columns_;
-        view_row_ = std::max(0, std::min(view_row_, std::max(0, max_row)));
-        view_column_ = std::max(0, std::min(view_column_, std::max(0, max_column)));
+        watched_cursor_ = change.cursor;
+        watched_focus_moves_ = focus.moves;
+        const TermView before = view_;
+        view_ = follow_view(view_, change);
+        if (!(view_ == before)) wheeled_ = false;
     }
 
     void build_frame(TermFrame& f) const {
         const int rows = text_mode_rows();
-        f.rows = term_rows_;
-        f.columns = term_columns_;
-        f.cells.assign(std::size_t(term_rows_) * term_columns_, TermCell{});
-        const uint8_t* buffer = text_buffer();
-        for (int r = 0; r < term_rows_; ++r) {
-            const int row = view_row_ + r;
-            if (row >= rows) break;
-            for (int c = 0; c < term_columns_; ++c) {
-                const int column = view_column_ + c;
-                if (column >= kScreenColumns) break;
-                const uint8_t* cell = buffer + (std::size_t(row) * kScreenColumns + column) * 2;
-                f.at(r, c) = {cell[0], cell[1]};
-            }
+        f.rows = view_.rows;
+        f.columns = view_.columns;
+        f.cells.assign(std::size_t(f.rows) * f.columns, TermCell{});
+        // The view's columns of each shown row, as they stand in the buffer.
+        const int width = std::min(f.columns, kScreenColumns - view_.column);
+        for (int r = 0; r < f.rows && view_.row + r < rows; ++r) {
+            const uint8_t* from =
+                text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+            std::memcpy(&f.at(r, 0), from, std::size_t(width) * sizeof(TermCell));
         }
-        const int cr = cursor_y() - 1 - view_row_, cc = cursor_x() - 1 - view_column_;
-        f.cursor_visible = cursor_visible() && cr >= 0 && cr < term_rows_ && cc >= 0 &&
-                           cc < term_columns_ && cursor_y() <= rows && cursor_x() <= kScreenColumns;
+        const TextCursor cursor = text_cursor();
+        const int cr = cursor.y - 1 - view_.row, cc = cursor.x - 1 - view_.column;
+        f.cursor_visible = cursor.visible && cr >= 0 && cr < f.rows && cc >= 0 && cc < f.columns &&
+                           cursor.y <= rows && cursor.x <= kScreenColumns;
         f.cursor_row = cr;
         f.cursor_column = cc;
     }
 
-    // A copy of what the last frame was made from, to skip the work when nothing changed.
+    // The frame is the one shown: nothing to do.
     bool unchanged() const {
-        if (!have_last_) return false;
-        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
-        return seen_.size() == n && std::memcmp(seen_.data(), text_buffer(), n) == 0 &&
-               seen_cursor_ == cursor_state() && seen_view_ == view_state();
+        return have_last_ && frame_.cells == last_.cells && frame_.rows == last_.rows &&
+               frame_.cursor_visible == last_.cursor_visible &&
+               (!frame_.cursor_visible || (frame_.cursor_row == last_.cursor_row &&
+                                           frame_.cursor_column == last_.cursor_column));
     }
 
-    void remember() {
-        const std::size_t n = std::size_t(text_mode_rows()) * kScreenColumns * 2;
-        seen_.assign(text_buffer(), text_buffer() + n);
-        seen_cursor_ = cursor_state();
-        seen_view_ = view_state();
-    }
-
-    long cursor_state() const {
-        return (cursor_visible() ? 1L << 40 : 0) | (long(cursor_y()) << 20) |
-               long(cursor_x() & 0xFFFFF);
-    }
-    long view_state() const {
-        return (long(view_row_) << 48) | (long(view_column_) << 32) | (long(term_rows_) << 16) |
-               long(term_columns_);
-    }
+    static constexpr uint64_t kTypeaheadFrameMs = 40;
+    static constexpr int kIdlePollsWithInputWaiting = 32;
 
     int in_fd_ = -1;
     const int out_fd_ = 1;
@@ -449,18 +432,21 @@ class TerminalBackend : public Backend {
     bool dead_ = false;
     bool exit_hook_ = false;
     bool linux_console_ = false;
-    TermColours colours_;
+    bool wheeled_ = false; // the wheel moved the view since it last followed the program
+    TermCaps caps_;
     InputDecoder decoder_;
     std::vector<InputEvent> events_;
-    int term_rows_ = 25, term_columns_ = 80;
-    int view_row_ = 0, view_column_ = 0;
+    TermView view_;
     TermFrame last_, frame_;
     bool have_last_ = false;
-    std::vector<uint8_t> seen_;
-    long seen_cursor_ = 0, seen_view_ = 0;
+    TermView shown_view_; // of the last frame
+    // What the last poll point saw, for the view to follow.
+    std::vector<uint8_t> watched_;
+    TextCursor watched_cursor_;
+    unsigned long watched_focus_moves_ = 0;
     std::string out_;
-    uint64_t presented_ms_ = 0;
-    static constexpr uint64_t kTypeaheadFrameMs = 40;
+    uint64_t presented_ms_ = 0; // the last frame written
+    uint64_t checked_ms_ = 0;   // the last look at the terminal
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -17,6 +18,12 @@ int rows = kStandardRows;
 int cursor_col = 1, cursor_row = 1;
 bool cursor_shown = true;
 int attribute = 0x07;
+
+// The shown rows as they were when the focus began to move, and where it went.
+uint8_t focus_before[kTallRows * kScreenColumns * 2];
+int focus_rows = 0; // rows in focus_before
+bool focus_painting = false;
+FocusMark focus;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -63,6 +70,30 @@ void set_cursor_visible(bool visible) {
 }
 bool cursor_visible() {
     return cursor_shown;
+}
+
+FocusPainting::FocusPainting(int x, int y)
+    : outermost_(!focus_painting), anchor_{y - 1, y - 1, x - 1, x - 1} {
+    if (!outermost_) return;
+    focus_painting = true;
+    focus_rows = rows;
+    std::memcpy(focus_before, buffer, std::size_t(rows) * kScreenColumns * 2);
+}
+
+FocusPainting::~FocusPainting() {
+    if (!outermost_) return;
+    focus_painting = false;
+    CellArea area = changed_area(focus_before, buffer, std::min(rows, focus_rows));
+    // A widget beside the screen (a position a caller got wrong) is no place to go to.
+    if (anchor_.top >= 0 && anchor_.top < rows && anchor_.left >= 0 &&
+        anchor_.left < kScreenColumns)
+        area = merge_areas(area, anchor_);
+    focus.area = area;
+    ++focus.moves;
+}
+
+FocusMark focus_mark() {
+    return focus;
 }
 
 int console_attribute() {

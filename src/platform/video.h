@@ -5,17 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/screen_size.h"
+#include "platform/term_view.h"
+
 namespace platform {
 
-constexpr int kScreenColumns = 80;
 // Rows 1 to 256 exist in memory so that no linear cell address a widget can compute
 // (its row is an 8-bit quantity times 80) falls outside the buffer; only the rows of the
 // current text mode are shown.
 constexpr int kBufferRows = 256;
 constexpr std::size_t kBufferBytes = std::size_t(kScreenColumns) * kBufferRows * 2;
-
-constexpr int kStandardRows = 25;
-constexpr int kTallRows = 50;
 
 // The cell buffer: character byte, attribute byte, 80 cells a row. An array, so that its
 // address is known before any constructor runs.
@@ -36,6 +35,27 @@ int cursor_x();
 int cursor_y();
 void set_cursor_visible(bool visible);
 bool cursor_visible();
+
+// Where the user's eyes go when a widget takes the focus: what it paints as it does, and
+// its top left cell (x, y counted from 1), so that a terminal smaller than the screen can
+// bring it into view. Marks what is painted while it lives.
+class FocusPainting {
+  public:
+    FocusPainting(int x, int y);
+    ~FocusPainting();
+    FocusPainting(const FocusPainting&) = delete;
+    FocusPainting& operator=(const FocusPainting&) = delete;
+
+  private:
+    bool outermost_;
+    CellArea anchor_;
+};
+// The area the focus last took (cells counted from 0) and a count of the times it moved.
+struct FocusMark {
+    unsigned long moves = 0;
+    CellArea area;
+};
+FocusMark focus_mark();
 
 // Console library state. Console output writes at the cursor in the current attribute,
 // wraps at column 80 and scrolls the shown rows; "\n" moves down a row, "\r" to column 1.

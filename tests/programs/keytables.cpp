@@ -7,6 +7,7 @@
 #include "input/keybrda.h"
 #include "platform/keycodes.h"
 #include "platform/keys.h"
+#include "platform/poll.h"
 #include "platform/video.h"
 #include "toolkit/base/screen.h"
 

@@ -7,6 +7,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/video.h"
 #include "toolkit/base/guitxasm.h"
 
 namespace {
@@ -87,6 +88,8 @@ void WINDOW_TYPE::change_focus(int16_t wanted) {
     if (wanted >= 0) {
         if (BASE_GUI* fresh = child(wanted)) {
             fresh->has_focus = 1;
+            // What it paints now is where the user looks: a small terminal shows it.
+            const platform::FocusPainting painting(fresh->x, fresh->y);
             fresh->got_focus();
         }
     }

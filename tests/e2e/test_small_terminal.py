@@ -1,0 +1,99 @@
+"""The editor on a terminal of 80 x 24, smaller than its 50 rows: the view follows the
+focus, so that a button reached by Tab is in view and Enter presses only what is seen."""
+
+import os
+import re
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import SessionTest, program  # noqa: E402
+import test_editor as editor  # noqa: E402
+
+# The focused button's caption is white, between the black of the others.
+FOCUSED = re.compile(r"\x1b\[97m(\w+)\x1b\[30m")
+BUTTONS = ["Next", "Prev", "Add", "Del", "Save", "Exit"]  # in the order Tab walks them
+
+
+class SmallTerminal(SessionTest):
+    # The editor tests' game directory and way out, without their test cases.
+    game = editor.Editor.game
+    on_disk = editor.Editor.on_disk
+    leave = editor.Editor.leave
+
+    def open_small(self):
+        s = self.start([program("zarquel")], width=80, height=24,
+                       cwd=self.game(editor.magic_def(editor.KATANA, editor.CUIRASS)))
+        s.wait_for("Name:  Katana of Flame")
+        return s
+
+    def focused_in_view(self, s):
+        """Captions of the focused buttons that the terminal shows."""
+        return [m.group(1) for line in s.screen_with_colours() for m in FOCUSED.finditer(line)]
+
+    def wait_focused(self, s, caption, alone=True):
+        def shown():
+            focused = self.focused_in_view(s)
+            return focused == [caption] if alone else caption in focused
+        s.wait_until(shown, what="%s focused and in view (shown: %s)"
+                     % (caption, self.focused_in_view(s)))
+
+    def test_tab_and_shift_tab_bring_every_button_into_view(self):
+        s = self.open_small()
+        # From the top of the form around to its last Change button, 27 rows below, and
+        # back: the view goes along, though what changed spans more than the terminal.
+        s.keys("Tab")
+        self.wait_focused(s, "Next")
+        s.keys("BTab")
+        self.wait_focused(s, "Change")
+        s.keys("Tab")
+        self.wait_focused(s, "Next")
+        for caption in BUTTONS[1:]:
+            s.keys("Tab")
+            self.wait_focused(s, caption)
+        for caption in reversed(BUTTONS[:-1]):
+            s.keys("BTab")
+            self.wait_focused(s, caption)
+        self.leave(s)
+
+    def test_enter_presses_the_buttons_it_shows(self):
+        s = self.open_small()
+        for _ in range(5):
+            s.keys("Tab")
+        self.wait_focused(s, "Save")
+        s.keys("Enter")
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.keys("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        # Saving leaves Save focused.
+        s.keys("BTab", "BTab")
+        self.wait_focused(s, "Add")
+        s.keys("Enter")  # a third record, "None"
+        s.keys("M-s")
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.keys("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        self.assertEqual(struct.unpack("<I", self.on_disk()[:4])[0], 3)
+        # Adding redraws the form and leaves no widget focused: Tab starts again at Next.
+        for _ in range(6):
+            s.keys("Tab")
+        self.wait_focused(s, "Exit", alone=False)
+        s.keys("Enter")
+        self.assertEqual(s.exit_status(), 1)
+
+    def test_a_key_after_the_wheel_brings_the_focus_back(self):
+        s = self.open_small()
+        s.keys("Tab")
+        self.wait_focused(s, "Next")
+        for _ in range(10):
+            s.raw("\x1b[<65;10;10M")  # the wheel, downwards, to the bottom of the form
+        s.wait_for("Record   1 of   2")
+        self.assertEqual(self.focused_in_view(s), [])
+        s.keys("Right")  # a key a button ignores
+        self.wait_focused(s, "Next")
+        self.leave(s)
+
+
+if __name__ == "__main__":
+    unittest.main()
