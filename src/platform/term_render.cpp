@@ -193,8 +193,48 @@ void append_move(std::string& out, const TermPen& at, int row, int column, const
     out.append(move.data, move.size);
 }
 
+// The sizes of the moves above, worked out without building them: the renderer weighs
+// a jump against writing cells again many times a row.
+int digit_count(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10)
+        ++count;
+    return count;
+}
+std::size_t csi_size(int n) {
+    return 3 + (n != 1 ? std::size_t(digit_count(n)) : 0);
+}
+std::size_t horizontal_size(int from, int to, const TermCaps& caps) {
+    if (from == to) return 0;
+    if (to == 0 && caps.raw_output) return 1;
+    std::size_t best = csi_size(to + 1);
+    if (caps.raw_output) best = std::min(best, 1 + csi_size(to));
+    if (from >= 0) {
+        const std::size_t other = to > from        ? csi_size(to - from)
+                                  : from - to == 1 ? 1
+                                                   : csi_size(from - to);
+        best = std::min(best, other);
+    }
+    return best;
+}
+std::size_t vertical_size(int from, int to, const TermCaps& caps) {
+    if (from == to) return 0;
+    std::size_t other = 0;
+    if (to > from) {
+        other = csi_size(to - from);
+        if (caps.raw_output && std::size_t(to - from) < other) other = std::size_t(to - from);
+    } else {
+        other = csi_size(from - to);
+    }
+    return std::min(other, csi_size(to + 1));
+}
 std::size_t move_cost(const TermPen& at, int row, int column, const TermCaps& caps) {
-    return cursor_move(at, row, column, caps).size;
+    if (at.row == row && at.column == column) return 0;
+    const std::size_t cup = 3 + std::size_t(digit_count(row + 1)) +
+                            (column > 0 ? 1 + std::size_t(digit_count(column + 1)) : 0);
+    if (at.row < 0) return cup;
+    return std::min(cup,
+                    vertical_size(at.row, row, caps) + horizontal_size(at.column, column, caps));
 }
 
 // Writes cells and erases, keeping track of the pen and the cursor.
@@ -413,10 +453,12 @@ int guessed_move(int from_row, int from_column, int row, int column) {
 // bar, a status line, a list scrolling) the next one written is the one that is cheapest
 // to get to, with the pen's change counted: a bar and a status line in one colour and the
 // rows in another then cost one change of the pen instead of three.
-std::vector<RowChange> row_order(const TermFrame* before, const TermFrame& next,
-                                 const TermPen& start, const TermCaps& caps) {
-    constexpr std::size_t kOrderedRows = 32;
-    std::vector<RowChange> rows;
+const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame& next,
+                                        const TermPen& start, const TermCaps& caps) {
+    constexpr std::size_t kOrderedRows = 8;
+    // Kept from frame to frame, so that a frame costs no allocation for it.
+    static std::vector<RowChange> rows;
+    rows.clear();
     for (int r = 0; r < next.rows; ++r) {
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
         const TermCell* now = &next.at(r, 0);
@@ -464,7 +506,7 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     const TermFrame* before = full ? &cleared : last;
     bool cursor_shown = !full && last->cursor_visible;
 
-    const std::vector<RowChange> rows = row_order(before, next, w.state(), caps);
+    const std::vector<RowChange>& rows = row_order(before, next, w.state(), caps);
     for (const RowChange& k : rows) {
         // The cursor goes before the first cell written.
         if (cursor_shown) out += "\x1b[?25l";

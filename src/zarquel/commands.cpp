@@ -116,14 +116,20 @@ int16_t menu_del() {
 }
 
 GUI_RETURN main_turn() {
+    // The status row shows what the turns before left; a turn that took no key and no
+    // click changed nothing it shows, so the next one need not work it out again.
+    static bool status_due = true;
     if (redraw) {
         redraw = 0;
         redraw_fields();
+        status_due = true;
     }
-    draw_status_row();
+    if (status_due) draw_status_row();
 
     keyboard.check();
     mouse.check(0);
+    status_due =
+        keyboard.key_code != 0 || keyboard.key_char != 0 || mouse.last_event != kMouseNoEvent;
 
     const GUI_RETURN result = main_window.event_loop();
     settle_choices();

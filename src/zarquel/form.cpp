@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/dbllist.h"
 #include "input/mouse.h"
@@ -52,12 +53,55 @@ bool untouched(const Choice& choice) {
     return choice.posted_named || choice.widget->choices == choice.posted_choices;
 }
 
-const DBLENTRY* entry_at(const LIST_TYPE& list, int16_t position) {
-    if (position < 0) return nullptr;
-    const DBLENTRY* entry = list.entries.head;
-    while (entry != nullptr && position-- > 0)
-        entry = entry->next;
-    return entry;
+int32_t entry_value(const DBLENTRY& entry) {
+    const char* body = static_cast<const char*>(entry.body);
+    if (body == nullptr) return 0;
+    const std::size_t at = strnlen(body, entry.size) + 1;
+    if (std::size_t(entry.size) < at + 4) return 0;
+    const uint8_t* v = reinterpret_cast<const uint8_t*>(body) + at;
+    return int32_t(uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
+                   uint32_t(v[3]) << 24);
+}
+
+// The values of a drop-down's entries by position. The form's lists are filled once;
+// walking the type list's 300 entries, cold in the cache, on every turn cost more than
+// the rest of the turn. The values are read again whenever the list is not the one they
+// were read from.
+const std::vector<int32_t>& values_of(const LIST_TYPE& list) {
+    struct Read {
+        const LIST_TYPE* list = nullptr;
+        const DBLENTRY* head = nullptr;
+        const DBLENTRY* tail = nullptr;
+        int16_t count = -1;
+        std::vector<int32_t> values;
+    };
+    static Read read[4];
+    Read* slot = &read[0];
+    for (Read& r : read) {
+        if (r.list == &list) {
+            slot = &r;
+            break;
+        }
+        if (r.list == nullptr) slot = &r;
+    }
+    const DBLLIST& entries = list.entries;
+    if (slot->list != &list || slot->head != entries.head || slot->tail != entries.tail ||
+        slot->count != entries.entry_count) {
+        slot->list = &list;
+        slot->head = entries.head;
+        slot->tail = entries.tail;
+        slot->count = entries.entry_count;
+        slot->values.clear();
+        for (const DBLENTRY* entry = entries.head; entry != nullptr; entry = entry->next)
+            slot->values.push_back(entry_value(*entry));
+    }
+    return slot->values;
+}
+
+// The value of the entry at `position`, or -1 when there is none.
+int32_t value_at(const LIST_TYPE& list, int16_t position) {
+    const std::vector<int32_t>& values = values_of(list);
+    return position >= 0 && std::size_t(position) < values.size() ? values[position] : -1;
 }
 
 // Keeps `top` where the selection is one of the rows shown.
@@ -86,16 +130,6 @@ bool post_code(DRAGLIST_TEXT& widget, const int16_t code, const int16_t count) {
     }
 }
 
-int32_t entry_value(const DBLENTRY& entry) {
-    const char* body = static_cast<const char*>(entry.body);
-    if (body == nullptr) return 0;
-    const std::size_t at = strnlen(body, entry.size) + 1;
-    if (std::size_t(entry.size) < at + 4) return 0;
-    const uint8_t* v = reinterpret_cast<const uint8_t*>(body) + at;
-    return int32_t(uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
-                   uint32_t(v[3]) << 24);
-}
-
 MAGICDEF_RECORD* shown_record() {
     if (current_record < 0 || current_record >= deffile.num_records ||
         current_record >= MAGICDEF_SLOTS)
@@ -114,8 +148,10 @@ void clear_choices() {
 // A code of a drop-down of codes, written when the user picked an entry.
 void write_code(const Choice& choice, uint8_t& code) {
     if (untouched(choice)) return;
-    const DBLENTRY* entry = entry_at(*choice.widget->list, effective(choice));
-    if (entry != nullptr) code = uint8_t(entry_value(*entry));
+    const LIST_TYPE& list = *choice.widget->list;
+    const int16_t position = effective(choice);
+    if (position >= 0 && position < int16_t(values_of(list).size()))
+        code = uint8_t(value_at(list, position));
 }
 
 // `record` with the form's values written in: what get_values stores.
@@ -138,8 +174,7 @@ void write_form(MAGICDEF_RECORD& record) {
 
     // The stored pair stays until the user picks a type: a pair the table lacks, or one
     // the table shows as another row (a subgroup of -1 shows the group's first row).
-    const DBLENTRY* entry = entry_at(*type.list, effective(type_choice));
-    const int32_t value = entry != nullptr ? entry_value(*entry) : -1;
+    const int32_t value = value_at(*type.list, effective(type_choice));
     if (untouched(type_choice) || value == -1) {
         record.item_group = int8_t(item_group);
         record.item_subgroup = int8_t(item_subgroup);
@@ -293,12 +328,11 @@ void get_values() {
 
 void set_typelist(const int16_t value) {
     LIST_TYPE& list = *type.list;
-    int16_t position = 0;
-    for (const DBLENTRY* entry = list.entries.head; entry != nullptr;
-         entry = entry->next, ++position) {
-        if (uint16_t(uint32_t(entry_value(*entry)) & 0xFFFF) == uint16_t(value)) {
-            list.selected = position;
-            list.top = position;
+    const std::vector<int32_t>& values = values_of(list);
+    for (std::size_t position = 0; position < values.size(); ++position) {
+        if (uint16_t(uint32_t(values[position]) & 0xFFFF) == uint16_t(value)) {
+            list.selected = int16_t(position);
+            list.top = int16_t(position);
             return;
         }
     }
@@ -404,10 +438,17 @@ class StatusLine {
     int at_ = 3;
 };
 
+// `digits` upper-case hexadecimal digits of `value`, and the terminator (the row is drawn
+// on every turn that took input: no formatting library for it).
+void hex(char* text, unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[i] = "0123456789ABCDEF"[value & 0xF];
+    text[digits] = '\0';
+}
+
 // The value of the entry a list highlights, or -1 when there is none.
 int32_t highlighted_value(LIST_TYPE& list) {
-    const DBLENTRY* entry = entry_at(list, list.selected);
-    return entry != nullptr ? entry_value(*entry) : -1;
+    return value_at(list, list.selected);
 }
 
 } // namespace
@@ -418,17 +459,30 @@ void remember_saved_table() {
         if (deffile.records[i] != nullptr) saved_records[i] = *deffile.records[i];
 }
 
-bool table_modified() {
+namespace {
+
+// Whether the table, with `shown` (what the form would store) in the place of the record
+// shown, differs from the table as loaded or last saved.
+bool table_differs(const MAGICDEF_RECORD* shown) {
     const int16_t count = records_in_table();
     if (count != saved_count) return true;
     for (int16_t i = 0; i < count; ++i) {
-        const MAGICDEF_RECORD* stored = deffile.records[i];
-        if (stored == nullptr) return true;
-        MAGICDEF_RECORD now = *stored;
-        if (i == current_record) write_form(now);
-        if (!same_record(now, saved_records[i])) return true;
+        const MAGICDEF_RECORD* stored = i == current_record && shown ? shown : deffile.records[i];
+        if (stored == nullptr || !same_record(*stored, saved_records[i])) return true;
     }
     return false;
+}
+
+} // namespace
+
+bool table_modified() {
+    const MAGICDEF_RECORD* stored = shown_record();
+    MAGICDEF_RECORD now{};
+    if (stored != nullptr) {
+        now = *stored;
+        write_form(now);
+    }
+    return table_differs(stored != nullptr ? &now : nullptr);
 }
 
 void draw_status_row() {
@@ -439,6 +493,7 @@ void draw_status_row() {
         shown = *stored;
         write_form(shown);
     }
+    const MAGICDEF_RECORD shown_now = shown; // before an open list's preview goes in
     // An open list puts its highlighted entry's codes in the place of the ones it would
     // replace; an entry without codes of its own ("? Unknown") keeps the stored pair.
     const bool type_open = type.is_open != 0;
@@ -464,24 +519,25 @@ void draw_status_row() {
     char text[16];
     line.put("Type", kLabel);
     line.skip(1);
-    std::snprintf(text, sizeof text, "%02X,%02X", unsigned(uint8_t(shown.item_group)),
-                  unsigned(uint8_t(shown.item_subgroup)));
+    hex(text, uint8_t(shown.item_group), 2);
+    text[2] = ',';
+    hex(text + 3, uint8_t(shown.item_subgroup), 2);
     line.put(record || type_open ? text : "     ", type_open ? kHighlighted : kCode);
     line.skip(1);
     line.put("Mag", kLabel);
     line.skip(1);
-    std::snprintf(text, sizeof text, "%02X", unsigned(shown.magic_type));
+    hex(text, shown.magic_type, 2);
     line.put(record || magic_open ? text : "  ", magic_open ? kHighlighted : kCode);
     line.skip(1);
     line.put("Mat", kLabel);
     line.skip(1);
-    std::snprintf(text, sizeof text, "%02X", unsigned(shown.material));
+    hex(text, shown.material, 2);
     line.put(record || material_open ? text : "  ", material_open ? kHighlighted : kCode);
     line.skip(1);
-    line.put(table_modified() ? "*" : " ", kMark);
+    line.put(table_differs(record ? &shown_now : nullptr) ? "*" : " ", kMark);
     for (int i = 0; i < ZQ_ENCHANTMENTS; ++i) {
         line.skip(1);
-        std::snprintf(text, sizeof text, "%04X", unsigned(shown.enchantments[i]));
+        hex(text, shown.enchantments[i], 4);
         const bool previewed = picking && i == picker_slot;
         line.put(record || previewed ? text : "    ", previewed ? kHighlighted : kCode);
     }

@@ -1,5 +1,7 @@
 #include "toolkit/base/screen.h"
 
+#include <algorithm>
+
 #include "foundation/genutil.h"
 #include "foundation/init_order.h"
 #include "platform/video.h"
@@ -65,13 +67,42 @@ uint8_t cell_attr(int x, int y) {
     return on_screen(x, y) ? cell(x, y)[1] : 0;
 }
 
+namespace {
+// The cells from column `x` on, `count` of them, that lie on row `y` of the screen:
+// the index of the first within the run, and how many; none when the row is off it.
+// One clip for a run instead of one a cell: fields and frames are painted by the run.
+struct Run {
+    int skip = 0, count = 0;
+};
+Run clip_run(int x, int y, int count) {
+    Run run;
+    if (!textvga_ptr || y < 1 || y > get_screenheight() || count <= 0) return run;
+    run.skip = x < 1 ? int(std::min(1L - x, long(count))) : 0;
+    const long last = std::min(long(x) + count - 1, long(platform::kScreenColumns));
+    run.count = int(std::max(0L, last - (long(x) + run.skip) + 1));
+    return run;
+}
+} // namespace
+
 void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
     if (!text) return;
-    for (int i = 0; i < count && text[i]; ++i)
-        put_cell(x + i, y, uint8_t(text[i]), attribute);
+    // Cells left of the screen are passed over, but a terminator among them still ends
+    // the text.
+    const Run run = clip_run(x, y, count);
+    for (int i = 0; i < run.skip && i < count; ++i)
+        if (text[i] == '\0') return;
+    uint8_t* c = run.count > 0 ? cell(x + run.skip, y) : nullptr;
+    for (int i = run.skip; i < run.skip + run.count && text[i]; ++i, c += 2) {
+        c[0] = uint8_t(text[i]);
+        c[1] = attribute;
+    }
 }
 
 void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute) {
-    for (int i = 0; i < count; ++i)
-        put_cell(x + i, y, character, attribute);
+    const Run run = clip_run(x, y, count);
+    uint8_t* c = run.count > 0 ? cell(x + run.skip, y) : nullptr;
+    for (int i = 0; i < run.count; ++i, c += 2) {
+        c[0] = character;
+        c[1] = attribute;
+    }
 }
