@@ -135,8 +135,53 @@ class Session:
             time.sleep(0.05)
 
     def close(self):
+        # The server's end hangs up on the pane's programs; one that does not end within a
+        # few seconds (a sanitizer's exit-time check stuck on a hang-up, say) is killed, so
+        # that no test leaves a process behind.
+        pids = []
+        for line in self.tmux("list-panes", "-a", "-F", "#{pane_pid}", check=False).split():
+            if line.isdigit():
+                pids += [int(line)] + descendants(int(line))
         self.tmux("kill-server", check=False)
+        deadline = time.time() + 3.0
+        while pids and time.time() < deadline:
+            pids = [p for p in pids if alive(p)]
+            time.sleep(0.05)
+        for p in pids:
+            try:
+                os.kill(p, 9)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def descendants(pid):
+    """Every process below `pid`, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def alive(pid):
+    """Whether `pid` runs still (a zombie waiting for its parent counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
 
 
 def process_cpu_and_wakeups(pid):
