@@ -1,9 +1,10 @@
 #include "dagfile/df_error.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "foundation/format.h"
 
 int16_t df_err_code = DF_NO_ERROR;
 
@@ -33,10 +34,7 @@ const char* df_error_reason() {
 }
 
 void df_set_reason(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
-    va_end(args);
+    ZQ_FORMAT_ARGS(reason, format);
 }
 
 void df_clear_reason() {

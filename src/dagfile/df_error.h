@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "foundation/format.h"
+
 // Outcome of the last operation of this module; callers show df_err_msg[df_err_code].
 extern int16_t df_err_code;
 
@@ -33,7 +35,7 @@ const char* df_error_reason();
 
 // Used by the module's file operations: a failed one sets its reason (formatted like
 // printf, cut to fit), a successful one clears it.
-void df_set_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void df_set_reason(const char* format, ...) ZQ_PRINTF(1, 2);
 void df_clear_reason();
 
 // The reason a failed system call's error number gives: the few a user meets when
