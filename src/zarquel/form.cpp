@@ -25,11 +25,14 @@ struct Choice {
     uint16_t posted_choices; // the drop-down's count of choices then
     int16_t settled;         // the entry last chosen, else the posted one
     uint16_t seen_choices;   // the count settle_choices has seen
+    // The entries' values by position, read once the list is filled: walking the type
+    // list's 300 entries on every turn cost more than the rest of the turn.
+    std::vector<int32_t> values;
 };
 
-Choice choices[] = {{&magic_type, -1, false, 0, -1, 0},
-                    {&type, -1, false, 0, -1, 0},
-                    {&material, -1, false, 0, -1, 0}};
+Choice choices[] = {{&magic_type, -1, false, 0, -1, 0, {}},
+                    {&type, -1, false, 0, -1, 0, {}},
+                    {&material, -1, false, 0, -1, 0, {}}};
 Choice& magic_type_choice = choices[0];
 Choice& type_choice = choices[1];
 Choice& material_choice = choices[2];
@@ -63,44 +66,9 @@ int32_t entry_value(const DBLENTRY& entry) {
                    uint32_t(v[3]) << 24);
 }
 
-// The values of a drop-down's entries by position. The form's lists are filled once;
-// walking the type list's 300 entries, cold in the cache, on every turn cost more than
-// the rest of the turn. The values are read again whenever the list is not the one they
-// were read from.
-const std::vector<int32_t>& values_of(const LIST_TYPE& list) {
-    struct Read {
-        const LIST_TYPE* list = nullptr;
-        const DBLENTRY* head = nullptr;
-        const DBLENTRY* tail = nullptr;
-        int16_t count = -1;
-        std::vector<int32_t> values;
-    };
-    static Read read[4];
-    Read* slot = &read[0];
-    for (Read& r : read) {
-        if (r.list == &list) {
-            slot = &r;
-            break;
-        }
-        if (r.list == nullptr) slot = &r;
-    }
-    const DBLLIST& entries = list.entries;
-    if (slot->list != &list || slot->head != entries.head || slot->tail != entries.tail ||
-        slot->count != entries.entry_count) {
-        slot->list = &list;
-        slot->head = entries.head;
-        slot->tail = entries.tail;
-        slot->count = entries.entry_count;
-        slot->values.clear();
-        for (const DBLENTRY* entry = entries.head; entry != nullptr; entry = entry->next)
-            slot->values.push_back(entry_value(*entry));
-    }
-    return slot->values;
-}
-
-// The value of the entry at `position`, or -1 when there is none.
-int32_t value_at(const LIST_TYPE& list, int16_t position) {
-    const std::vector<int32_t>& values = values_of(list);
+// The value of the entry at `position` of a drop-down, or -1 when there is none.
+int32_t value_at(const Choice& choice, int16_t position) {
+    const std::vector<int32_t>& values = choice.values;
     return position >= 0 && std::size_t(position) < values.size() ? values[position] : -1;
 }
 
@@ -148,10 +116,9 @@ void clear_choices() {
 // A code of a drop-down of codes, written when the user picked an entry.
 void write_code(const Choice& choice, uint8_t& code) {
     if (untouched(choice)) return;
-    const LIST_TYPE& list = *choice.widget->list;
     const int16_t position = effective(choice);
-    if (position >= 0 && position < int16_t(values_of(list).size()))
-        code = uint8_t(value_at(list, position));
+    if (position >= 0 && std::size_t(position) < choice.values.size())
+        code = uint8_t(choice.values[position]);
 }
 
 // `record` with the form's values written in: what get_values stores.
@@ -174,7 +141,7 @@ void write_form(MAGICDEF_RECORD& record) {
 
     // The stored pair stays until the user picks a type: a pair the table lacks, or one
     // the table shows as another row (a subgroup of -1 shows the group's first row).
-    const int32_t value = value_at(*type.list, effective(type_choice));
+    const int32_t value = value_at(type_choice, effective(type_choice));
     if (untouched(type_choice) || value == -1) {
         record.item_group = int8_t(item_group);
         record.item_subgroup = int8_t(item_subgroup);
@@ -231,6 +198,13 @@ void build_form() {
     for (int16_t i = 0; i < ITEM_TYPES_END; ++i)
         type.add_dual_sort(item_types[i].name, i);
     type.add_dual_tail("? Unknown", -1);
+
+    for (Choice& choice : choices) {
+        choice.values.clear();
+        for (const DBLENTRY* entry = choice.widget->list->entries.head; entry != nullptr;
+             entry = entry->next)
+            choice.values.push_back(entry_value(*entry));
+    }
 }
 
 } // namespace
@@ -328,7 +302,7 @@ void get_values() {
 
 void set_typelist(const int16_t value) {
     LIST_TYPE& list = *type.list;
-    const std::vector<int32_t>& values = values_of(list);
+    const std::vector<int32_t>& values = type_choice.values;
     for (std::size_t position = 0; position < values.size(); ++position) {
         if (uint16_t(uint32_t(values[position]) & 0xFFFF) == uint16_t(value)) {
             list.selected = int16_t(position);
@@ -447,8 +421,8 @@ void hex(char* text, unsigned value, int digits) {
 }
 
 // The value of the entry a list highlights, or -1 when there is none.
-int32_t highlighted_value(LIST_TYPE& list) {
-    return value_at(list, list.selected);
+int32_t highlighted_value(const Choice& choice) {
+    return value_at(choice, choice.widget->list->selected);
 }
 
 } // namespace
@@ -501,14 +475,14 @@ void draw_status_row() {
     const bool material_open = material.is_open != 0;
     const bool picking = picker_slot >= 0 && picker_slot < ZQ_ENCHANTMENTS;
     if (type_open) {
-        const int32_t row = highlighted_value(*type.list);
+        const int32_t row = highlighted_value(type_choice);
         if (row >= 0 && row < ITEM_TYPES_END) {
             shown.item_group = item_types[row].group;
             shown.item_subgroup = item_types[row].subgroup;
         }
     }
-    if (magic_open) shown.magic_type = uint8_t(highlighted_value(*magic_type.list));
-    if (material_open) shown.material = uint8_t(highlighted_value(*material.list));
+    if (magic_open) shown.magic_type = uint8_t(highlighted_value(magic_type_choice));
+    if (material_open) shown.material = uint8_t(highlighted_value(material_choice));
     if (picking)
         shown.enchantments[picker_slot] = magicdef_pair_to_slot(enchant_list.get_dual_value());
     const bool record = stored != nullptr;
