@@ -171,7 +171,8 @@ Bytes vertical_move(int from, int to, const TermCaps& caps) {
     return other.size < best.size ? other : best;
 }
 
-// The shortest way we know from where the cursor stands to (row, column).
+// The shortest way we know from where the cursor stands to (row, column). move_cost
+// below weighs the same candidates without building them: change both together.
 Bytes cursor_move(const TermPen& at, int row, int column, const TermCaps& caps) {
     Bytes cup;
     if (at.row == row && at.column == column) return cup;
