@@ -21,26 +21,6 @@ constexpr uint8_t kBlink = 0x80;
 constexpr int kBracketRows = 3;
 constexpr std::size_t kBracketBytes = 1024;
 
-// A short sequence built on the stack: a candidate for a cursor move.
-struct Bytes {
-    char data[32];
-    std::size_t size = 0;
-    Bytes& operator+=(char c) {
-        if (size < sizeof data) data[size++] = c;
-        return *this;
-    }
-    Bytes& operator+=(const char* s) {
-        while (*s)
-            *this += *s++;
-        return *this;
-    }
-    Bytes& operator+=(const Bytes& b) {
-        for (std::size_t i = 0; i < b.size; ++i)
-            *this += b.data[i];
-        return *this;
-    }
-};
-
 template <class Out> void append_number(Out& out, int n) {
     char digits[12];
     int len = 0;
@@ -124,78 +104,9 @@ std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
     return cost;
 }
 
-// Moves within a row: from column `from` (-1: not known) to `to`.
-Bytes horizontal_move(int from, int to, const TermCaps& caps) {
-    Bytes best;
-    if (from == to) return best;
-    if (to == 0 && caps.raw_output) return best += '\r';
-    append_csi(best, to + 1, 'G'); // CHA
-    const auto take = [&best](const Bytes& other) {
-        if (other.size < best.size) best = other;
-    };
-    if (caps.raw_output) {
-        Bytes other;
-        other += '\r';
-        append_csi(other, to, 'C');
-        take(other);
-    }
-    if (from >= 0) {
-        Bytes other;
-        if (to > from)
-            append_csi(other, to - from, 'C'); // CUF
-        else if (from - to == 1)
-            other += '\b';
-        else
-            append_csi(other, from - to, 'D'); // CUB
-        take(other);
-    }
-    return best;
-}
-
-// Moves within a column: from row `from` (known) to `to`.
-Bytes vertical_move(int from, int to, const TermCaps& caps) {
-    Bytes best, other;
-    if (from == to) return best;
-    append_csi(best, to + 1, 'd'); // VPA
-    if (to > from) {
-        append_csi(other, to - from, 'B'); // CUD
-        // Line feeds only go down to `to`, never past the last row: none of them scrolls.
-        if (caps.raw_output && std::size_t(to - from) < other.size) {
-            other.size = 0;
-            for (int i = from; i < to; ++i)
-                other += '\n';
-        }
-    } else {
-        append_csi(other, from - to, 'A'); // CUU
-    }
-    return other.size < best.size ? other : best;
-}
-
-// The shortest way we know from where the cursor stands to (row, column). move_cost
-// below weighs the same candidates without building them: change both together.
-Bytes cursor_move(const TermPen& at, int row, int column, const TermCaps& caps) {
-    Bytes cup;
-    if (at.row == row && at.column == column) return cup;
-    cup += "\x1b[";
-    append_number(cup, row + 1);
-    if (column > 0) {
-        cup += ';';
-        append_number(cup, column + 1);
-    }
-    cup += 'H';
-    if (at.row < 0) return cup;
-    Bytes relative = vertical_move(at.row, row, caps);
-    relative += horizontal_move(at.column, column, caps);
-    return relative.size < cup.size ? relative : cup;
-}
-
-void append_move(std::string& out, const TermPen& at, int row, int column, const TermCaps& caps) {
-    const Bytes move = cursor_move(at, row, column, caps);
-    out.append(move.data, move.size);
-}
-
-// The sizes of the moves above, worked out without building them: the renderer weighs
-// a jump against writing cells again many times a row.
+// Cursor moves. Each is chosen by its size, worked out without building it (the
+// renderer also weighs a jump against writing cells again, many times a row), and only
+// the one chosen is built. On a tie the first candidate named wins.
 int digit_count(int n) {
     int count = 1;
     for (; n >= 10; n /= 10)
@@ -205,37 +116,110 @@ int digit_count(int n) {
 std::size_t csi_size(int n) {
     return 3 + (n != 1 ? std::size_t(digit_count(n)) : 0);
 }
-std::size_t horizontal_size(int from, int to, const TermCaps& caps) {
-    if (from == to) return 0;
-    if (to == 0 && caps.raw_output) return 1;
-    std::size_t best = csi_size(to + 1);
-    if (caps.raw_output) best = std::min(best, 1 + csi_size(to));
+
+// Within a row, from column `from` (-1: not known) to `to`: a carriage return for the
+// first column, else CHA, CR and CUF, CUF, BS or CUB.
+enum class Horizontal { None, Return, Absolute, ReturnForward, Forward, Backspace, Back };
+struct HorizontalMove {
+    Horizontal kind;
+    std::size_t size;
+};
+HorizontalMove horizontal_plan(int from, int to, const TermCaps& caps) {
+    if (from == to) return {Horizontal::None, 0};
+    if (to == 0 && caps.raw_output) return {Horizontal::Return, 1};
+    HorizontalMove best{Horizontal::Absolute, csi_size(to + 1)};
+    const auto take = [&best](Horizontal kind, std::size_t size) {
+        if (size < best.size) best = {kind, size};
+    };
+    if (caps.raw_output) take(Horizontal::ReturnForward, 1 + csi_size(to));
     if (from >= 0) {
-        const std::size_t other = to > from        ? csi_size(to - from)
-                                  : from - to == 1 ? 1
-                                                   : csi_size(from - to);
-        best = std::min(best, other);
+        if (to > from)
+            take(Horizontal::Forward, csi_size(to - from));
+        else if (from - to == 1)
+            take(Horizontal::Backspace, 1);
+        else
+            take(Horizontal::Back, csi_size(from - to));
     }
     return best;
 }
-std::size_t vertical_size(int from, int to, const TermCaps& caps) {
-    if (from == to) return 0;
-    std::size_t other = 0;
-    if (to > from) {
-        other = csi_size(to - from);
-        if (caps.raw_output && std::size_t(to - from) < other) other = std::size_t(to - from);
-    } else {
-        other = csi_size(from - to);
+void append_horizontal(std::string& out, int from, int to, const HorizontalMove& move) {
+    switch (move.kind) {
+    case Horizontal::None: break;
+    case Horizontal::Return: out += '\r'; break;
+    case Horizontal::Absolute: append_csi(out, to + 1, 'G'); break;
+    case Horizontal::ReturnForward:
+        out += '\r';
+        append_csi(out, to, 'C');
+        break;
+    case Horizontal::Forward: append_csi(out, to - from, 'C'); break;
+    case Horizontal::Backspace: out += '\b'; break;
+    case Horizontal::Back: append_csi(out, from - to, 'D'); break;
     }
-    return std::min(other, csi_size(to + 1));
 }
+
+// Within a column, from row `from` (known) to `to`: VPA, else CUD (or line feeds, which
+// only go down to `to`, never past the last row, so none of them scrolls) or CUU.
+enum class Vertical { None, Absolute, Down, LineFeeds, Up };
+struct VerticalMove {
+    Vertical kind;
+    std::size_t size;
+};
+VerticalMove vertical_plan(int from, int to, const TermCaps& caps) {
+    if (from == to) return {Vertical::None, 0};
+    VerticalMove other{Vertical::Up, csi_size(from - to)};
+    if (to > from) {
+        other = {Vertical::Down, csi_size(to - from)};
+        if (caps.raw_output && std::size_t(to - from) < other.size) {
+            other = {Vertical::LineFeeds, std::size_t(to - from)};
+        }
+    }
+    const std::size_t absolute = csi_size(to + 1);
+    return other.size < absolute ? other : VerticalMove{Vertical::Absolute, absolute};
+}
+void append_vertical(std::string& out, int from, int to, const VerticalMove& move) {
+    switch (move.kind) {
+    case Vertical::None: break;
+    case Vertical::Absolute: append_csi(out, to + 1, 'd'); break;
+    case Vertical::Down: append_csi(out, to - from, 'B'); break;
+    case Vertical::LineFeeds: out.append(std::size_t(to - from), '\n'); break;
+    case Vertical::Up: append_csi(out, from - to, 'A'); break;
+    }
+}
+
+// CUP, the row's and column's numbers counted from 1, the column left out when it is 1.
+std::size_t cup_size(int row, int column) {
+    return 3 + std::size_t(digit_count(row + 1)) +
+           (column > 0 ? 1 + std::size_t(digit_count(column + 1)) : 0);
+}
+
+// The shortest way we know from where the cursor stands to (row, column): CUP, or a
+// move down or up and one along the row when that is shorter.
 std::size_t move_cost(const TermPen& at, int row, int column, const TermCaps& caps) {
     if (at.row == row && at.column == column) return 0;
-    const std::size_t cup = 3 + std::size_t(digit_count(row + 1)) +
-                            (column > 0 ? 1 + std::size_t(digit_count(column + 1)) : 0);
+    const std::size_t cup = cup_size(row, column);
     if (at.row < 0) return cup;
-    return std::min(cup,
-                    vertical_size(at.row, row, caps) + horizontal_size(at.column, column, caps));
+    return std::min(cup, vertical_plan(at.row, row, caps).size +
+                             horizontal_plan(at.column, column, caps).size);
+}
+
+void append_move(std::string& out, const TermPen& at, int row, int column, const TermCaps& caps) {
+    if (at.row == row && at.column == column) return;
+    if (at.row >= 0) {
+        const VerticalMove vertical = vertical_plan(at.row, row, caps);
+        const HorizontalMove horizontal = horizontal_plan(at.column, column, caps);
+        if (vertical.size + horizontal.size < cup_size(row, column)) {
+            append_vertical(out, at.row, row, vertical);
+            append_horizontal(out, at.column, column, horizontal);
+            return;
+        }
+    }
+    out += "\x1b[";
+    append_number(out, row + 1);
+    if (column > 0) {
+        out += ';';
+        append_number(out, column + 1);
+    }
+    out += 'H';
 }
 
 // Writes cells and erases, keeping track of the pen and the cursor.
@@ -284,17 +268,15 @@ class Writer {
 // One row's change: the cells of the row before and now.
 class RowDiff {
   public:
-    RowDiff(Writer& w, const TermCell* old, const TermCell* now, int row, int columns)
-        : w_(w), old_(old), now_(now), row_(row), columns_(columns) {}
+    // `first` and `last`: the first and the last cell that look different now.
+    RowDiff(Writer& w, const TermCell* old, const TermCell* now, int row, int columns, int first,
+            int last)
+        : w_(w), old_(old), now_(now), row_(row), columns_(columns), first_(first), last_(last) {}
 
-    // Writes what changed; returns whether anything did.
-    bool render() {
-        last_ = columns_ - 1;
-        while (last_ >= 0 && unchanged(last_))
-            --last_;
-        if (last_ < 0) return false;
+    // Writes what changed.
+    void render() {
         find_blank_tail();
-        for (int c = 0; c <= last_;) {
+        for (int c = first_; c <= last_;) {
             if (unchanged(c)) {
                 ++c;
                 continue;
@@ -304,24 +286,24 @@ class RowDiff {
             if (c >= tail_ && last_ - c + 1 > 3) {
                 w_.move(row_, c);
                 w_.erase(0, true, now_[c].attribute);
-                return true;
+                return;
             }
             const int end = span_end(c);
             write_span(c, end);
             c = end;
         }
-        return true;
     }
 
   private:
     bool unchanged(int c) const { return old_ && same(old_[c], now_[c]); }
 
     // The row is blank from tail_ to its end, in one attribute that an erase can make.
+    // Only columns from the first change on are asked about: the search stops there.
     void find_blank_tail() {
         tail_ = columns_;
         const TermCell& end = now_[columns_ - 1];
         if (!erasable(end, w_.caps())) return;
-        while (tail_ > 0 && blank(now_[tail_ - 1].character) &&
+        while (tail_ > first_ && blank(now_[tail_ - 1].character) &&
                now_[tail_ - 1].attribute == end.attribute) {
             --tail_;
         }
@@ -366,10 +348,8 @@ class RowDiff {
             const int j = blank_run_end(i, end);
             if (j > i) {
                 const int n = j - i;
-                Bytes ech;
-                append_csi(ech, n, 'X');
                 const long after = j < end ? jump_cost(i, j) : 0;
-                if (long(ech.size) + after < n) {
+                if (long(csi_size(n)) + after < n) {
                     w_.erase(n, false, now_[i].attribute);
                     if (j < end) w_.move(row_, j);
                     i = j;
@@ -395,7 +375,8 @@ class RowDiff {
     const TermCell* old_;
     const TermCell* now_;
     int row_, columns_;
-    int last_ = -1, tail_ = 0;
+    int first_, last_;
+    int tail_ = 0;
 };
 
 // The attribute of most blanks that an erase can make (light grey on black when none):
@@ -427,14 +408,51 @@ TermFrame clear_screen(Writer& w, const TermFrame& next) {
     return cleared;
 }
 
+// Four cells as one word: rows are compared a word at a time, since most of a row is
+// the same as before.
+uint64_t four_cells(const TermCell* cells) {
+    uint64_t word;
+    std::memcpy(&word, cells, sizeof word);
+    return word;
+}
+static_assert(sizeof(uint64_t) == 4 * sizeof(TermCell));
+
+// The first column from `c` on where the bytes of the two rows differ (`columns`: none).
+int first_unequal(const TermCell* old, const TermCell* now, int c, int columns) {
+    while (c + 4 <= columns && four_cells(old + c) == four_cells(now + c))
+        c += 4;
+    while (c < columns && old[c] == now[c])
+        ++c;
+    return c;
+}
+
+// The last column from `c` down to `first` where the bytes differ (first - 1: none).
+int last_unequal(const TermCell* old, const TermCell* now, int c, int first) {
+    while (c - 3 >= first && four_cells(old + c - 3) == four_cells(now + c - 3))
+        c -= 4;
+    while (c >= first && old[c] == now[c])
+        --c;
+    return c;
+}
+
 // The first column of a row that looks different now (-1: none).
 int first_change(const TermCell* old, const TermCell* now, int columns) {
     if (!old) return 0;
-    if (std::memcmp(old, now, sizeof(TermCell) * std::size_t(columns)) == 0) return -1;
-    for (int c = 0; c < columns; ++c) {
+    for (int c = first_unequal(old, now, 0, columns); c < columns;
+         c = first_unequal(old, now, c + 1, columns)) {
         if (!same(old[c], now[c])) return c;
     }
     return -1;
+}
+
+// The last column of a row that looks different now, `first` being one.
+int last_change(const TermCell* old, const TermCell* now, int columns, int first) {
+    if (!old) return columns - 1;
+    for (int c = last_unequal(old, now, columns - 1, first); c > first;
+         c = last_unequal(old, now, c - 1, first)) {
+        if (!same(old[c], now[c])) return c;
+    }
+    return first;
 }
 
 // A row that changed: where its changes start and end, and in which colours.
@@ -465,9 +483,7 @@ const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame
         const TermCell* now = &next.at(r, 0);
         const int first = first_change(old, now, next.columns);
         if (first < 0) continue;
-        int last = next.columns - 1;
-        while (old && last > first && same(old[last], now[last]))
-            --last;
+        const int last = last_change(old, now, next.columns, first);
         rows.push_back({r, first, last, now[first].attribute, now[last].attribute});
     }
     if (rows.size() > kOrderedRows) return rows;
@@ -513,7 +529,7 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
         if (cursor_shown) out += "\x1b[?25l";
         cursor_shown = false;
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
-        RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns).render();
+        RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns, k.first, k.last).render();
     }
 
     if (next.cursor_visible) {

@@ -398,13 +398,20 @@ class TerminalBackend : public Backend {
         const int rows = text_mode_rows();
         f.rows = view_.rows;
         f.columns = view_.columns;
-        f.cells.assign(std::size_t(f.rows) * f.columns, TermCell{});
-        // The view's columns of each shown row, as they stand in the buffer.
-        const int width = std::min(f.columns, kScreenColumns - view_.column);
-        for (int r = 0; r < f.rows && view_.row + r < rows; ++r) {
-            const uint8_t* from =
-                text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
-            std::memcpy(&f.at(r, 0), from, std::size_t(width) * sizeof(TermCell));
+        f.cells.resize(std::size_t(f.rows) * f.columns);
+        // The view's columns of each shown row, as they stand in the buffer; blanks where
+        // the terminal reaches past the screen. Every cell is written: the frame is reused.
+        const int width = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
+        for (int r = 0; r < f.rows; ++r) {
+            TermCell* row = &f.at(r, 0);
+            int filled = 0;
+            if (view_.row + r < rows) {
+                const uint8_t* from = text_buffer() +
+                                      (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+                std::memcpy(row, from, std::size_t(width) * sizeof(TermCell));
+                filled = width;
+            }
+            std::fill(row + filled, row + f.columns, TermCell{});
         }
         const TextCursor cursor = text_cursor();
         const int cr = cursor.y - 1 - view_.row, cc = cursor.x - 1 - view_.column;
