@@ -438,6 +438,7 @@ int last_unequal(const TermCell* old, const TermCell* now, int c, int first) {
 // The first column of a row that looks different now (-1: none).
 int first_change(const TermCell* old, const TermCell* now, int columns) {
     if (!old) return 0;
+    if (std::memcmp(old, now, sizeof(TermCell) * std::size_t(columns)) == 0) return -1;
     for (int c = first_unequal(old, now, 0, columns); c < columns;
          c = first_unequal(old, now, c + 1, columns)) {
         if (!same(old[c], now[c])) return c;
@@ -473,12 +474,14 @@ int guessed_move(int from_row, int from_column, int row, int column) {
 // to get to, with the pen's change counted: a bar and a status line in one colour and the
 // rows in another then cost one change of the pen instead of three.
 const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame& next,
-                                        const TermPen& start, const TermCaps& caps) {
+                                        const uint8_t* may_differ, const TermPen& start,
+                                        const TermCaps& caps) {
     constexpr std::size_t kOrderedRows = 8;
     // Kept from frame to frame, so that a frame costs no allocation for it.
     static std::vector<RowChange> rows;
     rows.clear();
     for (int r = 0; r < next.rows; ++r) {
+        if (may_differ && !may_differ[r]) continue;
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(r, 0);
         const TermCell* now = &next.at(r, 0);
         const int first = first_change(old, now, next.columns);
@@ -513,7 +516,8 @@ std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
     return out;
 }
 
-void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out) {
+void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out,
+                  const uint8_t* may_differ) {
     const bool full = !last || last->rows != next.rows || last->columns != next.columns ||
                       last->cells.size() != next.cells.size();
     const std::size_t start = out.size();
@@ -523,7 +527,8 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     const TermFrame* before = full ? &cleared : last;
     bool cursor_shown = !full && last->cursor_visible;
 
-    const std::vector<RowChange>& rows = row_order(before, next, w.state(), caps);
+    const std::vector<RowChange>& rows = row_order(before, next, full ? nullptr : may_differ,
+                                                   w.state(), caps);
     for (const RowChange& k : rows) {
         // The cursor goes before the first cell written.
         if (cursor_shown) out += "\x1b[?25l";

@@ -59,7 +59,10 @@ struct TermCaps {
 // nothing changed. A frame that changes three rows or more in more than a kilobyte goes
 // inside synchronized-output brackets (mode 2026); the cursor is hidden while cells are written,
 // and the autowrap mode is assumed off. Every glyph is taken to be one cell wide.
-void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out);
+// `may_differ`, when given, has a flag for each row of `next`: rows without it are the
+// same in both frames and are not looked at.
+void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out,
+                  const uint8_t* may_differ = nullptr);
 
 // The SGR sequence for an attribute from scratch ("\x1b[0;...m").
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps);

@@ -6,9 +6,10 @@
 // decides when it waits. A poll that finds the program idle (nothing arrived or taken
 // since the poll before: poll.cpp) shows the frame and blocks in one poll() on the
 // terminal and the signal pipe. Busy polls make no system call (but for a look at the
-// terminal every 40 ms while a backlog is worked off), so a key costs poll, read and
-// write, and one more poll when it comes within 40 ms of the last frame, to take
-// typed-ahead keys in before showing anything.
+// terminal every 40 ms while a backlog is worked off), so a typed key costs poll, read
+// and write. Input that streams in (a paste, keys sent by a program) costs one more poll
+// within 40 ms of the last frame, to take what came meanwhile in before showing anything.
+// A frame copies and compares only the rows written since the frame before.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -122,18 +123,25 @@ class TerminalBackend : public Backend {
         }
         if (dead_) return;
         watch();
-        build_frame(frame_);
-        if (unchanged()) {
-            shown_view_ = view_; // the same cells: what the mouse points at is this view's
+        // The whole frame is built when the terminal shows something else or another part
+        // of the screen; otherwise only the rows written since the last frame, the rest
+        // being the same as that frame's.
+        const bool whole = !have_last_ || !(view_ == shown_view_);
+        if (whole) {
+            build_frame(frame_);
+        } else if (!take_painted_rows()) {
+            clear_painted();
             return;
         }
+        clear_painted();
         out_.clear();
-        render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_);
+        render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_,
+                     whole ? nullptr : rows_taken_.data());
         if (!out_.empty()) {
             if (!write_all(out_fd_, out_.data(), out_.size())) dead_ = true;
             presented_ms_ = now_ms();
         }
-        std::swap(last_, frame_);
+        keep_shown(whole);
         have_last_ = true;
         shown_view_ = view_;
     }
@@ -157,11 +165,13 @@ class TerminalBackend : public Backend {
   private:
     // Idle: show the frame and sleep until the terminal or a signal wakes us (or a lone
     // Esc has waited long enough to count as the key). Keys typed ahead cost one frame:
-    // shortly after a frame, what already waits is taken in before anything is shown.
+    // while input streams in (a paste, keys sent by a program) and shortly after a frame,
+    // what already waits is taken in before anything is shown. Typed keys come tens of
+    // milliseconds apart, and that look would find nothing.
     void wait_for_input() {
-        if (now_ms() - presented_ms_ < kTypeaheadFrameMs && read_input(0)) return;
+        if (streaming_ && now_ms() - presented_ms_ < kTypeaheadFrameMs && read_input(0)) return;
         present();
-        read_input(decoder_.timeout_ms(now_ms()));
+        read_input(decoder_.pending() ? decoder_.timeout_ms(now_ms()) : -1);
     }
 
     // Whether the program has written anything into the shown rows since the buffer was
@@ -266,6 +276,10 @@ class TerminalBackend : public Backend {
             uint8_t bytes[4096];
             const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
             if (n > 0) {
+                if (!got) {
+                    streaming_ = checked_ms_ - received_ms_ < kStreamGapMs;
+                    received_ms_ = checked_ms_;
+                }
                 decode(bytes, std::size_t(n));
                 got = true;
                 if (std::size_t(n) < sizeof bytes) return true;
@@ -289,7 +303,7 @@ class TerminalBackend : public Backend {
     void decode(const uint8_t* bytes, std::size_t n) {
         if (linux_console_) decoder_.set_modifiers(console_modifiers());
         events_.clear();
-        decoder_.feed(bytes, n, now_ms(), events_);
+        decoder_.feed(bytes, n, checked_ms_, events_); // read just after the look
         deliver();
     }
 
@@ -394,42 +408,74 @@ class TerminalBackend : public Backend {
         if (!(view_ == before)) wheeled_ = false;
     }
 
+    // Row `r` of the frame from the view's columns of its buffer row; blanks where the
+    // terminal reaches past the screen.
+    void build_row(TermFrame& f, int r) const {
+        TermCell* row = &f.at(r, 0);
+        int filled = 0;
+        if (view_.row + r < text_mode_rows()) {
+            filled = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
+            const uint8_t* from =
+                text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+            std::memcpy(row, from, std::size_t(filled) * sizeof(TermCell));
+        }
+        std::fill(row + filled, row + f.columns, TermCell{});
+    }
+
     void build_frame(TermFrame& f) const {
-        const int rows = text_mode_rows();
         f.rows = view_.rows;
         f.columns = view_.columns;
         f.cells.resize(std::size_t(f.rows) * f.columns);
-        // The view's columns of each shown row, as they stand in the buffer; blanks where
-        // the terminal reaches past the screen. Every cell is written: the frame is reused.
-        const int width = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
-        for (int r = 0; r < f.rows; ++r) {
-            TermCell* row = &f.at(r, 0);
-            int filled = 0;
-            if (view_.row + r < rows) {
-                const uint8_t* from = text_buffer() +
-                                      (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
-                std::memcpy(row, from, std::size_t(width) * sizeof(TermCell));
-                filled = width;
-            }
-            std::fill(row + filled, row + f.columns, TermCell{});
-        }
+        for (int r = 0; r < f.rows; ++r)
+            build_row(f, r);
+        place_cursor(f);
+    }
+
+    void place_cursor(TermFrame& f) const {
         const TextCursor cursor = text_cursor();
         const int cr = cursor.y - 1 - view_.row, cc = cursor.x - 1 - view_.column;
         f.cursor_visible = cursor.visible && cr >= 0 && cr < f.rows && cc >= 0 && cc < f.columns &&
-                           cursor.y <= rows && cursor.x <= kScreenColumns;
+                           cursor.y <= text_mode_rows() && cursor.x <= kScreenColumns;
         f.cursor_row = cr;
         f.cursor_column = cc;
     }
 
-    // The frame is the one shown: nothing to do.
-    bool unchanged() const {
-        return have_last_ && frame_.cells == last_.cells && frame_.rows == last_.rows &&
-               frame_.cursor_visible == last_.cursor_visible &&
-               (!frame_.cursor_visible || (frame_.cursor_row == last_.cursor_row &&
-                                           frame_.cursor_column == last_.cursor_column));
+    // frame_ holds the last frame: brings the rows written since into it, and notes them
+    // in rows_taken_. Returns whether anything may have changed (the cursor included).
+    bool take_painted_rows() {
+        rows_taken_.assign(std::size_t(frame_.rows), 0);
+        bool any = false;
+        for (int r = 0; r < frame_.rows; ++r) {
+            if (!painted(view_.row + r)) continue;
+            build_row(frame_, r);
+            rows_taken_[std::size_t(r)] = 1;
+            any = true;
+        }
+        place_cursor(frame_);
+        return any || frame_.cursor_visible != last_.cursor_visible ||
+               (frame_.cursor_visible && (frame_.cursor_row != last_.cursor_row ||
+                                          frame_.cursor_column != last_.cursor_column));
+    }
+
+    // last_ becomes the frame just shown; frame_ stays equal to it.
+    void keep_shown(bool whole) {
+        if (whole) {
+            last_ = frame_;
+            return;
+        }
+        for (int r = 0; r < frame_.rows; ++r) {
+            if (!rows_taken_[std::size_t(r)]) continue;
+            std::memcpy(&last_.at(r, 0), &frame_.at(r, 0), std::size_t(frame_.columns) * sizeof(TermCell));
+        }
+        last_.cursor_visible = frame_.cursor_visible;
+        last_.cursor_row = frame_.cursor_row;
+        last_.cursor_column = frame_.cursor_column;
+        last_.pen = frame_.pen;
     }
 
     static constexpr uint64_t kTypeaheadFrameMs = 40;
+    // Input that comes this soon after the input before is streaming in, not typed.
+    static constexpr uint64_t kStreamGapMs = 10;
     static constexpr int kIdlePollsWithInputWaiting = 32;
 
     int in_fd_ = -1;
@@ -444,7 +490,9 @@ class TerminalBackend : public Backend {
     InputDecoder decoder_;
     std::vector<InputEvent> events_;
     TermView view_;
-    TermFrame last_, frame_;
+    TermFrame last_;  // what the terminal shows
+    TermFrame frame_; // the next frame, built over a copy of the last
+    std::vector<uint8_t> rows_taken_; // the rows of frame_ built again, for render_frame
     bool have_last_ = false;
     TermView shown_view_; // of the last frame
     // What the last poll point saw, for the view to follow.
@@ -454,6 +502,8 @@ class TerminalBackend : public Backend {
     std::string out_;
     uint64_t presented_ms_ = 0; // the last frame written
     uint64_t checked_ms_ = 0;   // the last look at the terminal
+    uint64_t received_ms_ = 0;  // the last look that found input
+    bool streaming_ = false;    // that input came within kStreamGapMs of the input before
 };
 
 } // namespace

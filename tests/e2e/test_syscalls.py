@@ -1,5 +1,5 @@
-"""The editor's system calls, traced with strace in tmux: a key costs a wait, a read and a
-write (four calls at most), and an idle editor makes none at all."""
+"""The editor's system calls, traced with strace in tmux: a typed key costs a wait, a read
+and a write, and an idle editor makes none at all."""
 
 import os
 import sys
@@ -34,16 +34,22 @@ class SystemCalls(SessionTest):
         # Idle: not one call, not one wakeup.
         time.sleep(1.0)
         self.assertEqual(lines(trace)[before:], [])
-        for i in range(KEYS):
-            shown = s.screen_text()
-            s.keys("PPage")
-            s.wait_until(lambda: s.screen_text() != shown, what="record %d shown" % (i + 2))
-            time.sleep(0.06)  # one key at a time, well after its frame
-        time.sleep(0.5)
-        calls = lines(trace)[before:]
-        self.assertLessEqual(len(calls), 4 * KEYS, "\n".join(calls[:40]))
-        waits = [c for c in calls if c.startswith(("poll(", "ppoll(", "select(", "pselect6("))]
-        self.assertLessEqual(len(waits), KEYS + 2, "\n".join(calls[:40]))
+        # Typed keys, slow or quick: a wait, a read and a write each; the look for keys
+        # typed ahead is only for input that streams in.
+        for gap in (0.06, 0.02):
+            start = len(lines(trace))
+            for i in range(KEYS):
+                shown = s.screen_text()
+                s.keys("PPage")
+                s.wait_until(lambda: s.screen_text() != shown, what="a record shown")
+                time.sleep(gap)
+            time.sleep(0.5)
+            # The log's lines (an unknown item is noted each time it is shown) are the
+            # editor's own business, not the terminal layer's.
+            calls = [c for c in lines(trace)[start:] if not c.startswith("write(3,")]
+            self.assertLessEqual(len(calls), 3 * KEYS + 2, "\n".join(calls[:40]))
+            waits = [c for c in calls if c.startswith(("poll(", "ppoll(", "select(", "pselect6("))]
+            self.assertLessEqual(len(waits), KEYS + 1, "\n".join(calls[:40]))
         s.keys("M-x")
         self.assertEqual(s.exit_status(), 1)
 

@@ -58,6 +58,7 @@ void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
     uint8_t* c = cell(x, y);
     c[0] = character;
     c[1] = attribute;
+    platform::mark_painted(y - 1);
 }
 
 uint8_t cell_char(int x, int y) {
@@ -91,7 +92,9 @@ void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
     const Run run = clip_run(x, y, count);
     for (int i = 0; i < run.skip && i < count; ++i)
         if (text[i] == '\0') return;
-    uint8_t* c = run.count > 0 ? cell(x + run.skip, y) : nullptr;
+    if (run.count <= 0) return;
+    platform::mark_painted(y - 1);
+    uint8_t* c = cell(x + run.skip, y);
     for (int i = run.skip; i < run.skip + run.count && text[i]; ++i, c += 2) {
         c[0] = uint8_t(text[i]);
         c[1] = attribute;
@@ -100,7 +103,9 @@ void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
 
 void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute) {
     const Run run = clip_run(x, y, count);
-    uint8_t* c = run.count > 0 ? cell(x + run.skip, y) : nullptr;
+    if (run.count <= 0) return;
+    platform::mark_painted(y - 1);
+    uint8_t* c = cell(x + run.skip, y);
     for (int i = 0; i < run.count; ++i, c += 2) {
         c[0] = character;
         c[1] = attribute;
