@@ -237,18 +237,28 @@ class Writer {
         append_pen(out_, pen_.attribute, attribute, caps_);
         pen_.attribute = attribute;
     }
+    // A blank shows its background (and its blink, a bright background on the Linux
+    // console) alone: a pen that draws those draws it, whatever its foreground.
+    void blank_pen(uint8_t attribute) {
+        if (pen_.attribute < 0 || ((pen_.attribute ^ attribute) & 0xF0) != 0) pen(attribute);
+    }
     void cell(const TermCell& cell) {
-        pen(cell.attribute);
+        if (blank(cell.character)) {
+            blank_pen(cell.attribute);
+        } else {
+            pen(cell.attribute);
+        }
         char glyph[4];
         out_.append(glyph, std::size_t(cp437_to_utf8(cell.character, glyph)));
-        // With autowrap off the cursor stays on the last column once it is written;
-        // taken as not known, as the code before did.
-        if (pen_.column >= 0) pen_.column = pen_.column + 1 >= columns_ ? -1 : pen_.column + 1;
+        // With autowrap off the cursor stays on the last column once it is written (and
+        // where it is on, on the last column, until the next character, and that always
+        // comes after a move here).
+        if (pen_.column >= 0) pen_.column = std::min(pen_.column + 1, columns_ - 1);
     }
     // Blanks `count` cells from the cursor in `attribute` (to the row's end with EL); the
     // cursor stays.
     void erase(int count, bool to_end, uint8_t attribute) {
-        pen(attribute);
+        blank_pen(attribute);
         if (to_end)
             out_ += "\x1b[K";
         else
@@ -275,6 +285,7 @@ class RowDiff {
 
     // Writes what changed.
     void render() {
+        write_last_first();
         find_blank_tail();
         for (int c = first_; c <= last_;) {
             if (unchanged(c)) {
@@ -296,6 +307,27 @@ class RowDiff {
 
   private:
     bool unchanged(int c) const { return old_ && same(old_[c], now_[c]); }
+
+    // The cursor waits on the last column (a row above ended there) and the row changed
+    // at both its ends, in one colour, with nothing changed just before the last cell: a
+    // frame's borders, mostly. The last cell is written first, from where the cursor
+    // is, and a carriage return takes the cursor to the first: that spares the jump
+    // along the row to the last cell.
+    void write_last_first() {
+        const int end = columns_ - 1;
+        const TermPen& at = w_.state();
+        if (!w_.caps().raw_output || first_ != 0 || last_ != end || end < 2 || at.row < 0 ||
+            at.column != end || !unchanged(end - 1) ||
+            now_[end].attribute != now_[0].attribute) {
+            return;
+        }
+        w_.move(row_, end);
+        w_.cell(now_[end]);
+        w_.move(row_, 0);
+        last_ = end - 1;
+        while (last_ > first_ && unchanged(last_))
+            --last_;
+    }
 
     // The row is blank from tail_ to its end, in one attribute that an erase can make.
     // Only columns from the first change on are asked about: the search stops there.

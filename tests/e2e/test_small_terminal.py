@@ -11,9 +11,10 @@ sys.path.insert(0, os.path.dirname(__file__))
 from harness import SessionTest, program  # noqa: E402
 import test_editor as editor  # noqa: E402
 
-# The focused button's caption is white, between the black of the others.
-FOCUSED = re.compile(r"\x1b\[97m(\w+)\x1b\[30m")
 BUTTONS = ["Next", "Prev", "Add", "Del", "Save", "Exit"]  # in the order Tab walks them
+# A focused caption is bright white; the blanks after it show no foreground, so the
+# terminal may keep whatever pen drew them last.
+FOCUSED = re.compile(r"\x1b\[97m(%s)(?:\x1b\[3\dm)? *\x1b\[30m" % "|".join(BUTTONS + ["Change"]))
 
 
 class SmallTerminal(SessionTest):

@@ -68,12 +68,17 @@ class Emulator {
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
         const int want_fg = caps.colours < 16 ? kAnsi[fg & 7] : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
         if (got != glyph) return "character";
-        if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != want_fg)
+        // A blank shows its background and blink alone: the renderer may leave the
+        // pen's foreground (and intensity) as they are for it.
+        const bool shows_foreground = glyph != ' ';
+        if (shows_foreground &&
+            (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != want_fg))
             return "foreground";
         if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != kAnsi[bg])
             return "background";
         if (bool(cell.attrs.blink) != bool(want.attribute & 0x80)) return "blink";
-        if (caps.colours < 16 && bool(cell.attrs.bold) != (fg >= 8)) return "bold";
+        if (shows_foreground && caps.colours < 16 && bool(cell.attrs.bold) != (fg >= 8))
+            return "bold";
         return "";
     }
 
