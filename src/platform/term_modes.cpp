@@ -37,14 +37,14 @@ struct Mode {
     const char* set;
     const char* unset;
 };
+// Modes that go together share one sequence: a terminal takes a mode list in its order.
 constexpr Mode kScreenModes[] = {
-    {"\x1b[?25l", "\x1b[?25h"},     // cursor hidden until the program shows it
-    {"\x1b[?7l", "\x1b[?7h"},       // no autowrap: the last column stays put
-    {"\x1b[?1049h", "\x1b[?1049l"}, // alternate screen
-    {"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h",
-     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"}, // mouse: press, drag, motion, SGR
+    // The cursor hidden until the program shows it; no autowrap: the last column stays put.
+    {"\x1b[?25;7l", "\x1b[?7;25h"},
+    {"\x1b[?1049h", "\x1b[?1049l"},                           // alternate screen
+    {"\x1b[?1000;1002;1003;1006h", "\x1b[?1006;1003;1002;1000l"}, // mouse: press, drag, motion, SGR
 };
-constexpr int kModesWithoutMouse = 3;
+constexpr int kModesWithoutMouse = 2;
 
 // xterm by default sends Alt+x as the 8-bit character x + 0x80 (in UTF-8, Alt+x is
 // C3 B8), which no decoder can tell from a typed letter: Alt+i is é. Modes 1036 (Meta)

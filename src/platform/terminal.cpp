@@ -62,6 +62,13 @@ bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// tmux or GNU screen, by their own terminal names; a terminal started from inside one
+// inherits its variable but sets a name of its own.
+bool multiplexer(const std::string& term) {
+    return (std::getenv("TMUX") || std::getenv("STY")) &&
+           (starts_with(term, "tmux") || starts_with(term, "screen"));
+}
+
 // Terminals that know only the eight colours draw bright foregrounds in bold.
 int colour_count(const std::string& term) {
     if (term == "linux" || term == "vt100" || term == "vt220" || term == "ansi" ||
@@ -206,7 +213,10 @@ class TerminalBackend : public Backend {
             ask_columns = std::max(view_.columns, kScreenColumns);
         }
         // The Linux console sends Alt as Esc already, and would print part of a mode query.
-        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, !linux_console_,
+        // A multiplexer reads the keys from the terminal outside it itself: the modes would
+        // not reach that terminal.
+        const bool alt_modes = !linux_console_ && !multiplexer(term);
+        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, alt_modes,
                            ask_rows, ask_columns, view_.rows, view_.columns);
         add_exit_hook();
         active_ = true;

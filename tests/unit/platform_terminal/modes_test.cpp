@@ -79,7 +79,7 @@ TEST_F(Modes, TheUndoGivesBackWhatTheTerminalAnswered) {
         const std::string undo = written();
         EXPECT_EQ(has(undo, "\x1b[?1036l"), c.reset) << c.what;
         EXPECT_FALSE(has(undo, "\x1b[?1039l")) << c.what;
-        EXPECT_TRUE(has(undo, "\x1b[?25h")) << c.what;
+        EXPECT_TRUE(has(undo, "\x1b[?7;25h")) << c.what; // autowrap and the cursor back
     }
 }
 
