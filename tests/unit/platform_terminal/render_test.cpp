@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -199,8 +200,18 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
             next.cursor_column = rnd.below(columns);
         }
         if (lost) emu.feed(garbage(rnd));
+        // Half the time the caller names the rows that may differ, as the terminal does
+        // from the rows written: every row that differs, and some that do not.
+        std::vector<uint8_t> may_differ(std::size_t(next.rows), 0);
+        const bool named = !lost && next.rows == last.rows && rnd.chance(50);
+        for (int r = 0; named && r < next.rows; ++r) {
+            const bool differs = std::memcmp(&next.at(r, 0), &last.at(r, 0),
+                                             sizeof(platform::TermCell) * next.columns) != 0;
+            may_differ[std::size_t(r)] = differs || rnd.chance(20);
+        }
         out.clear();
-        platform::render_frame(lost ? nullptr : &last, next, caps, out);
+        platform::render_frame(lost ? nullptr : &last, next, caps, out,
+                               named ? may_differ.data() : nullptr);
         emu.feed(out);
         ASSERT_EQ(emu.differences(next, caps), "") << "round " << round;
         last = next;
