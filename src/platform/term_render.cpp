@@ -317,8 +317,7 @@ class RowDiff {
         const int end = columns_ - 1;
         const TermPen& at = w_.state();
         if (!w_.caps().raw_output || first_ != 0 || last_ != end || end < 2 || at.row < 0 ||
-            at.column != end || !unchanged(end - 1) ||
-            now_[end].attribute != now_[0].attribute) {
+            at.column != end || !unchanged(end - 1) || now_[end].attribute != now_[0].attribute) {
             return;
         }
         w_.move(row_, end);
@@ -559,8 +558,8 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     const TermFrame* before = full ? &cleared : last;
     bool cursor_shown = !full && last->cursor_visible;
 
-    const std::vector<RowChange>& rows = row_order(before, next, full ? nullptr : may_differ,
-                                                   w.state(), caps);
+    const std::vector<RowChange>& rows =
+        row_order(before, next, full ? nullptr : may_differ, w.state(), caps);
     for (const RowChange& k : rows) {
         // The cursor goes before the first cell written.
         if (cursor_shown) out += "\x1b[?25l";

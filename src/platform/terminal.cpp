@@ -134,13 +134,10 @@ class TerminalBackend : public Backend {
         // of the screen; otherwise only the rows written since the last frame, the rest
         // being the same as that frame's.
         const bool whole = !have_last_ || !(view_ == shown_view_);
-        if (whole) {
-            build_frame(frame_);
-        } else if (!take_painted_rows()) {
-            clear_painted();
-            return;
-        }
+        if (whole) build_frame(frame_);
+        const bool changed = whole || take_painted_rows();
         clear_painted();
+        if (!changed) return;
         out_.clear();
         render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_,
                      whole ? nullptr : rows_taken_.data());
@@ -216,8 +213,8 @@ class TerminalBackend : public Backend {
         // A multiplexer reads the keys from the terminal outside it itself: the modes would
         // not reach that terminal.
         const bool alt_modes = !linux_console_ && !multiplexer(term);
-        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, alt_modes,
-                           ask_rows, ask_columns, view_.rows, view_.columns);
+        modes_enter_screen(out_fd_, mouse_driver_present() && !linux_console_, alt_modes, ask_rows,
+                           ask_columns, view_.rows, view_.columns);
         add_exit_hook();
         active_ = true;
         console_ = false;
@@ -475,7 +472,8 @@ class TerminalBackend : public Backend {
         }
         for (int r = 0; r < frame_.rows; ++r) {
             if (!rows_taken_[std::size_t(r)]) continue;
-            std::memcpy(&last_.at(r, 0), &frame_.at(r, 0), std::size_t(frame_.columns) * sizeof(TermCell));
+            std::memcpy(&last_.at(r, 0), &frame_.at(r, 0),
+                        std::size_t(frame_.columns) * sizeof(TermCell));
         }
         last_.cursor_visible = frame_.cursor_visible;
         last_.cursor_row = frame_.cursor_row;
@@ -500,8 +498,8 @@ class TerminalBackend : public Backend {
     InputDecoder decoder_;
     std::vector<InputEvent> events_;
     TermView view_;
-    TermFrame last_;  // what the terminal shows
-    TermFrame frame_; // the next frame, built over a copy of the last
+    TermFrame last_;                  // what the terminal shows
+    TermFrame frame_;                 // the next frame, built over a copy of the last
     std::vector<uint8_t> rows_taken_; // the rows of frame_ built again, for render_frame
     bool have_last_ = false;
     TermView shown_view_; // of the last frame

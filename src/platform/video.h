@@ -30,13 +30,9 @@ extern uint64_t painted_rows[kBufferRows / 64];
 inline void mark_painted(int row) {
     if (row >= 0 && row < kBufferRows) painted_rows[row >> 6] |= uint64_t(1) << (row & 63);
 }
-void mark_painted(int first_row, int count);
+void mark_painted_rows(int first_row, int count);
 inline bool painted(int row) {
     return row >= 0 && row < kBufferRows && (painted_rows[row >> 6] >> (row & 63) & 1) != 0;
-}
-inline void mark_painted_all() {
-    for (uint64_t& bits : painted_rows)
-        bits = ~uint64_t(0);
 }
 inline void clear_painted() {
     for (uint64_t& bits : painted_rows)

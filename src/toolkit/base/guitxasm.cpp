@@ -23,7 +23,8 @@ void copy_row(long first, int cells, uint8_t* row, bool screen_to_buffer) {
     } else {
         std::memcpy(screen, mine, bytes);
         const int columns = platform::kScreenColumns;
-        platform::mark_painted(int(from / columns), int((to - 1) / columns - from / columns + 1));
+        platform::mark_painted_rows(int(from / columns),
+                                    int((to - 1) / columns - from / columns + 1));
     }
 }
 
