@@ -2,6 +2,7 @@
 // order of the rows is part of the lookups' answers (the first matching row wins).
 #include "dagfile/df_tables.h"
 
+#include <array>
 #include <iterator>
 
 #include "foundation/genutil.h"
@@ -1102,11 +1103,37 @@ int16_t find_item(const int16_t group, const int16_t subgroup) {
     return -1;
 }
 
+namespace {
+
+// Types -1 (artifact powers) to 62 have their first row noted.
+constexpr int kNotedTypes = 64;
+
+// The first row of `type`, or ENCHANT_TYPES_END when it has none; 0 for a type not noted.
+// A record shows ten enchantments on every step, and a scan from the table's start to
+// each would read most of the table every time.
+int16_t first_row_of_type(const int16_t type) {
+    if (type < -1 || type >= kNotedTypes - 1) return 0;
+    static const std::array<int16_t, kNotedTypes> first = [] {
+        std::array<int16_t, kNotedTypes> rows{};
+        rows.fill(ENCHANT_TYPES_END);
+        for (int16_t i = ENCHANT_TYPES_END - 1; i >= 0; --i) {
+            const int16_t t = enchant_types[i].type;
+            if (t >= -1 && t < kNotedTypes - 1) rows[std::size_t(t + 1)] = i;
+        }
+        return rows;
+    }();
+    return first[std::size_t(type + 1)];
+}
+
+} // namespace
+
 int16_t find_enchantment(const int32_t value) {
     const int16_t type = enchantment_type(value);
     const int16_t subtype = enchantment_subtype(value);
     // Artifact powers are type -1 with their own subtypes; only (-1, -1) ends the table.
-    for (int16_t i = 0; !(enchant_types[i].type == -1 && enchant_types[i].subtype == -1); ++i) {
+    // No row before the type's first can match.
+    for (int16_t i = first_row_of_type(type);
+         !(enchant_types[i].type == -1 && enchant_types[i].subtype == -1); ++i) {
         const ENCHANT_TYPE_ROW& row = enchant_types[i];
         if (row.type == type && (row.subtype == subtype || row.subtype == -1)) return i;
     }

@@ -13,6 +13,36 @@
 
 namespace {
 
+// The texts a record shows are formatted on every step from record to record, and the
+// status row on every turn that took input: no formatting library for them.
+
+// `value` in decimal, right-aligned in at least `width` cells as printf's "%*d" puts it,
+// and the terminator. Returns where the terminator went.
+char* decimal(char* out, const long value, const int width = 0) {
+    char digits[24];
+    int count = 0;
+    unsigned long magnitude =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[count++] = '-';
+    for (int pad = width - count; pad > 0; --pad)
+        *out++ = ' ';
+    while (count > 0)
+        *out++ = digits[--count];
+    *out = '\0';
+    return out;
+}
+
+// `digits` upper-case hexadecimal digits of `value`, and the terminator.
+void hex(char* text, unsigned value, const int digits) {
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[i] = "0123456789ABCDEF"[value & 0xF];
+    text[digits] = '\0';
+}
+
 // What post_values put into a drop-down, and what the user has settled on since. A
 // drop-down whose entry is still the posted one is untouched, and get_values then keeps
 // the stored value, which the list may not be able to name. Choices are told from
@@ -225,7 +255,10 @@ void zarquel_init() {
 
 void post_values() {
     char text[48];
-    std::snprintf(text, sizeof text, "Record %3d of %3d ", current_record + 1, deffile.num_records);
+    // "Record %3d of %3d "
+    char* end = decimal(stpcpy(text, "Record "), current_record + 1, 3);
+    end = decimal(stpcpy(end, " of "), deffile.num_records, 3);
+    stpcpy(end, " ");
     index_label.change_text(text);
 
     const MAGICDEF_RECORD* record = shown_record();
@@ -253,9 +286,9 @@ void post_values() {
     const bool material_named =
         post_code(material, int16_t(int8_t(record->material)), ZQ_MATERIALS);
 
-    std::snprintf(text, sizeof text, "%d", record->uses);
+    decimal(text, record->uses);
     usage.change_text(text);
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(record->unknown));
+    hex(stpcpy(text, "0x"), unsigned(record->unknown), 8);
     unknown1.change_text(text);
 
     item_group = record->item_group;
@@ -411,14 +444,6 @@ class StatusLine {
     uint8_t attributes_[kLast + 1] = {};
     int at_ = 3;
 };
-
-// `digits` upper-case hexadecimal digits of `value`, and the terminator (the row is drawn
-// on every turn that took input: no formatting library for it).
-void hex(char* text, unsigned value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[i] = "0123456789ABCDEF"[value & 0xF];
-    text[digits] = '\0';
-}
 
 // The value of the entry a list highlights, or -1 when there is none.
 int32_t highlighted_value(const Choice& choice) {

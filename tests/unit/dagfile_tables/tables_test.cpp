@@ -299,6 +299,29 @@ TEST_F(LookupTest, FindEnchantment) {
     EXPECT_EQ(logged(), "");
 }
 
+// Every pair the table names, and a subtype of every type that no row of it names, is
+// answered with the first row that matches in table order.
+TEST_F(LookupTest, FindEnchantmentAnswersTheFirstMatchingRowForEveryPair) {
+    auto first_match = [](int16_t type, int16_t subtype) -> int16_t {
+        for (int16_t i = 0; i < ENCHANT_TYPES_END; ++i) {
+            const ENCHANT_TYPE_ROW& row = enchant_types[i];
+            if (row.type == type && (row.subtype == subtype || row.subtype == -1)) return i;
+        }
+        return -1;
+    };
+    for (int16_t i = 0; i < ENCHANT_TYPES_END; ++i) {
+        const ENCHANT_TYPE_ROW& row = enchant_types[i];
+        for (const int16_t subtype : {row.subtype, int16_t(999)}) {
+            EXPECT_EQ(find_enchantment(enchantment_pair(row.type, subtype)),
+                      first_match(row.type, subtype))
+                << row.type << "/" << subtype;
+        }
+    }
+    // Types no row has, inside and outside the noted range.
+    for (const int16_t type : {-32768, -2, 27, 62, 63, 100, 32767})
+        EXPECT_EQ(find_enchantment(enchantment_pair(type, 0)), -1) << type;
+}
+
 TEST_F(LookupTest, FindEnchantmentLogsWhatItDoesNotKnow) {
     EXPECT_EQ(find_enchantment(enchantment_pair(0, 21)), -1);
     EXPECT_EQ(find_enchantment(enchantment_pair(21, 3)), -1);

@@ -226,6 +226,26 @@ TEST_F(FormTest, IndexLabelCountsFromOne) {
     post_values();
     EXPECT_STREQ(index_label.text, "Record   3 of   3 ");
     EXPECT_EQ(text_of(name), "C");
+    while (deffile.num_records < 123)
+        add();
+    current_record = 99;
+    post_values();
+    EXPECT_STREQ(index_label.text, "Record 100 of 123 ");
+}
+
+TEST_F(FormTest, UsesShowInDecimalWithTheirSign) {
+    const struct {
+        int16_t uses;
+        const char* shown;
+    } cases[] = {{0, "0"},       {7, "7"},         {-5, "-5"},
+                 {1000, "1000"}, {32767, "32767"}, {-32768, "-32768"}};
+    MAGICDEF_RECORD& r = add();
+    current_record = 0;
+    for (const auto& c : cases) {
+        r.uses = c.uses;
+        post_values();
+        EXPECT_EQ(text_of(usage), c.shown);
+    }
 }
 
 TEST_F(FormTest, NoneRecordShowsItsDefaults) {
