@@ -415,18 +415,33 @@ class TerminalBackend : public Backend {
         if (!(view_ == before)) wheeled_ = false;
     }
 
+    // The view's columns of the buffer row that row `r` of a frame shows, and how many
+    // cells of the frame's row they fill (0, and no cells, below the screen's last row).
+    const uint8_t* buffer_row(const TermFrame& f, int r, int& filled) const {
+        filled = 0;
+        if (view_.row + r >= text_mode_rows()) return nullptr;
+        filled = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
+        return text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+    }
+
     // Row `r` of the frame from the view's columns of its buffer row; blanks where the
     // terminal reaches past the screen.
     void build_row(TermFrame& f, int r) const {
         TermCell* row = &f.at(r, 0);
         int filled = 0;
-        if (view_.row + r < text_mode_rows()) {
-            filled = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
-            const uint8_t* from =
-                text_buffer() + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
-            std::memcpy(row, from, std::size_t(filled) * sizeof(TermCell));
-        }
+        const uint8_t* from = buffer_row(f, r, filled);
+        if (filled > 0) std::memcpy(row, from, std::size_t(filled) * sizeof(TermCell));
         std::fill(row + filled, row + f.columns, TermCell{});
+    }
+
+    // Whether row `r` of the frame, built for the same view, still shows its buffer row:
+    // a row written again as it was (a field drawn with the text it had) need not be
+    // built, compared or kept again.
+    bool row_current(const TermFrame& f, int r) const {
+        int filled = 0;
+        const uint8_t* from = buffer_row(f, r, filled);
+        return filled == 0 ||
+               std::memcmp(&f.at(r, 0), from, std::size_t(filled) * sizeof(TermCell)) == 0;
     }
 
     void build_frame(TermFrame& f) const {
@@ -453,7 +468,7 @@ class TerminalBackend : public Backend {
         rows_taken_.assign(std::size_t(frame_.rows), 0);
         bool any = false;
         for (int r = 0; r < frame_.rows; ++r) {
-            if (!painted(view_.row + r)) continue;
+            if (!painted(view_.row + r) || row_current(frame_, r)) continue;
             build_row(frame_, r);
             rows_taken_[std::size_t(r)] = 1;
             any = true;
