@@ -30,21 +30,26 @@ struct Sequence {
     }
 };
 
-// Each mode: the sequence that sets it, and the one that undoes it. The cursor and
-// autowrap modes go around the alternate screen, not inside it: tmux restores the modes
-// it saved on entering when the alternate screen is left.
+// Each mode: the sequence that sets it, the one that undoes it, and the undo when the
+// terminal had autowrap off before we came. The cursor and autowrap modes are set around
+// the alternate screen: tmux restores the modes it saved on entering when the alternate
+// screen is left. Autowrap goes off inside it too: konsole keeps it per screen, and its
+// alternate screen would wrap at the last column.
 struct Mode {
     const char* set;
     const char* unset;
+    const char* unset_without_wrap;
 };
 // Modes that go together share one sequence: a terminal takes a mode list in its order.
 constexpr Mode kScreenModes[] = {
     // The cursor hidden until the program shows it; no autowrap: the last column stays put.
-    {"\x1b[?25;7l", "\x1b[?7;25h"},
-    {"\x1b[?1049h", "\x1b[?1049l"},                               // alternate screen
-    {"\x1b[?1000;1002;1003;1006h", "\x1b[?1006;1003;1002;1000l"}, // mouse: press, drag, motion, SGR
+    {"\x1b[?25;7l", "\x1b[?7;25h", "\x1b[?25h"},
+    {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?1049l"}, // alternate screen
+    {"\x1b[?7l", "\x1b[?7h", ""},                   // autowrap, in the alternate screen
+    {"\x1b[?1000;1002;1003;1006h", "\x1b[?1006;1003;1002;1000l",
+     "\x1b[?1006;1003;1002;1000l"}, // mouse: press, drag, motion, SGR
 };
-constexpr int kModesWithoutMouse = 2;
+constexpr int kModesWithoutMouse = 3;
 
 // xterm by default sends Alt+x as the 8-bit character x + 0x80 (in UTF-8, Alt+x is
 // C3 B8), which no decoder can tell from a typed letter: Alt+i is é. Modes 1036 (Meta)
@@ -73,6 +78,15 @@ bool needs_reset(int previous) {
     return previous == kNoAnswer || previous == 2;
 }
 
+// Autowrap is asked for the same way, so that a terminal that had it off keeps it off.
+constexpr int kAutowrapMode = 7;
+constexpr const char* kAutowrapQuery = "\x1b[?7$p";
+int autowrap_previous = kNoAnswer;
+// Whether the terminal said it had autowrap off (reset, or reset for good).
+bool autowrap_was_off() {
+    return autowrap_previous == 2 || autowrap_previous == 4;
+}
+
 bool saved = false;
 termios original{};
 // Read by the fatal-signal path.
@@ -96,7 +110,7 @@ void build_undo() {
     u = Sequence{};
     u.add("\x1b[0m");
     for (int i = screen_mode_count; i-- > 0;)
-        u.add(kScreenModes[i].unset);
+        u.add(autowrap_was_off() ? kScreenModes[i].unset_without_wrap : kScreenModes[i].unset);
     if (alt_escape) {
         for (int i = int(std::size(alt_modes)); i-- > 0;) {
             if (needs_reset(alt_modes[i].previous)) u.add(alt_modes[i].reset);
@@ -153,6 +167,9 @@ void modes_enter_screen(int out_fd, bool mouse, bool alt, int resize_rows, int r
         std::snprintf(resize_undo, sizeof resize_undo, "\x1b[8;%d;%dt", old_rows, old_columns);
     }
     alt_escape = alt;
+    // A terminal that answers mode queries is asked for its autowrap too.
+    autowrap_previous = kNoAnswer;
+    if (alt) set.add(kAutowrapQuery);
     for (AltMode& m : alt_modes) {
         m.previous = kNoAnswer;
         if (!alt) continue;
@@ -169,6 +186,10 @@ void modes_enter_screen(int out_fd, bool mouse, bool alt, int resize_rows, int r
 
 void modes_note_report(int mode, int state) {
     if (!screen || !alt_escape) return;
+    if (mode == kAutowrapMode && autowrap_previous == kNoAnswer) {
+        autowrap_previous = state;
+        build_undo();
+    }
     for (AltMode& m : alt_modes) {
         // The first answer is the one to our query; a later one would be stale.
         if (m.number != mode || m.previous != kNoAnswer) continue;

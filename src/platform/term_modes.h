@@ -14,8 +14,9 @@ bool modes_console_input(int fd);
 // The full-screen modes on `out_fd`; `resize_rows`/`resize_columns` > 0 ask the terminal
 // to become that size (undone with the size given as `old_rows`/`old_columns`).
 // `alt_escape` asks for Alt and Meta as Esc before the key (xterm's modes 1036 and 1039),
-// after a query of their settings, so that the same settings are given back: the
-// answers come with the input and are handed to modes_note_report.
+// after a query of their settings and of autowrap's, so that the same settings are given
+// back: the answers come with the input and are handed to modes_note_report. Autowrap is
+// turned off both outside and inside the alternate screen.
 void modes_enter_screen(int out_fd, bool mouse, bool alt_escape, int resize_rows,
                         int resize_columns, int old_rows, int old_columns);
 // The terminal's answer to a mode query (CSI ? mode ; state $ y).

@@ -424,12 +424,14 @@ uint8_t clear_attribute(const TermFrame& f, const TermCaps& caps) {
     return uint8_t(best);
 }
 
-// The terminal's content is not known: clear it. Returns the frame it then shows.
+// The terminal's content is not known: clear it. Returns the frame it then shows. The
+// terminal's modes may not be known either (a resize, a resume): autowrap goes off again,
+// since a terminal that keeps it per screen may have it on in this one.
 TermFrame clear_screen(Writer& w, const TermFrame& next) {
     TermFrame cleared;
     cleared.rows = next.rows;
     cleared.columns = next.columns;
-    w.out() += "\x1b[?25l";
+    w.out() += "\x1b[?25;7l";
     if (w.caps().erase) {
         const uint8_t attribute = clear_attribute(next, w.caps());
         w.pen(attribute);

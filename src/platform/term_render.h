@@ -55,10 +55,11 @@ struct TermCaps {
 
 // Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where
 // they left the terminal. With `last` null (or of another size) the terminal's content is
-// taken as unknown: it is cleared and the whole frame written. Nothing is appended when
-// nothing changed. A frame that changes three rows or more in more than a kilobyte goes
-// inside synchronized-output brackets (mode 2026); the cursor is hidden while cells are written,
-// and the autowrap mode is assumed off. Every glyph is taken to be one cell wide.
+// taken as unknown: it is cleared, autowrap is turned off again and the whole frame
+// written. Nothing is appended when nothing changed. A frame that changes three rows or
+// more in more than a kilobyte goes inside synchronized-output brackets (mode 2026); the
+// cursor is hidden while cells are written, and the autowrap mode is assumed off. Every
+// glyph is taken to be one cell wide.
 // `may_differ`, when given, has a flag for each row of `next`: rows without it are the
 // same in both frames and are not looked at.
 void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out,

@@ -9,7 +9,9 @@
 // terminal every 40 ms while a backlog is worked off), so a typed key costs poll, read
 // and write. Input that streams in (a paste, keys sent by a program) costs one more poll
 // within 40 ms of the last frame, to take what came meanwhile in before showing anything.
-// A frame copies and compares only the rows written since the frame before.
+// A frame compares every shown row with the frame before and copies only those that
+// differ, so a cell shows however it was written: through the toolkit's helpers, straight
+// through textvga_ptr, or by a copy over a whole row.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -131,12 +133,10 @@ class TerminalBackend : public Backend {
         if (dead_) return;
         watch();
         // The whole frame is built when the terminal shows something else or another part
-        // of the screen; otherwise only the rows written since the last frame, the rest
-        // being the same as that frame's.
+        // of the screen; otherwise only the rows that differ from the last frame.
         const bool whole = !have_last_ || !(view_ == shown_view_);
         if (whole) build_frame(frame_);
-        const bool changed = whole || take_painted_rows();
-        clear_painted();
+        const bool changed = whole || take_changed_rows();
         if (!changed) return;
         out_.clear();
         render_frame(have_last_ ? &last_ : nullptr, frame_, caps_, out_,
@@ -434,9 +434,9 @@ class TerminalBackend : public Backend {
         std::fill(row + filled, row + f.columns, TermCell{});
     }
 
-    // Whether row `r` of the frame, built for the same view, still shows its buffer row:
-    // a row written again as it was (a field drawn with the text it had) need not be
-    // built, compared or kept again.
+    // Whether row `r` of the frame, built for the same view, still shows its buffer row.
+    // A row compare costs 160 bytes: all the shown rows together cost less than a frame's
+    // system call.
     bool row_current(const TermFrame& f, int r) const {
         int filled = 0;
         const uint8_t* from = buffer_row(f, r, filled);
@@ -462,13 +462,14 @@ class TerminalBackend : public Backend {
         f.cursor_column = cc;
     }
 
-    // frame_ holds the last frame: brings the rows written since into it, and notes them
-    // in rows_taken_. Returns whether anything may have changed (the cursor included).
-    bool take_painted_rows() {
+    // frame_ holds the last frame: brings the rows that differ from the buffer into it,
+    // and notes them in rows_taken_. Returns whether anything may have changed (the cursor
+    // included).
+    bool take_changed_rows() {
         rows_taken_.assign(std::size_t(frame_.rows), 0);
         bool any = false;
         for (int r = 0; r < frame_.rows; ++r) {
-            if (!painted(view_.row + r) || row_current(frame_, r)) continue;
+            if (row_current(frame_, r)) continue;
             build_row(frame_, r);
             rows_taken_[std::size_t(r)] = 1;
             any = true;

@@ -9,12 +9,6 @@
 namespace platform {
 
 uint8_t video_memory[kBufferBytes];
-uint64_t painted_rows[kBufferRows / 64];
-
-void mark_painted_rows(int first_row, int count) {
-    for (int r = std::max(first_row, 0); r < first_row + count && r < kBufferRows; ++r)
-        mark_painted(r);
-}
 
 namespace {
 
@@ -32,7 +26,6 @@ bool focus_painting = false;
 FocusMark focus;
 
 void blank(int first_row, int last_row, uint8_t attr) {
-    mark_painted_rows(first_row - 1, last_row - first_row + 1);
     for (int r = first_row; r <= last_row; ++r) {
         uint8_t* cell = buffer + std::size_t(r - 1) * kScreenColumns * 2;
         for (int c = 0; c < kScreenColumns; ++c) {
@@ -115,7 +108,6 @@ void console_write(const char* text, std::size_t length) {
         if (cursor_row <= rows) return;
         std::memmove(buffer, buffer + kScreenColumns * 2,
                      std::size_t(rows - 1) * kScreenColumns * 2);
-        mark_painted_rows(0, rows);
         blank(rows, rows, uint8_t(attribute));
         cursor_row = rows;
     };
@@ -138,7 +130,6 @@ void console_write(const char* text, std::size_t length) {
                 (std::size_t(cursor_row - 1) * kScreenColumns + std::size_t(cursor_col - 1)) * 2;
             cell[0] = ch;
             cell[1] = uint8_t(attribute);
-            mark_painted(cursor_row - 1);
             ++cursor_col;
         }
         scroll_into_view();

@@ -23,22 +23,6 @@ inline uint8_t* text_buffer() {
     return video_memory;
 }
 
-// The rows written since the terminal last took them, a bit a buffer row: a frame copies
-// and compares only these. Whatever writes the buffer marks the rows it wrote.
-extern uint64_t painted_rows[kBufferRows / 64];
-// Buffer rows counted from 0; rows outside the buffer are not marked.
-inline void mark_painted(int row) {
-    if (row >= 0 && row < kBufferRows) painted_rows[row >> 6] |= uint64_t(1) << (row & 63);
-}
-void mark_painted_rows(int first_row, int count);
-inline bool painted(int row) {
-    return row >= 0 && row < kBufferRows && (painted_rows[row >> 6] >> (row & 63) & 1) != 0;
-}
-inline void clear_painted() {
-    for (uint64_t& bits : painted_rows)
-        bits = 0;
-}
-
 // Switches the text mode (25 or 50 rows; anything else counts as 25). Like a BIOS mode
 // set it blanks the buffer (spaces in light grey on black), homes and shows the cursor
 // and resets the console attribute. Leaving for the standard mode gives the terminal back.

@@ -431,10 +431,14 @@ class StatusLine {
         }
     }
     void skip(int cells) { at_ += cells; }
+    // The row belongs to the form: a window over it (the picker dragged down, a dialog)
+    // keeps its cells.
     void draw() const {
         const HiddenPointer pointer_hidden;
-        for (int x = kFirst; x <= kLast; ++x)
+        for (int x = kFirst; x <= kLast; ++x) {
+            if (covered_above(&main_window, x, ZQ_STATUS_ROW)) continue;
             put_cell(x, ZQ_STATUS_ROW, characters_[x], attributes_[x]);
+        }
     }
 
   private:

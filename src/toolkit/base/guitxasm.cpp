@@ -22,9 +22,6 @@ void copy_row(long first, int cells, uint8_t* row, bool screen_to_buffer) {
         std::memcpy(mine, screen, bytes);
     } else {
         std::memcpy(screen, mine, bytes);
-        const int columns = platform::kScreenColumns;
-        platform::mark_painted_rows(int(from / columns),
-                                    int((to - 1) / columns - from / columns + 1));
     }
 }
 

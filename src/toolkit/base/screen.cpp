@@ -58,7 +58,6 @@ void put_cell(int x, int y, uint8_t character, uint8_t attribute) {
     uint8_t* c = cell(x, y);
     c[0] = character;
     c[1] = attribute;
-    platform::mark_painted(y - 1);
 }
 
 uint8_t cell_char(int x, int y) {
@@ -93,7 +92,6 @@ void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
     for (int i = 0; i < run.skip && i < count; ++i)
         if (text[i] == '\0') return;
     if (run.count <= 0) return;
-    platform::mark_painted(y - 1);
     uint8_t* c = cell(x + run.skip, y);
     for (int i = run.skip; i < run.skip + run.count && text[i]; ++i, c += 2) {
         c[0] = uint8_t(text[i]);
@@ -104,10 +102,53 @@ void put_text(int x, int y, const char* text, int count, uint8_t attribute) {
 void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute) {
     const Run run = clip_run(x, y, count);
     if (run.count <= 0) return;
-    platform::mark_painted(y - 1);
     uint8_t* c = cell(x + run.skip, y);
     for (int i = 0; i < run.count; ++i, c += 2) {
         c[0] = character;
         c[1] = attribute;
     }
+}
+
+namespace {
+
+struct Cover {
+    const void* owner;
+    int left, top, right, bottom;
+};
+// Windows nest a few deep at most; one raised beyond the room is left out (what is
+// painted beneath it may then show through, as before covers were kept).
+constexpr int kMaxCovers = 32;
+Cover covers[kMaxCovers];
+int cover_count = 0;
+
+int cover_of(const void* owner) {
+    for (int i = 0; i < cover_count; ++i)
+        if (covers[i].owner == owner) return i;
+    return -1;
+}
+
+} // namespace
+
+void raise_cover(const void* owner, int x, int y, int width, int height) {
+    int i = cover_of(owner);
+    if (i < 0) {
+        if (cover_count == kMaxCovers) return;
+        i = cover_count++;
+    }
+    covers[i] = {owner, x, y, x + width - 1, y + height - 1};
+}
+
+void drop_cover(const void* owner) {
+    const int i = cover_of(owner);
+    if (i < 0) return;
+    std::copy(covers + i + 1, covers + cover_count, covers + i);
+    --cover_count;
+}
+
+bool covered_above(const void* beneath, int x, int y) {
+    for (int i = cover_of(beneath) + 1; i < cover_count; ++i) {
+        const Cover& c = covers[i];
+        if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return true;
+    }
+    return false;
 }

@@ -51,3 +51,13 @@ uint8_t cell_attr(int x, int y); // 0 outside the screen
 void put_text(int x, int y, const char* text, int count, uint8_t attribute);
 // Fills `count` cells from (x, y) on with one character.
 void fill_cells(int x, int y, int count, uint8_t character, uint8_t attribute);
+
+// Windows raised over the screen: a window that saved the cells under it (a dialog, the
+// picker, an open list) holds its rectangle until it puts them back. What a window
+// beneath paints outside its own turn (a status row, say) leaves those cells alone, or
+// the raised window would show it and later put stale cells back.
+void raise_cover(const void* owner, int x, int y, int width, int height);
+void drop_cover(const void* owner);
+// Whether a window raised after `beneath` covers the cell (any raised window, when
+// `beneath` holds no rectangle). A window raised again keeps its place in the order.
+bool covered_above(const void* beneath, int x, int y);

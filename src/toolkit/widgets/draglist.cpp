@@ -191,6 +191,7 @@ DRAGLIST_TEXT::DRAGLIST_TEXT(int16_t width, int16_t lines, const char* title, bo
 }
 
 DRAGLIST_TEXT::~DRAGLIST_TEXT() {
+    drop_cover(this);
     std::free(back_buffer);
     back_buffer = nullptr;
     delete text_field;
@@ -254,11 +255,13 @@ void DRAGLIST_TEXT::capture_back() {
     back_x = list->x;
     back_y = list->y;
     back_buffer = create_ptr(uint16_t(back_width * back_height * 2 + 1), nullptr);
+    raise_cover(this, back_x, back_y, back_width, back_height);
     const HiddenPointer pointer_hidden;
     get_asmtext(back_x, back_y, back_width, back_height, reinterpret_cast<uint8_t*>(back_buffer));
 }
 
 void DRAGLIST_TEXT::replace_back() {
+    drop_cover(this);
     if (!back_buffer || !visible) return;
     const HiddenPointer pointer_hidden;
     put_asmtext(back_x, back_y, back_width, back_height,

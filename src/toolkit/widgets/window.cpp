@@ -29,6 +29,7 @@ WINDOW_TYPE::~WINDOW_TYPE() {
 }
 
 void WINDOW_TYPE::destroy() {
+    drop_cover(this);
     std::free(back_buffer);
     back_buffer = nullptr;
     saved_width = saved_height = 0;
@@ -368,6 +369,7 @@ void WINDOW_TEXT::get_back() {
     saved_top = int16_t(top - y);
     saved_width = int16_t(w);
     saved_height = int16_t(h);
+    raise_cover(this, left, top, w, h);
     if (w == 0 || h == 0) return;
     const HiddenPointer pointer_hidden;
     get_asmtext(int16_t(left), int16_t(top), int16_t(w), int16_t(h), back_buffer);
@@ -391,6 +393,7 @@ void WINDOW_TEXT::restore(const uint8_t* cells, int left, int top, int w, int h)
 }
 
 void WINDOW_TEXT::put_back() {
+    drop_cover(this);
     restore(back_buffer, saved_left, saved_top, saved_width, saved_height);
 }
 

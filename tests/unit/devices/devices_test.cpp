@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "input/keyboard.h"
@@ -255,55 +254,6 @@ TEST_F(Screen, CopiesNeverLeaveTheBuffer) {
     EXPECT_EQ(screen.char_at(1, 1), 0x55);
     EXPECT_EQ(screen.char_at(2, 1), 0x55);
     EXPECT_EQ(screen.char_at(3, 1), ' ');
-}
-
-// The terminal copies and compares only the rows marked as written: a writer that left a
-// row unmarked would leave the terminal showing what was there before.
-TEST_F(Screen, EveryWriterMarksTheRowsItWrote) {
-    std::vector<uint8_t> cells(80 * 3 * 2, 'x');
-    struct Case {
-        const char* what;
-        std::function<void()> paint;
-        std::vector<int> rows; // buffer rows counted from 0
-    };
-    const Case cases[] = {
-        {"put_cell", [] { put_cell(5, 7, 'a', 0x1F); }, {6}},
-        {"put_text", [] { put_text(79, 9, "abcdef", 6, 0x1F); }, {8}},
-        {"fill_cells", [] { fill_cells(1, 12, 80, 'b', 0x1F); }, {11}},
-        {"put_asmtext", [&] { put_asmtext(10, 20, 5, 3, cells.data()); }, {19, 20, 21}},
-        // A rectangle past column 80 goes on at the start of the next row.
-        {"put_asmtext past the edge", [&] { put_asmtext(79, 30, 4, 1, cells.data()); }, {29, 30}},
-        {"console_write",
-         [] {
-             platform::set_cursor_position(80, 2);
-             platform::console_write("ab", 2);
-         },
-         {1, 2}},
-        {"nothing on screen", [] { put_cell(1, 60, 'a', 0x1F); }, {}},
-    };
-    for (const Case& c : cases) {
-        platform::clear_painted();
-        c.paint();
-        std::vector<int> marked;
-        for (int r = 0; r < platform::kBufferRows; ++r)
-            if (platform::painted(r)) marked.push_back(r);
-        EXPECT_EQ(marked, c.rows) << c.what;
-    }
-    // Clearing, scrolling and mode sets mark every shown row.
-    const std::function<void()> whole[] = {
-        [] { platform::console_clear(); },
-        [] {
-            platform::set_cursor_position(1, platform::text_mode_rows());
-            platform::console_write("\n\nx", 3);
-        },
-        [] { platform::set_text_mode(platform::text_mode_rows()); },
-    };
-    for (const auto& paint : whole) {
-        platform::clear_painted();
-        paint();
-        for (int r = 0; r < platform::text_mode_rows(); ++r)
-            EXPECT_TRUE(platform::painted(r)) << r;
-    }
 }
 
 TEST_F(Screen, PaintsAreClippedToTheShownRows) {

@@ -98,6 +98,44 @@ TEST_F(Modes, TheEmergencyRestoreWritesTheUndoAsAnswersLeftIt) {
     EXPECT_EQ(written(), "");
 }
 
+// A terminal that keeps autowrap per screen (konsole) must find it off in the alternate
+// screen too, at the start and at every re-entry (a resume enters again), and the undo
+// gives back on both screens what the terminal had.
+TEST_F(Modes, AutowrapIsOffInsideTheAlternateScreenAndGivenBackOnTheWayOut) {
+    struct Case {
+        bool queries;
+        int answer; // the terminal's answer to the autowrap query; 0: none
+        bool given_back;
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, 0, true, "no answer yet: on again, the default"},
+        {true, 1, true, "it was on: on again"},
+        {true, 2, false, "it was off: left off"},
+        {false, 0, true, "a multiplexer is not asked: on again"},
+        {true, 0, true, "entered again, as after a resume"},
+    };
+    for (const Case& c : cases) {
+        enter(c.queries);
+        const std::string set = written();
+        const std::size_t alternate = set.find("\x1b[?1049h");
+        ASSERT_NE(alternate, std::string::npos) << c.what;
+        EXPECT_LT(set.find("\x1b[?25;7l"), alternate) << c.what;
+        EXPECT_NE(set.find("\x1b[?7l", alternate), std::string::npos) << c.what;
+        EXPECT_EQ(has(set, "\x1b[?7$p"), c.queries) << c.what;
+        if (c.queries) EXPECT_LT(set.find("\x1b[?7$p"), set.find("\x1b[?25;7l")) << c.what;
+        if (c.answer != 0) platform::modes_note_report(7, c.answer);
+        platform::modes_restore();
+        const std::string undo = written();
+        const std::size_t leave = undo.find("\x1b[?1049l");
+        ASSERT_NE(leave, std::string::npos) << c.what;
+        const std::size_t inside = undo.find("\x1b[?7h");
+        EXPECT_EQ(inside != std::string::npos && inside < leave, c.given_back) << c.what;
+        EXPECT_EQ(undo.find("\x1b[?7;25h", leave) != std::string::npos, c.given_back) << c.what;
+        EXPECT_NE(undo.find("25h", leave), std::string::npos) << c.what; // the cursor back
+    }
+}
+
 TEST_F(Modes, WithoutAltAsEscNothingOfItIsSentOrUndone) {
     enter(false);
     EXPECT_FALSE(has(written(), "1036"));

@@ -634,6 +634,60 @@ TEST_F(StatusRowTest, PickerShowsTheHighlightedEntrysCode) {
     loop();
 }
 
+// A window over the row keeps its cells: the row is drawn around it while it is there,
+// and whole again once it has gone.
+TEST_F(StatusRowTest, AWindowOverTheRowKeepsItsCells) {
+    MAGICDEF_RECORD& r = add();
+    r.item_group = 0x19;
+    r.item_subgroup = 2;
+    r.magic_type = 1;
+    show(0);
+    const std::string whole = " Type 19,02 Mag 01 Mat";
+    screen.click(change_x(), change_y(0));
+    // The picker dragged by its title from row 10 to the bottom rows, over row 47.
+    screen.press(30, 10);
+    screen.move(30, 40);
+    screen.release(30, 40);
+    const auto cells = [&] {
+        std::vector<uint8_t> shown;
+        for (int x = enchant_window.x; x < enchant_window.x + enchant_window.width; ++x) {
+            shown.push_back(screen.char_at(x, ZQ_STATUS_ROW));
+            shown.push_back(screen.attr_at(x, ZQ_STATUS_ROW));
+        }
+        return shown;
+    };
+    // What the picker shows in the row is what it paints there itself.
+    const auto picker_intact = [&](const char* when) {
+        const std::vector<uint8_t> before = cells();
+        enchant_window.draw();
+        EXPECT_EQ(before, cells()) << when;
+    };
+    screen.call([&] {
+        ASSERT_LE(enchant_window.y, ZQ_STATUS_ROW);
+        ASSERT_GE(enchant_window.y + enchant_window.height - 1, ZQ_STATUS_ROW);
+        picker_intact("dragged over the row");
+    });
+    screen.tab();
+    screen.tab();
+    down();
+    screen.call([&] {
+        picker_intact("after Tab, Tab and Down");
+        // The cells left of the picker still show the row.
+        EXPECT_EQ(status().substr(0, std::size_t(enchant_window.x - 2)),
+                  whole.substr(0, std::size_t(enchant_window.x - 2)));
+    });
+    screen.type("x");
+    screen.call([&] { picker_intact("after typing"); });
+    // Cancel, where the drag took it: the picker stops at the screen's last row.
+    const int dropped_by = platform::kTallRows + 1 - enchant_window.height - 10;
+    screen.click(58, 24 + dropped_by);
+    screen.call([&] {
+        EXPECT_EQ(picker_slot, -1); // closed
+        EXPECT_EQ(status().substr(0, whole.size()), whole);
+    });
+    loop();
+}
+
 // ---- The name --------------------------------------------------------------------------
 
 TEST_F(FormTest, EveryNameLengthIsShownWholeAndWrittenBackByteForByte) {

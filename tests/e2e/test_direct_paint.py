@@ -1,0 +1,45 @@
+"""Cells written straight into the text buffer, as a DOS program writes video memory,
+reach the terminal: a single line, a row copied whole, the last row, after the first
+frame and on every key."""
+
+import unittest
+
+from harness import SessionTest, program
+
+
+class DirectPaint(SessionTest):
+    def open_probe(self):
+        s = self.start([program("vgaprobe")])
+        s.wait_for("PROBE READY")
+        return s
+
+    def test_every_write_shows_after_the_next_frame(self):
+        s = self.open_probe()
+        s.type("a")
+        s.wait_for("K001 c=61 k=00")
+        # The line is written again on every key, over what it showed before.
+        s.keys("Down")
+        s.wait_for("K002 c=00 k=50")
+        s.type("r")
+        shown = s.wait_for("ROW COPIED 003")
+        self.assertEqual(shown.split("\n")[2], "ROW COPIED 003" + "." * 66)
+        s.type("l")
+        s.wait_until(lambda: s.screen()[24].startswith("LAST ROW 004"), what="the last row")
+        s.click(10, 12)
+        s.wait_until(lambda: s.screen()[21] == "M x=10 y=12", what="the click's row")
+        s.type("q")
+        self.assertEqual(s.exit_status(), 0)
+        self.assertNotIn("PROBE READY", s.screen_text())  # the terminal's own screen again
+
+    def test_the_colour_table_shows_each_attribute(self):
+        s = self.open_probe()
+        rows = s.screen_with_colours()
+        # White on blue (0x1F) and yellow on red (0x4E) stand where the table puts them.
+        self.assertIn("1F", s.screen()[5])
+        self.assertIn("4E", s.screen()[8])
+        coloured = "\n".join(rows)
+        self.assertIn("\x1b[97m\x1b[44m1F", coloured.replace("\x1b[97;44m", "\x1b[97m\x1b[44m"))
+
+
+if __name__ == "__main__":
+    unittest.main()
