@@ -13,8 +13,8 @@
 #include <string>
 
 #include "input/mouse.h"
-#include "platform/keys.h"
-#include "platform/script.h"
+#include "platform/machine/keys.h"
+#include "platform/script/script.h"
 #include "zarquel/zarquel.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "platform/term_render.h"
+#include "platform/terminal/term_render.h"
 
 namespace {
 

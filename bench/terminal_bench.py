@@ -50,6 +50,8 @@ finally block, and the benchmark (a child subreaper, so nothing can daemonise aw
 checks at the end that nothing it started is alive; it fails loudly if something is.
 
 Usage: bench/terminal_bench.py [--build DIR] [--rounds N] [--idle SECONDS] [--json FILE]
+       bench/terminal_bench.py --step-vs OTHER_ZARQUEL [--build DIR] [--rounds N]
+(the second: stepping records alone, this build's editor against another binary of it)
 """
 
 import argparse
@@ -425,6 +427,34 @@ def report(list_runs, step_runs, rounds, idle):
                                            if v >= 0.05)))
 
 
+def compare_stepping(build, other, rounds, work):
+    """Stepping records only, this build's editor against another build of it (the
+    binary before a change, say), alternating which goes first, so that the machine's
+    load falls on both alike."""
+    game = os.path.join(work, "game")
+    shutil.copytree(os.path.join(HERE, "..", "demo", "ARENA2"), os.path.join(game, "ARENA2"))
+    ready = lambda t: "Record" in t and "Exit" in t
+    steppers = [("this", [os.path.join(build, "zarquel")], game, "zarquel", ready),
+                ("other", [other], game, "zarquel", ready)]
+    runs = {st[0]: [] for st in steppers}
+    for rnd in range(rounds):
+        for st in (steppers if rnd % 2 == 0 else steppers[::-1]):
+            runs[st[0]].append(measure_stepping(*st, work))
+        print("round %d of %d done" % (rnd + 1, rounds), file=sys.stderr)
+    print()
+    print("Stepping records on the form (PgUp): %s against %s, medians of %d alternating rounds"
+          % (os.path.join(build, "zarquel"), other, rounds))
+    rows = []
+    for key, label, digits in STEP_ROWS_SHOWN:
+        a, b = median_of(runs["this"], key), median_of(runs["other"], key)
+        if a is not None:
+            rows.append([label, fmt(a, digits), fmt(b, digits), ratio(a, b)])
+    table(["", "this", "other", "ratio"], rows)
+    for n in ("this", "other"):
+        print("  %s, CPU per key by round: %s" % (n, ", ".join("%.1f" % r["cpu_us"] for r in runs[n])))
+    return runs
+
+
 def entries(build):
     out = subprocess.run([os.path.join(build, "tools", "list_enchantments")], capture_output=True,
                          text=True, check=True).stdout
@@ -441,8 +471,26 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--idle", type=float, default=10.0)
     ap.add_argument("--json", help="also write every round's figures to this file")
+    ap.add_argument("--step-vs", metavar="ZARQUEL",
+                    help="only step records, this build's editor against this other binary "
+                         "of it, in alternating rounds")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
+    if args.step_vs:
+        ts.become_subreaper()
+        work = tempfile.mkdtemp(prefix="zq-tbench-work-")
+        try:
+            runs = compare_stepping(build, os.path.abspath(args.step_vs), args.rounds, work)
+            if args.json:
+                with open(args.json, "w") as f:
+                    json.dump({"rounds": args.rounds, "stepping": runs}, f, indent=1)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        left = ts.leftovers()
+        for pid, what in sorted(left.items()):
+            print("terminal_bench: FAILED, still alive: %d %s" % (pid, what), file=sys.stderr)
+            ts.Process(pid, what).end()
+        return 1 if left else 0
     for tool in ("tmux", "script", "dialog", "whiptail", "mc"):
         if shutil.which(tool) is None:
             sys.exit("terminal_bench: %s is missing (tools/install-deps installs it)" % tool)

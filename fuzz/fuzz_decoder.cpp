@@ -3,7 +3,7 @@
 // with nothing pending once the escape timeout has passed.
 #include <vector>
 
-#include "platform/term_decode.h"
+#include "platform/terminal/term_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     platform::InputDecoder decoder;

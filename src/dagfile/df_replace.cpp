@@ -18,7 +18,7 @@
 
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dagfile/df_error.h"
 #include "dagfile/df_replace.h"
 #include "foundation/genutil.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dagfile/df_endian.h"
 #include "foundation/fileutil.h"
 #include "foundation/init_order.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 
 using namespace le;
 

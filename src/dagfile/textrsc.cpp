@@ -19,8 +19,8 @@
 #include "foundation/cmstring.h"
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
-#include "platform/dos.h"
-#include "platform/keys.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/keys.h"
 
 namespace {
 

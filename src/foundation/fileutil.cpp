@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "foundation/genutil.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 
 namespace {
 

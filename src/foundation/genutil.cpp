@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "foundation/genutil.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/video.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/video.h"
 
 const char* err_header_string = nullptr;
 const char* err_header_version = nullptr;

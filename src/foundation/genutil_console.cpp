@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "foundation/genutil.h"
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/video.h"
 
 namespace {
 

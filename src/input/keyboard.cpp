@@ -2,7 +2,7 @@
 
 #include "foundation/genutil.h"
 #include "foundation/init_order.h"
-#include "platform/keys.h"
+#include "platform/machine/keys.h"
 
 ZQ_INIT_KEYBOARD KEYBOARD_TYPE keyboard;
 

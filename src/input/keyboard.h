@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/boolean.h"
-#include "platform/keycodes.h"
+#include "platform/machine/keycodes.h"
 
 // The codes the keyboard object reports for the grey keys: Home, PgUp, End, PgDn, Ins and
 // Del with 0x80 added to their scan codes, the numbering the key tables give a key sent

@@ -1,9 +1,9 @@
 #include "input/keybrda.h"
 
 #include "input/keyboard.h"
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/poll.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/poll.h"
 
 uint8_t key_press[256];
 uint8_t key_release[256];

@@ -1,6 +1,6 @@
 #include "input/mouseasm.h"
 
-#include "platform/mousedrv.h"
+#include "platform/machine/mousedrv.h"
 
 int16_t MouseInstalled = 0;
 int16_t MouseHidden = 0;

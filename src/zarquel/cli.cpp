@@ -15,7 +15,7 @@
 
 #include "dagfile/dagfile.h"
 #include "dagfile/df_replace.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "zarquel/zarquel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "dagfile/dagfile.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "zarquel/zarquel.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
-#include "platform/backend.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/video.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/video.h"
 #include "zarquel/zarquel.h"
 
 int32_t initial_memory = 0;

@@ -8,7 +8,7 @@
 
 #include "foundation/dbllist.h"
 #include "input/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "zarquel/zarquel.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "dagfile/dagfile.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/dos.h"
 #include "zarquel/zarquel.h"
 
 namespace {

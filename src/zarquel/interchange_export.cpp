@@ -5,7 +5,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "zarquel/zarquel.h"
 
 using ordered_json = nlohmann::ordered_json;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "zarquel/zarquel.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the table comes first and goes last, and each window outlives the widgets it links.
 #include "zarquel/zarquel.h"
 #include "foundation/init_order.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 const char* const zarquel_title = "Zarquel v0.0b";
 const char* const zarquel_credit = "by the Zarquel developers, see README.md";

@@ -18,8 +18,8 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/dos.h"
-#include "platform/video.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/screen.h"
 #include "toolkit/guitext.h"
 

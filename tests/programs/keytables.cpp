@@ -5,10 +5,10 @@
 
 #include "input/keyboard.h"
 #include "input/keybrda.h"
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/poll.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/poll.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/screen.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/screen.h"
 
 namespace {

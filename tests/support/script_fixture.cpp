@@ -2,9 +2,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/keycodes.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/keycodes.h"
 
 ScriptTest::ScriptTest() {
     mouse.installed = mouse_init() != 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/script/script.h"
 
 class ScriptTest : public ::testing::Test {
   protected:

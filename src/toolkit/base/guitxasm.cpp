@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/screen.h"
 
 namespace {

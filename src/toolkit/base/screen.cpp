@@ -4,7 +4,7 @@
 
 #include "foundation/genutil.h"
 #include "foundation/init_order.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 uint8_t* screen_ptr = platform::video_memory;
 uint8_t* textvga_ptr = nullptr;

@@ -10,7 +10,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "toolkit/dialogs/dialog_parts.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
-#include "platform/video.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/video.h"
 
 namespace {
 // The shadow right of and below a raised button (code page 437 half and full blocks).

@@ -6,7 +6,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/guitxasm.h"
 
 // ---- DRAGLIST_TYPE ----------------------------------------------------------------------

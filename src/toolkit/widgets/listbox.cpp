@@ -6,7 +6,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 
 namespace {
 

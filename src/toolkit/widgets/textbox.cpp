@@ -6,7 +6,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;

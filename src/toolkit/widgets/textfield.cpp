@@ -6,7 +6,7 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/video.h"
 
 namespace {
 // A zeroed text block for a field `width` columns wide, holding as much of `text` as the

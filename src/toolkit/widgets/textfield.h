@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "toolkit/base/gui_base.h"
 #include "toolkit/base/screen.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dagfile/dagfile.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "restricted.h"
 #include "scratch_dir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dagfile/dagfile.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dagfile/dagfile.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "save_builder.h"
 #include "scratch_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/dbllist.h"
 #include "memory_limit.h"
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/keys.h"
-#include "platform/mousedrv.h"
-#include "platform/video.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/mousedrv.h"
+#include "platform/machine/video.h"
 #include "script_fixture.h"
 #include "toolkit/base/guitxasm.h"
 #include "toolkit/base/screen.h"

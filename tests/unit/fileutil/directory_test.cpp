@@ -7,7 +7,7 @@
 
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "scratch_dir.h"
 
 namespace {

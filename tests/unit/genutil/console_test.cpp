@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "foundation/genutil.h"
-#include "platform/keycodes.h"
-#include "platform/script.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/script/script.h"
+#include "platform/machine/video.h"
 #include "scratch_dir.h"
 
 #if ZARQUEL_HAVE_VTERM

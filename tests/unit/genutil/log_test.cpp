@@ -9,10 +9,10 @@
 
 #include "foundation/genutil.h"
 #include "memory_limit.h"
-#include "platform/clock.h"
-#include "platform/heap.h"
-#include "platform/script.h"
-#include "platform/video.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/heap.h"
+#include "platform/script/script.h"
+#include "platform/machine/video.h"
 #include "scratch_dir.h"
 
 namespace {

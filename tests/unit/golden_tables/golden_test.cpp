@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dagfile/dagfile.h"
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "toolkit/base/screen.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "input/keyboard.h"
 #include "input/keybrda.h"
-#include "platform/keys.h"
+#include "platform/machine/keys.h"
 #include "script_fixture.h"
 
 namespace {

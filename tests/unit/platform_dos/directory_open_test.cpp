@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "foundation/fileutil.h"
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "scratch_dir.h"
 
 TEST(DosOpen, ADirectoryDoesNotOpenAsAFile) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/machine/dos.h"
 #include "scratch_dir.h"
 
 namespace {

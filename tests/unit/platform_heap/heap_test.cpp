@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/heap.h"
+#include "platform/machine/heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HEAP_TEST_SANITIZED 1

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/script.h"
-#include "platform/term_decode.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/script/script.h"
+#include "platform/terminal/term_decode.h"
 
 namespace {
 
@@ -51,6 +51,58 @@ TEST(BiosBuffer, KeysWithoutCharacterKeepTheirPlaceInALongQueue) {
     }
     EXPECT_EQ(count, 5003);
     EXPECT_EQ(tail, (std::vector<int>{0, kScanUp, 'y'}));
+}
+
+} // namespace
+
+namespace {
+
+// One table gives a key's extended code with a modifier and, read the other way, the key
+// and modifier of a code: every code a modifier gives comes back as that key and that
+// modifier, so a stroke a backend makes reaches a keyboard handler as the same key.
+TEST(KeyTables, EveryCodeAModifierGivesIsReadBackAsThatKeyAndModifier) {
+    std::vector<uint8_t> keys = {kScanF11, kScanF12, kScanHome, kScanUp,   kScanPgUp,
+                                 kScanLeft, kScanRight, kScanEnd, kScanDown, kScanPgDn,
+                                 kScanIns,  kScanDel,   kScanKeypad5, kScanTab, kScanEsc,
+                                 kScanBackspace, kScanEnter, kScanMinus, kScanEquals};
+    for (int i = 0; i < 10; ++i) {
+        keys.push_back(uint8_t(kScanF1 + i));
+        keys.push_back(uint8_t(kScanDigit1 + i));
+    }
+    for (const char* letter = "QWERTYUIOPASDFGHJKLZXCVBNM"; *letter; ++letter)
+        keys.push_back(scan_of_letter(*letter));
+    for (uint8_t key : keys) {
+        for (uint8_t modifier : {platform::kShiftLeft, platform::kCtrl, platform::kAlt}) {
+            const uint8_t code = platform::extended_with_modifiers(key, modifier);
+            if (code == key) continue; // no code of its own: the modifier is in the flags
+            const platform::PhysicalKey physical = platform::physical_key_for_extended(code);
+            const uint8_t make = key == kScanF11 ? kMakeF11 : key == kScanF12 ? kMakeF12 : key;
+            EXPECT_EQ(physical.scan, make) << int(key) << " with " << int(modifier);
+            EXPECT_EQ(physical.modifiers, modifier) << int(key) << " with " << int(modifier);
+            EXPECT_EQ(physical.grey, key >= kScanHome && key <= kScanDel && key != kScanKeypad5)
+                << int(key);
+        }
+    }
+    // Keys whose code alone comes with a character: without one, the code is the key with
+    // the modifier that takes the character away.
+    struct Same {
+        uint8_t key, modifier;
+    };
+    const Same same[] = {{kScanTab, platform::kShiftLeft},
+                         {kScanEsc, platform::kAlt},
+                         {kScanBackspace, platform::kAlt},
+                         {kScanEnter, platform::kAlt},
+                         {scan_of_letter('A'), platform::kAlt},
+                         {scan_of_letter('M'), platform::kAlt}};
+    for (const Same& c : same) {
+        EXPECT_EQ(platform::extended_with_modifiers(c.key, c.modifier), c.key) << int(c.key);
+        EXPECT_EQ(platform::physical_key_for_extended(c.key).modifiers, c.modifier) << int(c.key);
+    }
+    // The F-keys, F11 and F12 with their own make codes, and the grey keys alone.
+    EXPECT_EQ(platform::physical_key_for_extended(kScanF11).scan, kMakeF11);
+    EXPECT_EQ(platform::physical_key_for_extended(kScanF1).modifiers, 0);
+    EXPECT_TRUE(platform::physical_key_for_extended(kScanDel).grey);
+    EXPECT_FALSE(platform::physical_key_for_extended(kScanKeypad5).grey);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/term_decode.h"
+#include "platform/machine/keycodes.h"
+#include "platform/terminal/term_decode.h"
 
 using platform::InputDecoder;
 using platform::InputEvent;

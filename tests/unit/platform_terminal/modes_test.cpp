@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/term_modes.h"
+#include "platform/terminal/term_modes.h"
 
 namespace {
 

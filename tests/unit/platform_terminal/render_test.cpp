@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/term_render.h"
+#include "platform/machine/cp437.h"
+#include "platform/terminal/term_render.h"
 
 #ifdef ZARQUEL_HAVE_VTERM
 #include <vterm.h>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/term_view.h"
+#include "platform/terminal/term_view.h"
 
 using platform::CellArea;
 using platform::TermView;

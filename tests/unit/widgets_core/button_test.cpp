@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 #include "toolkit/guitext.h"
 
 namespace {

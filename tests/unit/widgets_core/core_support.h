@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/machine/video.h"
 #include "script_fixture.h"
 #include "toolkit/base/gui_base.h"
 #include "toolkit/base/screen.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "platform/keycodes.h"
+#include "platform/machine/keycodes.h"
 #include "toolkit/guitext.h"
 
 namespace {

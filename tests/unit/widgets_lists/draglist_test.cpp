@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/mousedrv.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/mousedrv.h"
+#include "platform/machine/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/video.h"
 #include "script_fixture.h"
 #include "toolkit/guitext.h"
 

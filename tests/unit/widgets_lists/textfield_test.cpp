@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keycodes.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/video.h"
 #include "toolkit/guitext.h"
 #include "turns.h"
 

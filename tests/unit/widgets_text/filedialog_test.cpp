@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/keycodes.h"
-#include "platform/video.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/video.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
 #include "toolkit/dialogs/filedialog.h"

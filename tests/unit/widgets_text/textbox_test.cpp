@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/video.h"
 #include "script_fixture.h"
 #include "toolkit/widgets/textbox.h"
 #include "toolkit/widgets/window.h"

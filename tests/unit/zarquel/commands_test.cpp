@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "platform/dos.h"
-#include "platform/keycodes.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/keycodes.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keycodes.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/machine/keycodes.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/video.h"
 #include "script_fixture.h"
 #include "zarquel/zarquel.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor_fixture.h"
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 #include "restricted.h"
 #include "scratch_dir.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "platform/keycodes.h"
+#include "platform/machine/keycodes.h"
 
 namespace {
 

@@ -1,0 +1,68 @@
+#include "platform/machine/backend.h"
+
+#include <cstdlib>
+
+#include "platform/machine/keys.h"
+#include "platform/machine/mousedrv.h"
+#include "platform/machine/video.h"
+
+namespace platform {
+namespace {
+
+Backend* active = nullptr;
+Backend* fallback = nullptr; // the default one, once made
+QuitHandler quit_handler = nullptr;
+
+} // namespace
+
+Backend& backend() {
+    if (active) return *active;
+    if (!fallback) fallback = zarquel_default_backend();
+    return *fallback;
+}
+
+void set_backend(Backend* b) {
+    active = b;
+}
+
+void release_display() {
+    if (active) {
+        active->release();
+    } else if (fallback) {
+        fallback->release();
+    }
+}
+
+void deliver_key(const KeyStroke& stroke) {
+    push_key(stroke);
+}
+
+void deliver_mouse(const MouseEvent& event) {
+    push_mouse_event(event);
+}
+
+bool input_waiting() {
+    return pending_keys() != 0 || mouse_events_pending();
+}
+
+void set_quit_handler(QuitHandler handler) {
+    quit_handler = handler;
+}
+
+void quit_requested() {
+    if (quit_handler) quit_handler();
+    release_display();
+    std::exit(1);
+}
+
+ScreenView screen_view() {
+    ScreenView view;
+    view.cells = text_buffer();
+    view.rows = text_mode_rows();
+    view.cursor = {cursor_visible(), cursor_x(), cursor_y()};
+    view.focus = focus_mark();
+    view.mouse = mouse_driver_present();
+    return view;
+}
+
+} // namespace platform

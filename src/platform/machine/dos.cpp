@@ -1,0 +1,455 @@
+#include "platform/machine/dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int kDriveC = 2;
+constexpr int kDriveCount = 3; // A: and B: exist as letters, as on a PC with a floppy drive
+
+bool is_separator(char ch) {
+    return ch == '\\' || ch == '/';
+}
+
+char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
+bool equal_ignoring_case(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b)) return false;
+    }
+    return *a == *b;
+}
+
+bool exists(const std::string& host_path) {
+    struct stat info;
+    return lstat(host_path.c_str(), &info) == 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// The entry of `dir` that `name` means: the exact name when it exists, else the first in
+// sorted order among those equal without regard to case. Empty when there is none.
+std::string match_component(const std::string& dir, const std::string& name) {
+    if (exists(join(dir, name))) return name;
+    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing) return std::string();
+    std::string best;
+    while (const dirent* entry = readdir(listing)) {
+        if (!equal_ignoring_case(entry->d_name, name.c_str())) continue;
+        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+    }
+    closedir(listing);
+    return best;
+}
+
+// Splits off the drive. Returns false for a drive that cannot be used; `rest` is what
+// follows the drive letter and colon.
+bool split_drive(const char* dos_path, const char** rest) {
+    *rest = dos_path;
+    const unsigned char first = static_cast<unsigned char>(dos_path[0]);
+    if (dos_path[0] && dos_path[1] == ':' && ((first | 0x20) >= 'a' && (first | 0x20) <= 'z')) {
+        if ((first | 0x20) != 'c') return false;
+        *rest = dos_path + 2;
+    }
+    return true;
+}
+
+// ---- Streams that run out of room --------------------------------------------------
+
+bool failure_armed = false;
+long failure_after = 0;
+
+struct FullDisk {
+    FILE* real;
+    long room; // bytes still accepted
+};
+
+ssize_t full_disk_read(void* cookie, char* buffer, size_t size) {
+    auto* disk = static_cast<FullDisk*>(cookie);
+    return read(fileno(disk->real), buffer, size);
+}
+
+ssize_t full_disk_write(void* cookie, const char* buffer, size_t size) {
+    auto* disk = static_cast<FullDisk*>(cookie);
+    const size_t allowed = size < size_t(disk->room) ? size : size_t(disk->room);
+    if (allowed == 0) {
+        errno = ENOSPC;
+        return 0;
+    }
+    const ssize_t written = write(fileno(disk->real), buffer, allowed);
+    if (written > 0) disk->room -= long(written);
+    // A short write is an error to the stream; say which.
+    if (written >= 0 && size_t(written) < size) errno = ENOSPC;
+    return written < 0 ? 0 : written;
+}
+
+int full_disk_seek(void* cookie, off64_t* position, int whence) {
+    auto* disk = static_cast<FullDisk*>(cookie);
+    const off64_t at = lseek64(fileno(disk->real), *position, whence);
+    if (at < 0) return -1;
+    *position = at;
+    return 0;
+}
+
+int full_disk_close(void* cookie) {
+    auto* disk = static_cast<FullDisk*>(cookie);
+    const int result = std::fclose(disk->real);
+    delete disk;
+    return result;
+}
+
+FILE* open_full_disk(FILE* real, const char* mode) {
+    auto* disk = new (std::nothrow) FullDisk{real, failure_after < 0 ? 0 : failure_after};
+    if (!disk) {
+        std::fclose(real);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const cookie_io_functions_t functions = {full_disk_read, full_disk_write, full_disk_seek,
+                                             full_disk_close};
+    FILE* stream = fopencookie(disk, mode, functions);
+    if (!stream) {
+        const int error = errno;
+        std::fclose(real);
+        delete disk;
+        errno = error;
+    }
+    return stream;
+}
+
+// ---- Directory search ---------------------------------------------------------------
+
+struct Found {
+    std::string name;
+    uint8_t attrib;
+    uint16_t ftime, fdate;
+    int32_t fsize;
+};
+
+struct Search {
+    std::vector<Found> found;
+    std::size_t next = 0;
+};
+
+// DOS wildcards: '*' any run of characters, '?' exactly one, letters without regard to
+// case. A trailing ".*" also takes names without an extension, so "*.*" takes every name.
+bool wildcard_match(const char* pattern, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || lower_ascii(*pattern) == lower_ascii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0 || std::strcmp(pattern, ".*") == 0;
+}
+
+void pack_time(time_t when, uint16_t* ftime, uint16_t* fdate) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        local = std::tm{};
+        local.tm_mday = 1;
+        year = 1980;
+    } else if (year > 2107) {
+        local.tm_mon = 11;
+        local.tm_mday = 31;
+        local.tm_hour = 23;
+        local.tm_min = 59;
+        local.tm_sec = 58;
+        year = 2107;
+    }
+    *ftime = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    *fdate = uint16_t(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+bool describe(const std::string& dir, const std::string& name, Found* out) {
+    struct stat info;
+    if (stat(join(dir.empty() ? "." : dir, name).c_str(), &info) != 0) return false;
+    uint8_t attrib;
+    if (S_ISDIR(info.st_mode)) {
+        attrib = FA_DIREC;
+    } else if (S_ISREG(info.st_mode)) {
+        attrib = FA_ARCH;
+        if (!(info.st_mode & S_IWUSR)) attrib |= FA_RDONLY;
+    } else {
+        attrib = FA_SYSTEM; // devices, pipes and sockets are nothing a DOS program should open
+    }
+    if (name[0] == '.' && name != "." && name != "..") attrib |= FA_HIDDEN;
+    out->name = name;
+    out->attrib = attrib;
+    out->fsize =
+        S_ISREG(info.st_mode) ? (info.st_size > INT32_MAX ? INT32_MAX : int32_t(info.st_size)) : 0;
+    pack_time(info.st_mtime, &out->ftime, &out->fdate);
+    return true;
+}
+
+// DOS shows hidden, system and directory entries only when asked for; read-only and
+// archive ones always.
+bool wanted(uint8_t attrib, int attributes) {
+    const uint8_t special = attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
+    return (special & ~attributes) == 0;
+}
+
+bool is_root(const std::string& host_dir) {
+    char* real = realpath(host_dir.empty() ? "." : host_dir.c_str(), nullptr);
+    if (!real) return false;
+    const bool root = std::strcmp(real, "/") == 0;
+    std::free(real);
+    return root;
+}
+
+void fill(ffblk* block, const Found& found) {
+    block->ff_attrib = found.attrib;
+    block->ff_ftime = found.ftime;
+    block->ff_fdate = found.fdate;
+    block->ff_fsize = found.fsize;
+    const std::size_t n = std::min(found.name.size(), sizeof block->ff_name - 1);
+    std::memcpy(block->ff_name, found.name.data(), n);
+    block->ff_name[n] = 0;
+}
+
+} // namespace
+
+std::string resolve_dos_path(const char* dos_path) {
+    if (!dos_path || !*dos_path) return std::string();
+    const char* rest;
+    if (!split_drive(dos_path, &rest)) return std::string();
+    std::string host;
+    if (is_separator(*rest)) host = "/";
+    // A drive with no separator after it ("C:NAME") means the current directory of the
+    // drive, as in DOS; C: is always the current drive.
+    const char* p = rest;
+    bool matching = true;
+    while (*p) {
+        while (is_separator(*p))
+            ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !is_separator(*p))
+            ++p;
+        const std::string component(start, std::size_t(p - start));
+        if (component == "." || component == "..") {
+            host = join(host, component);
+            continue;
+        }
+        std::string matched;
+        if (matching) matched = match_component(host, component);
+        if (matched.empty()) {
+            matching = false; // below a name that does not exist nothing else can
+            matched = component;
+        }
+        host = join(host, matched);
+    }
+    if (host.empty() && *rest == 0) host = "."; // "C:" alone
+    return host;
+}
+
+FILE* dos_fopen(const char* dos_path, const char* mode) {
+    if (!dos_path || !mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    char host_mode[16];
+    std::size_t n = 0;
+    for (const char* m = mode; *m && n + 1 < sizeof host_mode; ++m) {
+        if (*m != 't') host_mode[n++] = *m; // text and binary streams are alike here
+    }
+    host_mode[n] = 0;
+    const std::string host = resolve_dos_path(dos_path);
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE* stream = std::fopen(host.c_str(), host_mode);
+    if (!stream) return nullptr;
+    // Linux opens a directory for reading; DOS opens no directory as a file.
+    struct stat st {};
+    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    const bool writing = std::strpbrk(host_mode, "wa+") != nullptr;
+    if (failure_armed && writing) return open_full_disk(stream, host_mode);
+    return stream;
+}
+
+int dos_errno() {
+    return errno;
+}
+
+const char* dos_error_message(int number) {
+    return strerrordesc_np(number);
+}
+
+int findfirst(const char* pattern, ffblk* block, int attributes) {
+    if (!block) {
+        errno = EINVAL;
+        return -1;
+    }
+    dos_findclose(block);
+    if (!pattern) {
+        errno = ENOENT;
+        return -1;
+    }
+    // The directory part ends at the last separator, or after the drive.
+    const char* rest;
+    if (!split_drive(pattern, &rest)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char* name_part = rest;
+    for (const char* p = rest; *p; ++p) {
+        if (is_separator(*p)) name_part = p + 1;
+    }
+    const std::string dos_dir(pattern, std::size_t(name_part - pattern));
+    const std::string name_pattern(name_part);
+    std::string host_dir = dos_dir.empty() ? std::string(".") : resolve_dos_path(dos_dir.c_str());
+    if (host_dir.empty()) host_dir = ".";
+
+    auto* search = new (std::nothrow) Search;
+    if (!search) {
+        errno = ENOMEM;
+        return -1;
+    }
+    DIR* listing = name_pattern.empty() ? nullptr : opendir(host_dir.c_str());
+    if (listing) {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(listing))
+            names.emplace_back(entry->d_name);
+        closedir(listing);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const bool a_dots = a == "." || a == "..", b_dots = b == "." || b == "..";
+            if (a_dots != b_dots) return a_dots; // "." and ".." come first, as in DOS
+            return a < b;
+        });
+        const bool root = is_root(host_dir);
+        for (const std::string& name : names) {
+            const bool dots = name == "." || name == "..";
+            if (dots && root) continue; // the root of a DOS drive has neither
+            if (!wildcard_match(name_pattern.c_str(), name.c_str())) continue;
+            Found found;
+            if (!describe(host_dir, name, &found)) continue;
+            if (!wanted(found.attrib, attributes)) continue;
+            search->found.push_back(std::move(found));
+        }
+    }
+    if (search->found.empty()) {
+        delete search;
+        errno = ENOENT;
+        return -1;
+    }
+    block->ff_state = search;
+    return findnext(block);
+}
+
+int findnext(ffblk* block) {
+    if (!block || !block->ff_state) {
+        errno = ENOENT;
+        return -1;
+    }
+    auto* search = static_cast<Search*>(block->ff_state);
+    if (search->next >= search->found.size()) {
+        dos_findclose(block);
+        errno = ENOENT;
+        return -1;
+    }
+    fill(block, search->found[search->next++]);
+    return 0;
+}
+
+void dos_findclose(ffblk* block) {
+    if (!block || !block->ff_state) return;
+    delete static_cast<Search*>(block->ff_state);
+    block->ff_state = nullptr;
+}
+
+int dos_chdir(const char* dos_path) {
+    if (!dos_path || !*dos_path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string host = resolve_dos_path(dos_path);
+    if (host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return chdir(host.c_str()) == 0 ? 0 : -1;
+}
+
+bool dos_getcwd(char* buffer, int size) {
+    if (!buffer || size <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    buffer[0] = 0;
+    char* host = getcwd(nullptr, 0);
+    if (!host) return false;
+    std::string dos = "C:\\";
+    for (const char* p = host + 1; *p; ++p)
+        dos += *p == '/' ? '\\' : *p;
+    std::free(host);
+    const std::size_t room = std::size_t(size) - 1;
+    const std::size_t n = std::min(dos.size(), room);
+    std::memcpy(buffer, dos.data(), n);
+    buffer[n] = 0;
+    if (n < dos.size()) {
+        errno = ERANGE;
+        return false;
+    }
+    return true;
+}
+
+int getdisk() {
+    return kDriveC;
+}
+
+int setdisk(int drive) {
+    (void)drive; // only C: can be made current, and it always is
+    return kDriveCount;
+}
+
+int dos_drive_count() {
+    return kDriveCount;
+}
+
+void inject_write_failure(long after_bytes) {
+    failure_armed = true;
+    failure_after = after_bytes;
+}
+
+void clear_write_failure() {
+    failure_armed = false;
+}
+
+} // namespace platform
