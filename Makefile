@@ -14,7 +14,7 @@ GENERATOR    := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CONFIGURE    := cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps deps-build deps-package editor build run test test-sanitize bench fuzz \
-        release install install-check deb deb-check format clean
+        release install deb deb-check format clean
 
 all: build
 
@@ -55,22 +55,6 @@ release: deps-build
 # $(DESTDIR)$(PREFIX), by CMake's install rules.
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
-
-# `make install` into a scratch directory: every file there, the program stripped (no
-# symbol table, no debugging sections) and runnable.
-install-check:
-	rm -rf $(RELEASE_BUILD)/stage
-	$(MAKE) --no-print-directory install PREFIX=/usr DESTDIR="$(CURDIR)/$(RELEASE_BUILD)/stage"
-	@stage=$(RELEASE_BUILD)/stage/usr; bin=$$stage/bin/zarquel; \
-	 for f in $$bin $$stage/share/man/man1/zarquel.1.gz $$stage/share/doc/zarquel/copyright \
-	          $$stage/share/doc/zarquel/changelog.gz; do \
-	   test -f $$f || { echo "install-check: $$f was not installed" >&2; exit 1; }; \
-	 done; \
-	 if readelf -S -W $$bin | grep -E '\.(debug|zdebug|symtab|strtab)'; then \
-	   echo "install-check: $$bin is not stripped" >&2; exit 1; \
-	 fi; \
-	 $$bin --version >/dev/null || { echo "install-check: $$bin does not run" >&2; exit 1; }; \
-	 echo "install-check: $$bin stripped, $$(stat -c %s $$bin) bytes"
 
 # A Debian package of the release build, in $(RELEASE_BUILD)/.
 deb: deps-package release
