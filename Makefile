@@ -5,7 +5,7 @@ BUILD        ?= build
 SAN_BUILD    ?= build-sanitize
 BENCH_BUILD  ?= build-bench
 FUZZ_BUILD   ?= build-fuzz
-DEB_BUILD    ?= build-deb
+RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
 DESTDIR      ?=
@@ -14,7 +14,7 @@ GENERATOR    := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CONFIGURE    := cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps deps-build deps-package editor build run test test-sanitize bench fuzz \
-        install deb format clean
+        release install deb deb-check format clean
 
 all: build
 
@@ -44,16 +44,25 @@ run: editor
 	@test -d $(BUILD)/demo || cp -r demo $(BUILD)/demo
 	cd $(BUILD)/demo && { ../zarquel; test $$? -eq 1; }
 
-# The program and its manual page under $(DESTDIR)$(PREFIX), by CMake's install rules.
-install: editor
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-
-# A Debian package of a release build, in $(DEB_BUILD)/.
-deb: deps-package
-	cmake -S . -B $(DEB_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+# The release build that is installed and packed: optimised, without tests or
+# benchmarks, in a tree of its own so that it never mixes with the debugging build.
+release: deps-build
+	cmake -S . -B $(RELEASE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	      -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS) --target zarquel
-	cd $(DEB_BUILD) && cpack -G DEB
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target zarquel zarquel_docs
+
+# The program (stripped), its manual page, copyright and changelog under
+# $(DESTDIR)$(PREFIX), by CMake's install rules.
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
+
+# A Debian package of the release build, in $(RELEASE_BUILD)/.
+deb: deps-package release
+	cd $(RELEASE_BUILD) && cpack -G DEB
+
+# The package as lintian sees it: no error, no warning.
+deb-check: deb
+	lintian --fail-on error,warning $(RELEASE_BUILD)/zarquel_*.deb
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -87,4 +96,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

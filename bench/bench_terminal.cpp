@@ -1,6 +1,6 @@
 // What presenting a frame costs: bytes written to the terminal and time spent, for the
-// first frame of a 50-row screen, for the changes a list makes (its selection moving, its
-// rows scrolling) and for a frame without change.
+// first frame of a 50-row screen (also on a terminal without UTF-8), for the changes a
+// list makes (its selection moving, its rows scrolling) and for a frame without change.
 //
 // The system calls and CPU time a key costs are measured on the real program, not here.
 // In tmux at 80x50, on the demo game directory, step the records one key at a time
@@ -60,18 +60,19 @@ TermFrame list_frame(int first, int selected) {
 }
 
 // Renders `next` after `last` over and over; reports the bytes of one frame.
-void render_after(benchmark::State& state, const TermFrame* last, const TermFrame& next) {
+void render_after(benchmark::State& state, const TermFrame* last, const TermFrame& next,
+                  const TermCaps& caps = TermCaps{}) {
     TermFrame shown;
     if (last) {
         shown = *last;
         std::string first;
-        platform::render_frame(nullptr, shown, TermCaps{}, first); // the pen it leaves
+        platform::render_frame(nullptr, shown, caps, first); // the pen it leaves
     }
     TermFrame frame = next;
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::render_frame(last ? &shown : nullptr, frame, TermCaps{}, out);
+        platform::render_frame(last ? &shown : nullptr, frame, caps, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
@@ -81,6 +82,14 @@ void BM_FirstFrame(benchmark::State& state) {
     render_after(state, nullptr, editor_like_frame());
 }
 BENCHMARK(BM_FirstFrame);
+
+// The same on a terminal without UTF-8: lines from the line-drawing set, the rest ASCII.
+void BM_FirstFrameSevenBit(benchmark::State& state) {
+    TermCaps seven_bit;
+    seven_bit.utf8 = false;
+    render_after(state, nullptr, editor_like_frame(), seven_bit);
+}
+BENCHMARK(BM_FirstFrameSevenBit);
 
 void BM_SelectionMovesOneRow(benchmark::State& state) {
     const TermFrame last = list_frame(0, 3);

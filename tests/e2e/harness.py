@@ -12,6 +12,7 @@ import unittest
 
 BUILD = os.environ.get("ZARQUEL_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE = os.environ.get("ZARQUEL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+LOCALE = {"LANG": "C.UTF-8", "LC_ALL": "", "LC_CTYPE": ""}
 
 
 def program(name):
@@ -34,7 +35,10 @@ class Session:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g escape-time 0\n")
             if term:
                 f.write("set -g default-terminal %s\n" % term)
-        env_words = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        # The terminal layer takes its character set from the locale: a UTF-8 one unless
+        # the test names another, whatever the locale of the caller.
+        env = dict(LOCALE, **(env or {}))
+        env_words = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in env.items())
         # The shell stays after the program (a dead pane would report its own modes).
         command = "cd %s && env %s %s; echo $? > %s; exec sleep 3600" % (
             shlex.quote(cwd or self.dir), env_words,

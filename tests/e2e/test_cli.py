@@ -2,6 +2,7 @@
 messages and files, as a user at a shell meets them; the editor opened on a game directory
 named on the command line; `make install` into a staging directory."""
 
+import gzip
 import json
 import os
 import shutil
@@ -318,9 +319,11 @@ class CommandLine(unittest.TestCase):
 
 class Installed(unittest.TestCase):
     def test_make_install_into_a_staging_directory(self):
+        # `make install` builds a release tree of its own: here one inside this build tree.
         stage = tempfile.mkdtemp(prefix="zq-stage-")
         self.addCleanup(shutil.rmtree, stage, ignore_errors=True)
-        r = subprocess.run(["make", "-s", "-C", SOURCE, "install", "BUILD=" + os.path.abspath(BUILD),
+        release = os.path.join(os.path.abspath(BUILD), "release")
+        r = subprocess.run(["make", "-s", "-C", SOURCE, "install", "RELEASE_BUILD=" + release,
                             "DESTDIR=" + stage, "PREFIX=/opt/zq"],
                            capture_output=True, text=True, timeout=600)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
@@ -328,12 +331,25 @@ class Installed(unittest.TestCase):
         self.assertTrue(os.access(installed, os.X_OK))
         version = subprocess.run([installed, "--version"], capture_output=True, text=True)
         self.assertEqual((version.returncode, version.stdout), (0, "Zarquel v0.0b\n"))
-        with open(os.path.join(stage, "opt", "zq", "share", "man", "man1", "zarquel.1")) as f:
-            with open(os.path.join(SOURCE, "doc", "zarquel.1")) as g:
-                self.assertEqual(f.read(), g.read())
+        # Stripped: no symbol table, no debugging information.
+        sections = subprocess.run(["readelf", "-S", "-W", installed], capture_output=True,
+                                  text=True, check=True).stdout
+        for name in (".symtab", ".strtab", ".debug_info", ".debug_line"):
+            self.assertNotIn(name + " ", sections, name)
+        self.assertIn(".text ", sections)
+        docs = os.path.join(stage, "opt", "zq", "share")
+        for installed_doc, source in (("man/man1/zarquel.1.gz", "zarquel.1"),
+                                      ("doc/zarquel/changelog.gz", "changelog")):
+            with gzip.open(os.path.join(docs, installed_doc)) as f:
+                with open(os.path.join(SOURCE, "doc", source), "rb") as g:
+                    self.assertEqual(f.read(), g.read(), installed_doc)
+        with open(os.path.join(docs, "doc", "zarquel", "copyright")) as f:
+            self.assertTrue(f.read().startswith("Format: https://www.debian.org/doc/"))
         everything = sorted(os.path.relpath(os.path.join(d, n), stage)
                             for d, _, names in os.walk(stage) for n in names)
-        self.assertEqual(everything, ["opt/zq/bin/zarquel", "opt/zq/share/man/man1/zarquel.1"])
+        self.assertEqual(everything, ["opt/zq/bin/zarquel", "opt/zq/share/doc/zarquel/changelog.gz",
+                                      "opt/zq/share/doc/zarquel/copyright",
+                                      "opt/zq/share/man/man1/zarquel.1.gz"])
 
 
 class EditorOnAPath(SessionTest):

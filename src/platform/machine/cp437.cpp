@@ -33,6 +33,34 @@ constexpr char16_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Lines and corners, 0xB3 to 0xDA, in the DEC special graphics set: j k l m are the
+// corners (bottom right, top right, top left, bottom left), t u v w the joints (with
+// the line going right, left, up, down), n the crossing, q and x the lines.
+constexpr uint8_t kFirstLine = 0xB3, kLastLine = 0xDA;
+constexpr char kLineDrawing[] = "xuuukkuxkjjjk"    // │┤╡╢╖╕╣║╗╝╜╛┐
+                                "mvwtqnttmlvwtqnv" // └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+                                "vwwmmllnnjl";     // ╨╤╥╙╘╒╓╫╪┘┌
+static_assert(sizeof kLineDrawing - 1 == kLastLine - kFirstLine + 1);
+
+// Each code's closest ASCII, sixteen codes a line (the glyphs in the comments).
+constexpr char kAscii[] = " oo****o#o#mfdd*"  //  ☺☻♥♦♣♠•◘○◙♂♀♪♫☼
+                          "><|!PS-|^v><L-^v"  // ►◄↕‼¶§▬↨↑↓→←∟↔▲▼
+                          " !\"#$%&'()*+,-./" // ASCII ...
+                          "0123456789:;<=>?"
+                          "@ABCDEFGHIJKLMNO"
+                          "PQRSTUVWXYZ[\\]^_"
+                          "`abcdefghijklmno"
+                          "pqrstuvwxyz{|}~^"  // ... and ⌂
+                          "CueaaaaceeeiiiAA"  // ÇüéâäàåçêëèïîìÄÅ
+                          "EaAooouuyOUcLYPf"  // ÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+                          "aiounNao?--//!<>"  // áíóúñÑªº¿⌐¬½¼¡«»
+                          ".:#|++++++|+++++"  // ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+                          "++++-++++++++=++"  // └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+                          "+++++++++++#_||\"" // ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+                          "aBGpSsutFOOd8oen"  // αßΓπΣσµτΦΘΩδ∞φε∩
+                          "=+><||/~o..vn2# "; // ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ and the no-break space
+static_assert(sizeof kAscii - 1 == 256);
+
 // Unicode back to CP437 for input: every glyph of the table, and a few characters that
 // have no glyph of their own but an unmistakable place. Sorted, built once.
 using Pair = std::pair<char32_t, uint8_t>;
@@ -98,6 +126,15 @@ int unicode_to_cp437(char32_t ch) {
                                      [](const Pair& p, char32_t c) { return p.first < c; });
     if (it == t.end() || it->first != ch) return -1;
     return it->second;
+}
+
+char cp437_to_line_drawing(uint8_t code) {
+    if (code < kFirstLine || code > kLastLine) return 0;
+    return kLineDrawing[code - kFirstLine];
+}
+
+char cp437_to_ascii(uint8_t code) {
+    return kAscii[code];
 }
 
 } // namespace platform

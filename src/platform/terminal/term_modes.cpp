@@ -101,6 +101,7 @@ Sequence undo[2];
 volatile sig_atomic_t undo_in_use = 0;
 int screen_mode_count = 0;
 bool alt_escape = false;
+bool line_drawing = false;
 char resize_undo[32] = "";
 
 // The undo list, in reverse of the setting: colours back to normal first, the size last.
@@ -109,6 +110,7 @@ void build_undo() {
     Sequence& u = undo[next];
     u = Sequence{};
     u.add("\x1b[0m");
+    if (line_drawing) u.add("\x1b(B");
     for (int i = screen_mode_count; i-- > 0;)
         u.add(autowrap_was_off() ? kScreenModes[i].unset_without_wrap : kScreenModes[i].unset);
     if (alt_escape) {
@@ -182,6 +184,10 @@ void modes_enter_screen(int out_fd, bool mouse, bool alt, int resize_rows, int r
     build_undo();
     screen = 1;
     write_all(out_fd, set.bytes, set.length);
+}
+
+void modes_use_line_drawing(bool used) {
+    line_drawing = used;
 }
 
 void modes_note_report(int mode, int state) {

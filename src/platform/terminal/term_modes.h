@@ -19,6 +19,10 @@ bool modes_console_input(int fd);
 // turned off both outside and inside the alternate screen.
 void modes_enter_screen(int out_fd, bool mouse, bool alt_escape, int resize_rows,
                         int resize_columns, int old_rows, int old_columns);
+// Frames draw lines from the DEC line-drawing set (a terminal without UTF-8): the undo
+// then puts ASCII back in G0 too, so that no way out leaves the shell drawing lines. Set
+// before modes_enter_screen.
+void modes_use_line_drawing(bool used);
 // The terminal's answer to a mode query (CSI ? mode ; state $ y).
 void modes_note_report(int mode, int state);
 // Leaves the full screen (modes undone in reverse), drains input still in flight and

@@ -248,8 +248,12 @@ class Writer {
         } else {
             pen(cell.attribute);
         }
-        char glyph[4];
-        out_.append(glyph, std::size_t(cp437_to_utf8(cell.character, glyph)));
+        if (caps_.utf8) {
+            char glyph[4];
+            out_.append(glyph, std::size_t(cp437_to_utf8(cell.character, glyph)));
+        } else {
+            seven_bit(cell.character);
+        }
         // With autowrap off the cursor stays on the last column once it is written (and
         // where it is on, on the last column, until the next character, and that always
         // comes after a move here).
@@ -264,15 +268,37 @@ class Writer {
         else
             append_csi(out_, count, 'X');
     }
+    // Back to ASCII in G0, where every frame ends and every later write expects it.
+    void ascii() { line_drawing(false); }
     const TermPen& state() const { return pen_; }
     std::string& out() { return out_; }
     const TermCaps& caps() const { return caps_; }
 
   private:
+    // A glyph in seven bits: a line from the line-drawing set, anything else as ASCII. A
+    // blank is a blank in both sets, so it does not leave the line-drawing one (a frame's
+    // row goes from border to blanks to border); letters and signs do.
+    void seven_bit(uint8_t code) {
+        if (const char line = cp437_to_line_drawing(code)) {
+            line_drawing(true);
+            out_ += line;
+            return;
+        }
+        const char ascii = cp437_to_ascii(code);
+        if (ascii != ' ') line_drawing(false);
+        out_ += ascii;
+    }
+    void line_drawing(bool on) {
+        if (on == line_drawing_) return;
+        out_ += on ? "\x1b(0" : "\x1b(B";
+        line_drawing_ = on;
+    }
+
     std::string& out_;
     const TermCaps& caps_;
     int columns_;
     TermPen pen_;
+    bool line_drawing_ = false; // G0 holds the line-drawing set
 };
 
 // One row's change: the cells of the row before and now.
@@ -364,7 +390,7 @@ class RowDiff {
         for (int i = from; i <= to; ++i) {
             cost += long(pen_cost(pen, now_[i].attribute, w_.caps()));
             pen = now_[i].attribute;
-            if (i < to) cost += cp437_to_utf8(now_[i].character, glyph);
+            if (i < to) cost += w_.caps().utf8 ? cp437_to_utf8(now_[i].character, glyph) : 1;
         }
         return cost - long(pen_cost(now_[from - 1].attribute, now_[to].attribute, w_.caps()));
     }
@@ -432,6 +458,8 @@ TermFrame clear_screen(Writer& w, const TermFrame& next) {
     cleared.rows = next.rows;
     cleared.columns = next.columns;
     w.out() += "\x1b[?25;7l";
+    // In seven bits the character set the terminal has in G0 is not known either.
+    if (!w.caps().utf8) w.out() += "\x1b(B";
     if (w.caps().erase) {
         const uint8_t attribute = clear_attribute(next, w.caps());
         w.pen(attribute);
@@ -569,6 +597,7 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
         RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns, k.first, k.last).render();
     }
+    w.ascii();
 
     if (next.cursor_visible) {
         w.move(next.cursor_row, next.cursor_column);

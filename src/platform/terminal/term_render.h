@@ -51,6 +51,11 @@ struct TermCaps {
     // moves the cursor one row down in its column and a carriage return to the row's start
     // (no LF to CR LF, no CR to LF).
     bool raw_output = true;
+    // The terminal takes UTF-8 (the locale's character set says so): glyphs go out in
+    // their Unicode look. Otherwise every byte stays below 0x80: lines and corners are
+    // drawn from the DEC line-drawing set (ESC ( 0, and ESC ( B back to ASCII before any
+    // other glyph and at the end of every frame), every other glyph as its closest ASCII.
+    bool utf8 = true;
 };
 
 // Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where

@@ -31,6 +31,7 @@
 
 #include "platform/machine/screen_size.h"
 #include "platform/terminal/term_decode.h"
+#include "platform/terminal/term_locale.h"
 #include "platform/terminal/term_modes.h"
 #include "platform/terminal/term_render.h"
 #include "platform/terminal/term_signals.h"
@@ -93,6 +94,7 @@ class TerminalBackend : public Backend {
         // GNU screen erases in the default background unless told otherwise; tmux
         // inside it (or it inside tmux) erases in the pen's.
         caps_.erase = !(std::getenv("STY") && !std::getenv("TMUX"));
+        caps_.utf8 = locale_uses_utf8();
     }
 
     void pump(int idle_polls) override {
@@ -190,6 +192,9 @@ class TerminalBackend : public Backend {
             refuse("the terminal type (TERM) cannot show a full-screen display");
         }
         open_input();
+        // The Linux console in its Unicode mode (the usual one) shows UTF-8 whatever the
+        // locale says, and would ignore the line-drawing set.
+        if (linux_console_ && console_in_unicode_mode(out_fd_)) caps_.utf8 = true;
         signals_install();
         modes_raw_input(in_fd_);
         caps_.raw_output = output_unprocessed();
@@ -206,6 +211,7 @@ class TerminalBackend : public Backend {
         // A multiplexer reads the keys from the terminal outside it itself: the modes would
         // not reach that terminal.
         const bool alt_modes = !linux_console_ && !multiplexer(term);
+        modes_use_line_drawing(!caps_.utf8);
         modes_enter_screen(out_fd_, screen_.mouse && !linux_console_, alt_modes, ask_rows,
                            ask_columns, view_.rows, view_.columns);
         add_exit_hook();

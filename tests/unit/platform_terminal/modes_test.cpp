@@ -147,4 +147,23 @@ TEST_F(Modes, WithoutAltAsEscNothingOfItIsSentOrUndone) {
     EXPECT_EQ(undo.rfind("\x1b[0m", 0), 0u); // colours back to normal first
 }
 
+// A terminal without UTF-8 gets its lines from the DEC line-drawing set: every way out
+// (the undo and the emergency restore alike) puts ASCII back in G0 before the alternate
+// screen is left, and a UTF-8 terminal's undo stays as it was.
+TEST_F(Modes, LinesFromTheLineDrawingSetAreUndoneOnTheWayOut) {
+    for (const bool line_drawing : {true, false}) {
+        platform::modes_use_line_drawing(line_drawing);
+        enter(false);
+        EXPECT_FALSE(has(written(), "\x1b(")) << "nothing designated on entering";
+        const std::string undo = platform::modes_undo_sequence();
+        EXPECT_EQ(has(undo, "\x1b(B"), line_drawing);
+        if (line_drawing) {
+            EXPECT_LT(undo.find("\x1b(B"), undo.find("\x1b[?1049l"));
+        }
+        platform::modes_emergency_restore();
+        EXPECT_EQ(written(), undo) << line_drawing;
+    }
+    platform::modes_use_line_drawing(false);
+}
+
 } // namespace

@@ -19,10 +19,60 @@ namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The DEC special graphics set's lines and corners, as a VT100 draws them.
+char32_t dec_line(char c) {
+    switch (c) {
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    default: return U'?';
+    }
+}
+
+// What a terminal shows for a code: its Unicode look, or in seven bits its line from the
+// line-drawing set or its ASCII.
+char32_t shown_glyph(uint8_t code, const TermCaps& caps) {
+    if (caps.utf8) return platform::cp437_to_unicode(code);
+    if (const char line = platform::cp437_to_line_drawing(code)) return dec_line(line);
+    return char32_t(platform::cp437_to_ascii(code));
+}
+
+bool seven_bit(const std::string& bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) > 0x7F) return false;
+    }
+    return true;
+}
+
+std::string utf8(char32_t u) {
+    std::string s;
+    if (u < 0x80) {
+        s += char(u);
+    } else if (u < 0x800) {
+        s += char(0xC0 | (u >> 6));
+        s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xE0 | (u >> 12));
+        s += char(0x80 | ((u >> 6) & 0x3F));
+        s += char(0x80 | (u & 0x3F));
+    }
+    return s;
+}
+
 class Emulator {
   public:
-    Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vt_, 1);
+    // `utf8` off: a terminal of a single-byte character set, which shows a UTF-8 sequence
+    // as several wrong characters.
+    Emulator(int rows, int columns, bool utf8 = true) : vt_(vterm_new(rows, columns)) {
+        vterm_set_utf8(vt_, utf8);
         screen_ = vterm_obtain_screen(vt_);
         static VTermScreenCallbacks callbacks{};
         callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
@@ -41,6 +91,17 @@ class Emulator {
 
     void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+
+    // Columns [from, to) of row `r` as the terminal shows them, in UTF-8.
+    std::string row_text(int r, int from, int to) const {
+        std::string text;
+        for (int c = from; c < to; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+            text += utf8(cell.chars[0] ? cell.chars[0] : ' ');
+        }
+        return text;
+    }
 
     // Compares every cell and the cursor with the frame; returns the first difference.
     std::string differences(const TermFrame& f, const TermCaps& caps) const {
@@ -64,7 +125,7 @@ class Emulator {
     std::string cell_difference(int r, int c, const TermCell& want, const TermCaps& caps) const {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        const char32_t glyph = platform::cp437_to_unicode(want.character);
+        const char32_t glyph = shown_glyph(want.character, caps);
         const uint32_t got = cell.chars[0] ? cell.chars[0] : ' ';
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
         const int want_fg = caps.colours < 16 ? kAnsi[fg & 7] : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
@@ -150,11 +211,12 @@ void change_frame(TermFrame& f, Random& rnd) {
 }
 
 // Whatever a terminal may hold when its content is not known: text, colours, a moved
-// cursor.
-std::string garbage(Random& rnd) {
-    std::string s = "\x1b[" + std::to_string(1 + rnd.below(20)) + ";" +
-                    std::to_string(1 + rnd.below(20)) + "H\x1b[1;5;3" +
-                    std::to_string(rnd.below(8)) + ";4" + std::to_string(rnd.below(8)) + "m";
+// cursor, and in seven bits the line-drawing set left in G0.
+std::string garbage(Random& rnd, const TermCaps& caps) {
+    std::string s = std::string(caps.utf8 || rnd.chance(50) ? "" : "\x1b(0") + "\x1b[" +
+                    std::to_string(1 + rnd.below(20)) + ";" + std::to_string(1 + rnd.below(20)) +
+                    "H\x1b[1;5;3" + std::to_string(rnd.below(8)) + ";4" +
+                    std::to_string(rnd.below(8)) + "m";
     for (int i = 0; i < 200; ++i)
         s += char('!' + rnd.below(90));
     return s + (rnd.chance(50) ? "\x1b[?25h" : "\x1b[?25l");
@@ -175,8 +237,8 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
     const TermCaps caps = GetParam().caps;
     Random rnd{GetParam().seed};
     int rows = 50, columns = 80;
-    Emulator emu(rows, columns);
-    emu.feed(garbage(rnd));
+    Emulator emu(rows, columns, caps.utf8);
+    emu.feed(garbage(rnd, caps));
     TermFrame last = blank_frame(rows, columns, 0x1E);
     std::string out;
     platform::render_frame(nullptr, last, caps, out);
@@ -199,7 +261,7 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
             next.cursor_row = rnd.below(rows);
             next.cursor_column = rnd.below(columns);
         }
-        if (lost) emu.feed(garbage(rnd));
+        if (lost) emu.feed(garbage(rnd, caps));
         // Half the time the caller names the rows that may differ, as the terminal does
         // from the rows written: every row that differs, and some that do not.
         std::vector<uint8_t> may_differ(std::size_t(next.rows), 0);
@@ -214,6 +276,9 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
                                named ? may_differ.data() : nullptr);
         emu.feed(out);
         ASSERT_EQ(emu.differences(next, caps), "") << "round " << round;
+        if (!caps.utf8) {
+            ASSERT_TRUE(seven_bit(out)) << "round " << round;
+        }
         last = next;
     }
 }
@@ -222,13 +287,17 @@ INSTANTIATE_TEST_SUITE_P(Caps, Render,
                          ::testing::Values(Setup{{16, true, true}, 7}, Setup{{16, true, true}, 99},
                                            Setup{{8, true, true}, 7}, Setup{{16, false, true}, 5},
                                            Setup{{16, true, false}, 11},
-                                           Setup{{8, false, false}, 13}));
+                                           Setup{{8, false, false}, 13},
+                                           Setup{{16, true, true, false}, 7},
+                                           Setup{{16, true, true, false}, 31},
+                                           Setup{{8, false, false, false}, 13}));
 
 // Every character in every attribute, written in full and then changed.
 TEST(RenderAll, EveryCharacterInEveryAttribute) {
-    for (const int colours : {16, 8}) {
-        const TermCaps caps{colours, true, true};
-        Emulator emu(50, 80);
+    for (const TermCaps caps :
+         {TermCaps{16, true, true}, TermCaps{8, true, true}, TermCaps{16, true, true, false}}) {
+        const int colours = caps.colours;
+        Emulator emu(50, 80, caps.utf8);
         TermFrame last = blank_frame(50, 80);
         for (int i = 0; i < 50 * 80; ++i)
             last.cells[std::size_t(i)] = {uint8_t(i & 0xFF), uint8_t((i >> 4) & 0xFF)};
@@ -243,6 +312,9 @@ TEST(RenderAll, EveryCharacterInEveryAttribute) {
         platform::render_frame(&last, next, caps, out);
         emu.feed(out);
         ASSERT_EQ(emu.differences(next, caps), "") << colours;
+        if (!caps.utf8) {
+            EXPECT_TRUE(seven_bit(out));
+        }
     }
 }
 
@@ -420,6 +492,75 @@ TEST(RenderBytes, ColoursFollowThePcNumbering) {
     EXPECT_EQ(platform::sgr_for_attribute(0x1E, TermCaps{}), "\x1b[0;93;44m");
     EXPECT_EQ(platform::sgr_for_attribute(0x1E, TermCaps{8}), "\x1b[0;1;33;44m");
     EXPECT_EQ(platform::sgr_for_attribute(0xB8, TermCaps{}), "\x1b[0;5;90;46m");
+}
+
+// ---- a terminal without UTF-8 ------------------------------------------------------
+
+const TermCaps kSevenBit{16, true, true, false};
+
+// Writes `codes` into row `row` of `f` from column `column` on.
+void put(TermFrame& f, int row, int column, const std::string& codes, uint8_t attribute = 0x1F) {
+    for (const char c : codes)
+        f.at(row, column++) = {static_cast<uint8_t>(c), attribute};
+}
+
+// Every line and corner of code page 437 (0xB3 to 0xDA) comes out of the line-drawing
+// set, a double line as the single one; the rest of the glyphs as their closest ASCII.
+TEST(RenderSevenBit, LinesFromTheLineDrawingSetAndTheRestInAscii) {
+    TermFrame f = blank_frame(8, 80);
+    std::string lines;
+    for (int code = 0xB3; code <= 0xDA; ++code)
+        lines += char(code);
+    put(f, 0, 0, lines);
+    // A window's frame and title, and what the editor's form shows besides.
+    put(f, 2, 0, "\xC9\xCD Zarquel \xCD\xBB");
+    put(f, 3, 0, "\xBA \x82\x19\x18\x1A\x1B \xBA");
+    put(f, 4, 0, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+    put(f, 5, 0, "\xDA\xC4\xC4\xBF\xDC");
+    put(f, 6, 0, "\xC0\xC4\xC4\xD9\xDB \xB0\xB1\xB2 \xFB \x8E\x99\x9A\xA4");
+    put(f, 7, 1, "\xDF\xDF\xDF\xDF");
+    const std::string out = render(nullptr, f, kSevenBit);
+    EXPECT_TRUE(seven_bit(out)) << out;
+    Emulator emu(8, 80, false);
+    emu.feed(out);
+    EXPECT_EQ(emu.row_text(0, 0, 40), //   │┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌
+              "│┤┤┤┐┐┤│┐┘┘┘┐└┴┬├─┼├├└┌┴┬├─┼┴┴┬┬└└┌┌┼┼┘┌");
+    EXPECT_EQ(emu.row_text(2, 0, 13), "┌─ Zarquel ─┐");
+    EXPECT_EQ(emu.row_text(3, 0, 12), "│ ev^>< │   ");
+    EXPECT_EQ(emu.row_text(4, 0, 12), "└──────────┘");
+    EXPECT_EQ(emu.row_text(5, 0, 5), "┌──┐_");
+    EXPECT_EQ(emu.row_text(6, 0, 19), "└──┘# .:# v AOUn   ");
+    EXPECT_EQ(emu.row_text(7, 0, 5), " \"\"\"\"");
+    EXPECT_EQ(emu.differences(f, kSevenBit), "");
+}
+
+// The set is chosen in G0 only where a line is written, kept across the blanks of a row
+// between two borders, and left before any other glyph and at the end of every frame, so
+// that whatever writes next writes ASCII. A frame without lines names no set at all.
+TEST(RenderSevenBit, TheLineDrawingSetOnlyWhereLinesAreAndNeverLeftOn) {
+    TermFrame first = blank_frame(10, 40);
+    render(nullptr, first, kSevenBit);
+
+    TermFrame border = first;
+    put(border, 3, 0, "\xBA \xB3  \xBA");
+    std::string out = render(&first, border, kSevenBit);
+    EXPECT_EQ(count(out, "\x1b(0"), 1u) << out;
+    EXPECT_EQ(count(out, "\x1b(B"), 1u) << out;
+    EXPECT_EQ(out.rfind("\x1b(B"), out.rfind("\x1b(")) << "the frame ends in ASCII: " << out;
+
+    TermFrame text = border;
+    put(text, 5, 2, "Record   1 of  36");
+    out = render(&border, text, kSevenBit);
+    EXPECT_EQ(out.find("\x1b("), std::string::npos) << out;
+
+    // The terminal's content not known: nor is its G0, which is set to ASCII first.
+    TermFrame again = text;
+    out = render(nullptr, again, kSevenBit);
+    EXPECT_EQ(out.find("\x1b(B"), out.find("\x1b(")) << out;
+    EXPECT_EQ(out.rfind("\x1b(B"), out.rfind("\x1b(")) << out;
+    Emulator emu(10, 40, false);
+    emu.feed("\x1b(0" + out);
+    EXPECT_EQ(emu.differences(again, kSevenBit), "");
 }
 
 } // namespace
