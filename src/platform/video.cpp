@@ -30,6 +30,7 @@ uint8_t focus_before[kTallRows * kScreenColumns * 2];
 int focus_rows = 0; // rows in focus_before
 bool focus_painting = false;
 FocusMark focus;
+PinnedRows pinned;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     mark_painted_rows(first_row - 1, last_row - first_row + 1);
@@ -77,6 +78,13 @@ void set_cursor_visible(bool visible) {
 }
 bool cursor_visible() {
     return cursor_shown;
+}
+
+void pin_rows(int first, int count) {
+    pinned = count > 0 ? PinnedRows{first, count} : PinnedRows{};
+}
+PinnedRows pinned_rows() {
+    return pinned;
 }
 
 FocusPainting::FocusPainting(int x, int y)

@@ -215,6 +215,11 @@ void build_form() {
     ok_index = enchant_window.open(45, 5, &ok);
     cancel_index = enchant_window.open(45, 13, &cancel);
 
+    gotolist_index = goto_window.open(3, 3, &goto_list);
+    goto_ok_index = goto_window.open(45, 5, &goto_ok);
+    goto_cancel_index = goto_window.open(45, 13, &goto_cancel);
+    goto_list.find_skip = ZQ_GOTO_NUMBER_WIDTH;
+
     for (int16_t i = 0; i < ZQ_MATERIALS; ++i)
         material.add_dual_tail(material_names[i], i);
     for (int16_t i = 0; i < ZQ_MAGIC_TYPES; ++i)
@@ -249,6 +254,9 @@ void zarquel_init() {
     }
     platform::set_text_mode(platform::kTallRows);
     platform::set_cursor_visible(false);
+    // "Record n of m" and the status row under it stay in view on a terminal too small
+    // for the form, so that the record shown and its unsaved mark are always seen.
+    platform::pin_rows(ZQ_STATUS_ROW - 1, 2);
     // The entry calls this once the file is loaded: the table as loaded is unchanged.
     remember_saved_table();
 }
