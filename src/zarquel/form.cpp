@@ -415,11 +415,13 @@ int16_t records_in_table() {
                                                   : deffile.num_records;
 }
 
-// Colours of the form: labels as "Record n of m", codes as the frame, the mark as the
-// fields' titles, and an entry a list highlights as a list with the focus shows it.
-constexpr uint8_t kLabel = 0x13;
-constexpr uint8_t kCode = 0x1F;
-constexpr uint8_t kMark = 0x1E;
+// The row is a bar of its own, on black: the default palettes of many terminals make
+// blue a light colour, on which cyan, yellow and even white are hard to read, while their
+// black is the darkest colour they have. Labels cyan, codes white, the mark yellow; an
+// entry a list highlights as a list with the focus shows it, black on light grey.
+constexpr uint8_t kLabel = 0x03;
+constexpr uint8_t kCode = 0x0F;
+constexpr uint8_t kMark = 0x0E;
 constexpr uint8_t kHighlighted = 0x70;
 
 // The row inside the frame, columns 2 to 79, written from left to right; nothing passes
