@@ -186,9 +186,8 @@ TEST(PinnedRows, OnlyWhereTheTerminalIsSmallerThanTheScreenAndCanShowThemInPlace
         int rows, first, count;
         int pins; // what the view pins
     } const cases[] = {
-        {24, 45, 2, 2}, {49, 45, 2, 2}, {5, 45, 2, 2},
-        {50, 45, 2, 0}, // the whole screen is seen
-        {4, 45, 2, 0},  // at the screen's end it would not show them in their place
+        {24, 45, 2, 2}, {49, 45, 2, 2}, {5, 45, 2, 2},  {50, 45, 2, 0}, // the whole screen is seen
+        {4, 45, 2, 0}, // at the screen's end it would not show them in their place
         {24, 45, 0, 0}, {24, 49, 2, 0}, {24, -1, 2, 0},
     };
     for (const Case& c : cases) {
@@ -205,13 +204,13 @@ TEST(PinnedRows, TakeTheLastRowsUntilTheViewReachesThem) {
         int shown[24];
     } const cases[] = {
         {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 45, 46}},
-        {22, {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-              42, 43, 45, 46}},
+        {22, {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+              34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 45, 46}},
         // The rows above them reach them: they stand in their own place from here on.
-        {23, {23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-              43, 44, 45, 46}},
-        {26, {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
-              46, 47, 48, 49}},
+        {23, {23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+              35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46}},
+        {26, {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+              38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49}},
     };
     for (const Case& c : cases) {
         const TermView v = pinned_at(c.row);
@@ -235,8 +234,12 @@ TEST(PinnedRows, TheViewFollowsWithTheRowsLeftAboveThem) {
         CellArea focus, painted;
         int row;
     } const cases[] = {
-        {"the focus on the Exit button comes above the pinned rows", 0, true,
-         rows(39, 42, 67, 76), {}, 21},
+        {"the focus on the Exit button comes above the pinned rows",
+         0,
+         true,
+         rows(39, 42, 67, 76),
+         {},
+         21},
         {"and back up to the Next button", 21, true, rows(9, 12, 67, 76), {}, 9},
         {"the pinned rows repainted move nothing", 0, false, {}, rows(45, 46), 0},
         {"nor does a field above the view painted with them", 10, false, {}, rows(3, 46), 10},

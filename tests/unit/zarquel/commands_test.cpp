@@ -334,8 +334,9 @@ TEST_F(CommandTest, CtrlZBringsBackTheDeletedRecordAsItWasAtItsPlace) {
         EXPECT_EQ(row(5, 17, 22), "Third ");
         EXPECT_TRUE(marked());
         ASSERT_EQ(deleted_records.count(), 1);
-        std::memcpy(&deleted, static_cast<const char*>(deleted_records.tail->body) +
-                                  offsetof(DELETED_RECORD, record),
+        std::memcpy(&deleted,
+                    static_cast<const char*>(deleted_records.tail->body) +
+                        offsetof(DELETED_RECORD, record),
                     sizeof deleted);
     });
     ctrl('Z');

@@ -79,7 +79,9 @@ class EditorTest : public ScriptTest {
     void pgdn() { screen.extended(kScanPgDn); }
     void home() { screen.extended(kScanHome); }
     void end() { screen.extended(kScanEnd); }
-    void ctrl(char letter) { screen.key(control_of(letter), scan_of_letter(letter), platform::kCtrl); }
+    void ctrl(char letter) {
+        screen.key(control_of(letter), scan_of_letter(letter), platform::kCtrl);
+    }
     void up() { screen.extended(kScanUp); }
     void down() { screen.extended(kScanDown); }
 
