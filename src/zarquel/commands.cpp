@@ -1,5 +1,8 @@
 // The main loop and the six commands. Every command but exit first writes the form back
 // into the record, so that nothing typed is lost when the record or the table changes.
+#include <algorithm>
+#include <cstring>
+
 #include "dagfile/dagfile.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -105,10 +108,37 @@ int16_t menu_add() {
 
 int16_t menu_del() {
     get_values();
+    DELETED_RECORD deleted{current_record, {}};
+    const bool exists = current_record >= 0 && current_record < deffile.num_records &&
+                        current_record < MAGICDEF_SLOTS && deffile.records[current_record];
+    if (exists) deleted.record = *deffile.records[current_record];
     if (deffile.del_record(current_record)) {
+        if (exists) deleted_records.add_tail(&deleted, sizeof deleted);
         if (current_record >= deffile.num_records) --current_record;
     } else {
         error_window("Record Error", "Couldn't delete record!\n   %s", module_message());
+    }
+    post_values();
+    redraw = 1;
+    return 1;
+}
+
+int16_t menu_undelete() {
+    if (deleted_records.goto_tail() == nullptr) return 1;
+    get_values();
+    DELETED_RECORD deleted;
+    std::memcpy(&deleted, deleted_records.tail->body, sizeof deleted);
+    // Deletes are taken back newest first, so the place is there again; a table that
+    // shrank below it since takes the record at its end.
+    const int16_t position = std::min(deleted.position, deffile.num_records);
+    if (deffile.add_record(position)) {
+        *deffile.records[position] = deleted.record;
+        deleted_records.goto_tail();
+        deleted_records.delete_entry();
+        current_record = position;
+    } else {
+        error_window("Record Error", "Couldn't bring back the deleted record!\n   %s",
+                     module_message());
     }
     post_values();
     redraw = 1;
@@ -143,9 +173,11 @@ GUI_RETURN main_turn() {
         }
     }
 
-    if (keyboard.get_alt_key(kAltX)) {
+    // Ctrl+Q and Ctrl+S leave and save where a terminal keeps Alt for itself.
+    const int16_t control = keyboard.key_code == 0 ? keyboard.key_char : 0;
+    if (keyboard.get_alt_key(kAltX) || control == kCtrlQ) {
         menu_exit();
-    } else if (keyboard.get_alt_key(kAltS)) {
+    } else if (keyboard.get_alt_key(kAltS) || control == kCtrlS) {
         menu_save();
     } else if (keyboard.get_pgup_state()) {
         menu_next();
@@ -155,6 +187,10 @@ GUI_RETURN main_turn() {
         if (deffile.num_records >= 1) show(0);
     } else if (keyboard.get_end_state()) {
         show(int16_t(deffile.num_records - 1));
+    } else if (control == kCtrlG) {
+        go_to_record();
+    } else if (control == kCtrlZ) {
+        menu_undelete();
     }
     return result;
 }

@@ -215,6 +215,11 @@ void build_form() {
     ok_index = enchant_window.open(45, 5, &ok);
     cancel_index = enchant_window.open(45, 13, &cancel);
 
+    gotolist_index = goto_window.open(3, 3, &goto_list);
+    goto_ok_index = goto_window.open(45, 5, &goto_ok);
+    goto_cancel_index = goto_window.open(45, 13, &goto_cancel);
+    goto_list.find_skip = ZQ_GOTO_NUMBER_WIDTH;
+
     for (int16_t i = 0; i < ZQ_MATERIALS; ++i)
         material.add_dual_tail(material_names[i], i);
     for (int16_t i = 0; i < ZQ_MAGIC_TYPES; ++i)
@@ -249,6 +254,9 @@ void zarquel_init() {
     }
     platform::set_text_mode(platform::kTallRows);
     platform::set_cursor_visible(false);
+    // "Record n of m" and the status row under it stay in view on a terminal too small
+    // for the form, so that the record shown and its unsaved mark are always seen.
+    platform::pin_rows(ZQ_STATUS_ROW - 1, 2);
     // The entry calls this once the file is loaded: the table as loaded is unchanged.
     remember_saved_table();
 }
@@ -407,11 +415,13 @@ int16_t records_in_table() {
                                                   : deffile.num_records;
 }
 
-// Colours of the form: labels as "Record n of m", codes as the frame, the mark as the
-// fields' titles, and an entry a list highlights as a list with the focus shows it.
-constexpr uint8_t kLabel = 0x13;
-constexpr uint8_t kCode = 0x1F;
-constexpr uint8_t kMark = 0x1E;
+// The row is a bar of its own, on black: the default palettes of many terminals make
+// blue a light colour, on which cyan, yellow and even white are hard to read, while their
+// black is the darkest colour they have. Labels cyan, codes white, the mark yellow; an
+// entry a list highlights as a list with the focus shows it, black on light grey.
+constexpr uint8_t kLabel = 0x03;
+constexpr uint8_t kCode = 0x0F;
+constexpr uint8_t kMark = 0x0E;
 constexpr uint8_t kHighlighted = 0x70;
 
 // The row inside the frame, columns 2 to 79, written from left to right; nothing passes

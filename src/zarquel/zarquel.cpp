@@ -27,6 +27,9 @@ int16_t item_subgroup = 0;
 int16_t enchantlist_index = -1;
 int16_t ok_index = -1;
 int16_t cancel_index = -1;
+int16_t gotolist_index = -1;
+int16_t goto_ok_index = -1;
+int16_t goto_cancel_index = -1;
 int16_t picker_slot = -1;
 
 // 1. The table, empty until the entry loads it.
@@ -79,12 +82,22 @@ ZQ_INIT_EDITOR BUTTON_TEXT cancel(1, 1, 8, 3, 1, "Cancel", nullptr, 0, 0, 2);
 // 14.
 ZQ_INIT_EDITOR LIST_TEXT enchant_list(1, 1, 40, 16, 16);
 
+// 15. The list of records to go to, coloured as the picker.
+ZQ_INIT_EDITOR WINDOW_TEXT goto_window(13, 12, 56, 20, "Go to Record", 1, 1, 7, 0, 15, 1);
+ZQ_INIT_EDITOR LIST_TEXT goto_list(1, 1, 40, 16, 16);
+ZQ_INIT_EDITOR BUTTON_TEXT goto_ok(1, 1, 8, 3, 1, "Ok", nullptr, 0, 0, 2);
+ZQ_INIT_EDITOR BUTTON_TEXT goto_cancel(1, 1, 8, 3, 1, "Cancel", nullptr, 0, 0, 2);
+
+// 16. What Ctrl+Z brings back.
+ZQ_INIT_EDITOR DBLLIST deleted_records;
+
 namespace {
 
 // Built last, so destroyed first: emptying a window writes the links of its children,
 // which must still exist then. Afterwards destroying a window touches no child.
 struct WindowsEmptiedFirst {
     ~WindowsEmptiedFirst() {
+        goto_window.destroy();
         enchant_window.destroy();
         main_window.destroy();
     }

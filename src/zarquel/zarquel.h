@@ -68,6 +68,18 @@ extern TEXT_FIELD_TEXT enchant_label2;
 extern BUTTON_TEXT ok, cancel;
 extern LIST_TEXT enchant_list;
 
+extern WINDOW_TEXT goto_window;
+extern LIST_TEXT goto_list;
+extern BUTTON_TEXT goto_ok, goto_cancel;
+extern int16_t gotolist_index, goto_ok_index, goto_cancel_index;
+
+// The records deleted this run, the newest last, each as a DELETED_RECORD.
+struct DELETED_RECORD {
+    int16_t position;
+    MAGICDEF_RECORD record; // as it was, the form's edits in
+};
+extern DBLLIST deleted_records;
+
 // ---- The form -------------------------------------------------------------------------
 
 // Places the widgets, fills the lists, switches to 50 rows and hides the cursor. Once.
@@ -114,6 +126,9 @@ int16_t menu_next();
 int16_t menu_prev();
 int16_t menu_add();
 int16_t menu_del();
+// Brings back the record deleted last, at its old place, and shows it; without a delete
+// to take back, nothing happens.
+int16_t menu_undelete();
 
 // One turn of the main loop (redraw, devices, the window's turn, the picker, the keys).
 GUI_RETURN main_turn();
@@ -125,6 +140,16 @@ void main_loop();
 // Lets the user pick an enchantment; `value` and the result carry the type in the low and
 // the subtype in the high 16 bits. Cancel returns `value`. The screen is left as found.
 int32_t edit_enchantment(const int32_t value);
+
+// ---- Going to a record ------------------------------------------------------------------
+
+// Lets the user pick a record from the list of all of them ("n  name", in file order),
+// with find by typing on the names. Enter, a double click or "Ok" shows the one picked as
+// a step to another record does; Escape or "Cancel" leaves the shown record. Nothing
+// happens on an empty table. The screen is left as found.
+void go_to_record();
+// The record's number before its name in that list, "%3d" and two blanks.
+constexpr int16_t ZQ_GOTO_NUMBER_WIDTH = 5;
 
 // ---- Entry and shutdown -----------------------------------------------------------------
 

@@ -80,6 +80,9 @@ class CommandLine(unittest.TestCase):
             text = out.decode()
             self.assertTrue(text.startswith("Usage: zarquel [PATH]\n"), args)
             self.assertIn("except the bytes\nbehind a name's NUL", text)
+            for key in ("Alt+X, Ctrl+Q", "Alt+S, Ctrl+S", "Ctrl+G", "Ctrl+Z"):
+                self.assertIn("\n  %s  " % key, text)
+            self.assertLessEqual(max(len(line) for line in text.split("\n")), 80)
         for args in (["--version"], ["-V"]):
             self.assertEqual(run(args, self.dir), (0, b"Zarquel v0.0b\n", ""))
 

@@ -294,8 +294,10 @@ class Editor(SessionTest):
             s.raw("\x1b[<65;10;10M")
         s.wait_for("Record   1 of   2")
         s.click(72, 37 - 26)  # Save, near the bottom of the form
-        for _ in range(10):
-            s.raw("\x1b[<64;10;10M")  # back up to the dialog in the middle
+        # The dialog in the middle came into view as it opened; the wheel moves the view
+        # up from there, and the dialog stays in view above the two pinned rows.
+        for _ in range(3):
+            s.raw("\x1b[<64;10;10M")
         s.wait_for("File MAGIC.DEF was successfully saved")
         s.keys("Enter")
         s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")

@@ -95,6 +95,51 @@ class SmallTerminal(SessionTest):
         self.wait_focused(s, "Next")
         self.leave(s)
 
+    def pinned_rows(self, s):
+        """The terminal's last two rows: "Record n of m" and the status row."""
+        return s.screen()[22:24]
+
+    def wait_pinned(self, s, record, marked, what):
+        def shown():
+            rows = self.pinned_rows(s)
+            return (("Record %3d of   2" % record) in rows[0] and rows[1].startswith("║ Type ")
+                    and rows[1][27] == ("*" if marked else " "))
+        s.wait_until(shown, what="%s: the pinned rows (%r)" % (what, self.pinned_rows(s)))
+
+    def test_the_record_number_and_the_status_row_stay_in_view(self):
+        s = self.open_small()
+        self.wait_pinned(s, 1, False, "at the start")
+        s.keys("Tab")
+        self.wait_focused(s, "Next")
+        self.wait_pinned(s, 1, False, "after Tab")
+        for _ in range(5):  # down to Exit, the lowest button: the view goes along
+            s.keys("Tab")
+        self.wait_focused(s, "Exit")
+        self.wait_pinned(s, 1, False, "with Exit focused")
+        s.keys("PgUp")  # the next record; the view stays down by the buttons
+        self.wait_pinned(s, 2, False, "after PgUp")
+        for _ in range(7):  # to Name, at the top of the form
+            s.keys("Tab")
+        s.keys("x")
+        s.wait_for("Name:  xCuirass of Warding")
+        self.wait_pinned(s, 2, True, "after an edit")
+        self.leave(s)
+
+    def test_a_click_on_a_pinned_row_is_a_click_on_that_row(self):
+        s = self.open_small()
+        # The terminal's row 23 shows "Record n of m"; the screen's own row 23 holds the
+        # second "Change" button, which such a click must not press.
+        self.assertIn("Record   1 of   2", s.screen()[22])
+        s.click(55, 23)
+        s.keys("Tab")  # taken after the click: Next, unless a picker had opened
+        self.wait_focused(s, "Next")
+        self.assertNotIn("Edit Enchantments", s.screen_text())
+        s.click(55, 21)  # the first "Change", in its own place
+        s.wait_for("Edit Enchantments")
+        s.keys("Tab", "Tab", "Tab", "Tab", "Enter")  # the list, Change From, Ok, Cancel
+        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
+        self.assertIn("Record   1 of   2", s.screen()[22])
+        self.leave(s)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 """The editor in a real xterm with its default resources, under a virtual X server, keys
 typed through the X server: with 8-bit input on and Meta not sending Esc (xterm's
-defaults), Alt+S must still save and Alt+X still end the editor."""
+defaults), Alt+S must still save and Alt+X still end the editor; so must Ctrl+S and
+Ctrl+Q."""
 
 import os
 import shutil
@@ -71,7 +72,8 @@ class RealXterm(unittest.TestCase):
         except FileNotFoundError:
             return ""
 
-    def test_alt_s_saves_and_alt_x_ends(self):
+    def save_and_end(self, save_key, end_key):
+        """Starts the editor in xterm, saves with `save_key` and ends with `end_key`."""
         status = os.path.join(self.dir, "status")
         script = "cd %s && %s; echo $? > %s" % (self.dir, program("zarquel"), status)
         self.spawn(["xterm", "-geometry", "80x50", "-e", "sh", "-c", script], env=self.env)
@@ -86,17 +88,23 @@ class RealXterm(unittest.TestCase):
         wait(lambda: "magic.def' in mode 'rb'" in self.log(), "the editor's start")
         time.sleep(0.5)
         self.xdotool("windowfocus", "--sync", window[0])
-        self.xdotool("key", "--clearmodifiers", "alt+s")
+        self.xdotool("key", "--clearmodifiers", save_key)
         wait(lambda: os.path.exists(self.magic + ".bak"), "the save's backup")
         with open(self.magic + ".bak", "rb") as f:
             self.assertEqual(f.read(), self.original)
         self.xdotool("key", "Return")  # closes "File Saved"
         time.sleep(0.3)
-        self.xdotool("key", "--clearmodifiers", "alt+x")
+        self.xdotool("key", "--clearmodifiers", end_key)
         wait(lambda: os.path.exists(status) and open(status).read().strip(), "the editor's end")
         with open(status) as f:
             self.assertEqual(f.read().strip(), "1")
 
+    def test_alt_s_saves_and_alt_x_ends(self):
+        self.save_and_end("alt+s", "alt+x")
+
+    def test_ctrl_s_saves_and_ctrl_q_ends(self):
+        # The terminal's flow control would take both; the editor's raw mode turns it off.
+        self.save_and_end("ctrl+s", "ctrl+q")
 
 if __name__ == "__main__":
     unittest.main()

@@ -61,6 +61,7 @@ ScreenView screen_view() {
     view.rows = text_mode_rows();
     view.cursor = {cursor_visible(), cursor_x(), cursor_y()};
     view.focus = focus_mark();
+    view.pinned = pinned_rows();
     view.mouse = mouse_driver_present();
     return view;
 }

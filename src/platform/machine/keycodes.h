@@ -123,4 +123,15 @@ inline constexpr uint8_t kAltDigit0 = 0x81;
 inline constexpr uint8_t kAltMinus = 0x82;
 inline constexpr uint8_t kAltEquals = 0x83;
 
+// Ctrl+letter arrives as the letter's control character, Ctrl+A 1 to Ctrl+Z 26.
+constexpr uint8_t control_of(char letter) {
+    const char upper = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    return upper >= 'A' && upper <= 'Z' ? uint8_t(upper - 'A' + 1) : 0;
+}
+inline constexpr uint8_t kCtrlG = control_of('G');
+inline constexpr uint8_t kCtrlQ = control_of('Q');
+inline constexpr uint8_t kCtrlS = control_of('S');
+inline constexpr uint8_t kCtrlZ = control_of('Z');
+static_assert(kCtrlG == 0x07 && kCtrlQ == 0x11 && kCtrlS == 0x13 && kCtrlZ == 0x1A);
+
 static_assert(kAltS == 0x1F && kAltX == 0x2D && kAltY == 0x15 && scan_of_letter('m') == 0x32);

@@ -28,6 +28,12 @@ struct FocusMark {
     CellArea area;
 };
 
+// Rows a display with fewer rows than the text mode keeps in view at its bottom: `count`
+// rows from row `first`, counted from 1 (video.h, pin_rows).
+struct PinnedRows {
+    int first = 1, count = 0;
+};
+
 // Where two copies of the first `rows` rows of a text buffer (80 cells of two bytes a
 // row) differ.
 CellArea changed_area(const uint8_t* before, const uint8_t* now, int rows);

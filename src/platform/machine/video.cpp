@@ -24,6 +24,7 @@ uint8_t focus_before[kTallRows * kScreenColumns * 2];
 int focus_rows = 0; // rows in focus_before
 bool focus_painting = false;
 FocusMark focus;
+PinnedRows pinned;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -70,6 +71,13 @@ void set_cursor_visible(bool visible) {
 }
 bool cursor_visible() {
     return cursor_shown;
+}
+
+void pin_rows(int first, int count) {
+    pinned = count > 0 ? PinnedRows{first, count} : PinnedRows{};
+}
+PinnedRows pinned_rows() {
+    return pinned;
 }
 
 FocusPainting::FocusPainting(int x, int y)

@@ -36,6 +36,13 @@ int cursor_y();
 void set_cursor_visible(bool visible);
 bool cursor_visible();
 
+// Rows that a terminal with fewer rows than the text mode keeps in view at its bottom (a
+// status line that must be seen whatever part of the screen the view shows): `count`
+// rows from row `first`, counted from 1. A count of 0 pins nothing; a terminal that shows
+// the whole screen shows them in their place.
+void pin_rows(int first, int count);
+PinnedRows pinned_rows();
+
 // Where the user's eyes go when a widget takes the focus: what it paints as it does, and
 // its top left cell (x, y counted from 1), so that a terminal smaller than the screen can
 // bring it into view. Marks what is painted while it lives.

@@ -7,9 +7,63 @@
 
 namespace platform {
 
+namespace {
+
+bool overlaps(int top, int bottom, int first, int last) {
+    return bottom >= first && top <= last;
+}
+
+// `area` less the pinned rows at its top or bottom, which are in view whatever the view
+// shows; empty when it lies within them. Pinned rows amid an area stay in it.
+CellArea outside_pins(const TermView& view, CellArea area) {
+    if (view.pins <= 0 || area.empty()) return area;
+    const int first = view.pin_row, last = view.pin_row + view.pins - 1;
+    if (area.top >= first && area.bottom <= last) return CellArea{};
+    if (area.bottom >= first && area.bottom <= last) area.bottom = first - 1;
+    if (area.top >= first && area.top <= last) area.top = last + 1;
+    return area;
+}
+
+// The rows the view has for an area: one that ends above the pinned rows must fit above
+// them, since they take the bottom rows until the view reaches them.
+int rows_for(const TermView& view, const CellArea& area) {
+    return view.pins > 0 && area.bottom < view.pin_row ? view.rows - view.pins : view.rows;
+}
+
+// Whether the view can show all of `area` at once.
+bool fits(const TermView& view, const CellArea& whole) {
+    if (whole.empty() || whole.right - whole.left >= view.columns) return false;
+    const CellArea area = outside_pins(view, whole);
+    return area.empty() || area.bottom - area.top < rows_for(view, area);
+}
+
+} // namespace
+
 bool TermView::shows(const CellArea& area) const {
-    return !area.empty() && area.bottom >= row && area.top < row + rows && area.right >= column &&
-           area.left < column + columns;
+    if (area.empty() || area.right < column || area.left >= column + columns) return false;
+    if (!pinned_below()) return overlaps(area.top, area.bottom, row, row + rows - 1);
+    return overlaps(area.top, area.bottom, row, row + rows - pins - 1) ||
+           overlaps(area.top, area.bottom, pin_row, pin_row + pins - 1);
+}
+
+int TermView::terminal_row(int r) const {
+    if (pinned_below()) {
+        if (r >= pin_row && r < pin_row + pins) return rows - pins + r - pin_row;
+        return r >= row && r < row + rows - pins ? r - row : -1;
+    }
+    return r >= row && r < row + rows ? r - row : -1;
+}
+
+TermView pin_view(TermView view, int first, int count, int screen_rows) {
+    view.pin_row = view.pins = 0;
+    const bool fits = count > 0 && first >= 0 && first + count <= screen_rows &&
+                      view.rows < screen_rows && view.rows > count &&
+                      screen_rows - view.rows <= first;
+    if (fits) {
+        view.pin_row = first;
+        view.pins = count;
+    }
+    return view;
 }
 
 TermView clamp_view(TermView view, int screen_rows) {
@@ -20,12 +74,16 @@ TermView clamp_view(TermView view, int screen_rows) {
     return view;
 }
 
-TermView bring_into_view(TermView view, const CellArea& area) {
-    if (area.empty()) return view;
-    if (area.bottom >= view.row + view.rows) view.row = area.bottom - view.rows + 1;
-    if (area.top < view.row) view.row = area.top;
-    if (area.right >= view.column + view.columns) view.column = area.right - view.columns + 1;
-    if (area.left < view.column) view.column = area.left;
+TermView bring_into_view(TermView view, const CellArea& whole) {
+    if (whole.empty()) return view;
+    const CellArea area = outside_pins(view, whole);
+    if (!area.empty()) {
+        const int rows = rows_for(view, area);
+        if (area.bottom >= view.row + rows) view.row = area.bottom - rows + 1;
+        if (area.top < view.row) view.row = area.top;
+    }
+    if (whole.right >= view.column + view.columns) view.column = whole.right - view.columns + 1;
+    if (whole.left < view.column) view.column = whole.left;
     return view;
 }
 
@@ -43,9 +101,8 @@ TermView follow_view(TermView view, const ViewChange& change) {
     const TextCursor& cursor = change.cursor;
     const bool cursor_moved = cursor.visible && !(cursor == change.cursor_was);
     const CellArea& painted = change.painted;
-    const bool fits = !painted.empty() && painted.bottom - painted.top < view.rows &&
-                      painted.right - painted.left < view.columns;
-    if (!cursor_moved && (fits || !view.shows(painted))) view = bring_into_view(view, painted);
+    if (!cursor_moved && (fits(view, painted) || !view.shows(painted)))
+        view = bring_into_view(view, painted);
     if (change.focus_moved) view = bring_into_view(view, change.focus);
     if (cursor_moved) {
         view = bring_into_view(view, {cursor.y - 1, cursor.y - 1, cursor.x - 1, cursor.x - 1});

@@ -358,10 +358,11 @@ class TerminalBackend : public Backend {
         platform::deliver_key(key);
     }
 
-    // Mouse reports are cells of what the terminal shows: the view last presented.
+    // Mouse reports are cells of what the terminal shows: the view last presented, whose
+    // pinned rows stand for theirs.
     void deliver_mouse(MouseEvent m) {
         m.column = int16_t(m.column + shown_view_.column);
-        m.row = int16_t(m.row + shown_view_.row);
+        m.row = int16_t(shown_view_.screen_row(m.row));
         // A press beside the text screen (on a terminal larger than it) is no click on
         // the screen's edge; releases and motion still count, so that no button stays
         // down.
@@ -391,6 +392,7 @@ class TerminalBackend : public Backend {
     void watch() {
         ViewChange change;
         change.screen_rows = screen_.rows;
+        view_ = pin_view(view_, screen_.pinned.first - 1, screen_.pinned.count, change.screen_rows);
         change.cursor = screen_.cursor;
         change.cursor_was = watched_cursor_;
         const FocusMark& focus = screen_.focus;
@@ -418,9 +420,10 @@ class TerminalBackend : public Backend {
     // cells of the frame's row they fill (0, and no cells, below the screen's last row).
     const uint8_t* buffer_row(const TermFrame& f, int r, int& filled) const {
         filled = 0;
-        if (view_.row + r >= screen_.rows) return nullptr;
+        const int shown = view_.screen_row(r);
+        if (shown >= screen_.rows) return nullptr;
         filled = std::max(0, std::min(f.columns, kScreenColumns - view_.column));
-        return screen_.cells + (std::size_t(view_.row + r) * kScreenColumns + view_.column) * 2;
+        return screen_.cells + (std::size_t(shown) * kScreenColumns + view_.column) * 2;
     }
 
     // Row `r` of the frame from the view's columns of its buffer row; blanks where the
@@ -454,7 +457,7 @@ class TerminalBackend : public Backend {
 
     void place_cursor(TermFrame& f) const {
         const TextCursor& cursor = screen_.cursor;
-        const int cr = cursor.y - 1 - view_.row, cc = cursor.x - 1 - view_.column;
+        const int cr = view_.terminal_row(cursor.y - 1), cc = cursor.x - 1 - view_.column;
         f.cursor_visible = cursor.visible && cr >= 0 && cr < f.rows && cc >= 0 && cc < f.columns &&
                            cursor.y <= screen_.rows && cursor.x <= kScreenColumns;
         f.cursor_row = cr;

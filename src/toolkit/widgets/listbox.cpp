@@ -220,9 +220,10 @@ int16_t LIST_TYPE::find_from(int32_t start) {
     if (start < 0 || start >= n) start = 0;
     const DBLENTRY* entry = entry_at(int(start));
     for (int i = 0; i < n && entry; ++i) {
+        const std::size_t skip = find_skip > 0 ? std::size_t(find_skip) : 0;
         const std::size_t length = name_length(entry);
-        const uint8_t* name = reinterpret_cast<const uint8_t*>(bytes_of(entry->body));
-        bool match = length >= std::size_t(find_length);
+        const uint8_t* name = reinterpret_cast<const uint8_t*>(bytes_of(entry->body)) + skip;
+        bool match = length >= skip + std::size_t(find_length);
         for (int k = 0; match && k < find_length; ++k)
             match = lower_ascii(char(name[k])) == lower_ascii(find_text[k]);
         if (match) return move_abs(int16_t((start + i) % n)) ? GUI_CHANGED : GUI_NONE;

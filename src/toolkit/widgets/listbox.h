@@ -43,6 +43,9 @@ class LIST_TYPE : public BASE_GUI {
     char find_text[kFindTextSize] = {};
     int16_t find_length = 0;
     int32_t find_time = 0;
+    // Characters at the start of every name that finding passes over, for a list whose
+    // names follow a column of their own (numbers before the names).
+    int16_t find_skip = 0;
 
     LIST_TYPE();
     // The drop-down list deletes its list through a LIST_TYPE pointer.

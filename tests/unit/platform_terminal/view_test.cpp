@@ -173,3 +173,94 @@ TEST(View, ShowsAnyCellInView) {
 }
 
 } // namespace
+
+namespace {
+
+// The 80 x 24 terminal with the screen's rows 45 and 46 (counted from 0) pinned.
+TermView pinned_at(int row, int rows = 24) {
+    return platform::pin_view(view_at(row, 0, rows), 45, 2, 50);
+}
+
+TEST(PinnedRows, OnlyWhereTheTerminalIsSmallerThanTheScreenAndCanShowThemInPlace) {
+    struct Case {
+        int rows, first, count;
+        int pins; // what the view pins
+    } const cases[] = {
+        {24, 45, 2, 2}, {49, 45, 2, 2}, {5, 45, 2, 2},  {50, 45, 2, 0}, // the whole screen is seen
+        {4, 45, 2, 0}, // at the screen's end it would not show them in their place
+        {24, 45, 0, 0}, {24, 49, 2, 0}, {24, -1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const TermView v = platform::pin_view(view_at(0, 0, c.rows), c.first, c.count, 50);
+        EXPECT_EQ(v.pins, c.pins) << c.rows << " rows, " << c.count << " from " << c.first;
+        EXPECT_EQ(v.pin_row, c.pins ? c.first : 0);
+    }
+}
+
+TEST(PinnedRows, TakeTheLastRowsUntilTheViewReachesThem) {
+    // Each terminal row's screen row, and back.
+    struct Case {
+        int row;
+        int shown[24];
+    } const cases[] = {
+        {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 45, 46}},
+        {22, {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+              34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 45, 46}},
+        // The rows above them reach them: they stand in their own place from here on.
+        {23, {23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+              35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46}},
+        {26, {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+              38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49}},
+    };
+    for (const Case& c : cases) {
+        const TermView v = pinned_at(c.row);
+        for (int r = 0; r < 24; ++r) {
+            EXPECT_EQ(v.screen_row(r), c.shown[r]) << "view at " << c.row << ", row " << r;
+            EXPECT_EQ(v.terminal_row(c.shown[r]), r) << "view at " << c.row << ", row " << r;
+        }
+    }
+    EXPECT_EQ(pinned_at(0).terminal_row(22), -1);
+    EXPECT_EQ(pinned_at(22).terminal_row(44), -1);
+    EXPECT_TRUE(pinned_at(0).shows(rows(46, 46, 3, 5)));
+    EXPECT_FALSE(pinned_at(0).shows(rows(22, 44)));
+    EXPECT_TRUE(pinned_at(0).shows(rows(21, 44)));
+}
+
+TEST(PinnedRows, TheViewFollowsWithTheRowsLeftAboveThem) {
+    struct Case {
+        const char* what;
+        int from;
+        bool focus_moved;
+        CellArea focus, painted;
+        int row;
+    } const cases[] = {
+        {"the focus on the Exit button comes above the pinned rows",
+         0,
+         true,
+         rows(39, 42, 67, 76),
+         {},
+         21},
+        {"and back up to the Next button", 21, true, rows(9, 12, 67, 76), {}, 9},
+        {"the pinned rows repainted move nothing", 0, false, {}, rows(45, 46), 0},
+        {"nor does a field above the view painted with them", 10, false, {}, rows(3, 46), 10},
+        {"a dialog of 20 rows comes into view whole above them", 0, false, {}, rows(11, 30), 9},
+        {"one of 22 rows just fits", 0, false, {}, rows(23, 44), 23},
+        {"one of 23 rows does not: its top", 0, false, {}, rows(22, 44), 22},
+        {"a row below them needs the whole view", 0, false, {}, rows(47, 47), 24},
+        {"a dialog over them comes into view whole", 0, false, {}, rows(40, 49, 18, 61), 26},
+    };
+    for (const Case& c : cases) {
+        ViewChange change;
+        change.screen_rows = 50;
+        change.focus_moved = c.focus_moved;
+        change.focus = c.focus;
+        change.painted = c.painted;
+        const TermView v = platform::follow_view(pinned_at(c.from), change);
+        EXPECT_EQ(v.row, c.row) << c.what;
+        EXPECT_TRUE(v.shows(rows(45, 46))) << c.what;
+    }
+    // The wheel still reaches the screen's last row.
+    EXPECT_EQ(platform::scroll_view(pinned_at(20), 30, false, 50).row, 26);
+}
+
+} // namespace

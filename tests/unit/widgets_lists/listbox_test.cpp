@@ -421,6 +421,14 @@ class FindTest : public ListBoxTest {
         });
         return results;
     }
+    // Turns until the script has run out and its last key was taken by `l`.
+    void typed_into(LIST_TEXT& l) {
+        run([&] {
+            while (!screen.empty())
+                turn(l);
+            turn(l);
+        });
+    }
     static int16_t position(LIST_TYPE& l, const char* name) {
         int16_t i = 0;
         for (char* n = l.get_head(); n; n = l.next(), ++i)
@@ -501,6 +509,24 @@ TEST_F(FindTest, FoundEntryIsDrawnAndAnEmptyListFindsNothing) {
     type_script("i");
     typed();
     EXPECT_STREQ(list.get_name(), "Katana");
+}
+
+TEST_F(FindTest, NamesAfterAColumnOfTheirOwnAreFoundPastIt) {
+    LIST_TEXT numbered(30, 3, 20, 5, 5);
+    for (const char* name :
+         {"  1  Oghma Infinium", "  2  Wabbajack", " 10  Azura's Star", " 11  a"})
+        numbered.add_tail(name);
+    numbered.find_skip = 5;
+    numbered.got_focus();
+    type_script("az");
+    typed_into(numbered);
+    EXPECT_STREQ(numbered.get_name(), " 10  Azura's Star");
+    type_script("|1"); // the numbers are passed over: no name starts with a digit
+    typed_into(numbered);
+    EXPECT_STREQ(numbered.get_name(), " 10  Azura's Star");
+    type_script("|a"); // a name as long as the prefix
+    typed_into(numbered);
+    EXPECT_STREQ(numbered.get_name(), " 11  a");
 }
 
 } // namespace

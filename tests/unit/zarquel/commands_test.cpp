@@ -1,6 +1,8 @@
 // The main loop, its keys and the six commands with their dialogs.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,105 @@ TEST_F(CommandTest, DeletingTheLastRecordShowsTheNewLast) {
     EXPECT_EQ(text_of(name), "Second");
 }
 
+// ---- Taking a delete back --------------------------------------------------------------
+
+bool same(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(CommandTest, CtrlZBringsBackTheDeletedRecordAsItWasAtItsPlace) {
+    const auto marked = [&] { return screen.char_at(28, ZQ_STATUS_ROW) == '*'; };
+    three_records();
+    deffile.records[1]->uses = 7;
+    show(1);
+    screen.click(23, 5); // Name, after "Second"
+    screen.type("!");
+    settle();
+    screen.click(72, 30); // Del
+    MAGICDEF_RECORD deleted{};
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, 2);
+        EXPECT_EQ(row(5, 17, 22), "Third ");
+        EXPECT_TRUE(marked());
+        ASSERT_EQ(deleted_records.count(), 1);
+        std::memcpy(&deleted,
+                    static_cast<const char*>(deleted_records.tail->body) +
+                        offsetof(DELETED_RECORD, record),
+                    sizeof deleted);
+    });
+    ctrl('Z');
+    screen.call([&] {
+        ASSERT_EQ(deffile.num_records, 3);
+        EXPECT_EQ(current_record, 1);
+        EXPECT_TRUE(same(*deffile.records[1], deleted));
+        EXPECT_EQ(std::string(deffile.records[1]->name), "Second!"); // the edit went with it
+        EXPECT_EQ(deffile.records[1]->uses, 7);
+        EXPECT_EQ(row(46, 4, 21), "Record   2 of   3 ");
+        EXPECT_EQ(row(5, 17, 23), "Second!");
+        EXPECT_TRUE(marked()); // the edit is not saved
+    });
+    loop();
+    EXPECT_EQ(deleted_records.count(), 0);
+}
+
+TEST_F(CommandTest, EachEarlierDeleteComesBackNewestFirst) {
+    const auto marked = [&] { return screen.char_at(28, ZQ_STATUS_ROW) == '*'; };
+    three_records();
+    MAGICDEF_RECORD before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = *deffile.records[i];
+    show(2);
+    screen.click(72, 30); // Third; Second is shown
+    screen.click(72, 30); // Second; First is shown
+    screen.click(72, 30); // First; none is left
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, 0);
+        EXPECT_EQ(row(46, 4, 21), "Record   0 of   0 ");
+    });
+    ctrl('Z');
+    screen.call([&] { EXPECT_EQ(row(5, 17, 21), "First"); });
+    ctrl('Z');
+    screen.call([&] { EXPECT_EQ(row(5, 17, 22), "Second"); });
+    screen.call([&] { EXPECT_TRUE(marked()); });
+    ctrl('Z');
+    screen.call([&] {
+        ASSERT_EQ(deffile.num_records, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(same(*deffile.records[i], before[i])) << i;
+        EXPECT_EQ(current_record, 2);
+        EXPECT_FALSE(marked()); // the table is as loaded again
+    });
+    ctrl('Z'); // nothing left to take back: nothing happens
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, 3);
+        EXPECT_EQ(current_record, 2);
+    });
+    loop();
+}
+
+TEST_F(CommandTest, ADeleteThatCannotComeBackOnAFullTableWaits) {
+    for (int i = 0; i < 255; ++i)
+        add(i == 4 ? "Fifth" : "Other");
+    show(4);
+    screen.click(72, 30); // Del: 254 records
+    screen.click(72, 25); // Add: 255 again, the most a table takes
+    ctrl('Z');
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("Couldn't bring back the deleted record!"), std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("   Exceeded maximum number of allowed records"), std::string::npos);
+    });
+    screen.enter();
+    screen.call([&] {
+        // Nothing changed, and the deleted record waits to be taken back.
+        EXPECT_EQ(deffile.num_records, 255);
+        EXPECT_EQ(current_record, 254);
+        EXPECT_EQ(deleted_records.count(), 1);
+    });
+    loop();
+}
+
 // ---- Save and exit ---------------------------------------------------------------------
 
 class SaveTest : public EditorTest {
@@ -423,6 +524,27 @@ TEST_F(CommandTest, ExitKeySavesNothing) {
     loop();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(std::string(deffile.records[0]->name), "Kept"); // no get_values on exit
+}
+
+TEST_F(SaveTest, CtrlSSavesAndCtrlQLeavesAsAltSAndAltXDo) {
+    add("Sword");
+    show(0);
+    screen.click(20, 5);
+    screen.type("x");
+    settle();
+    ctrl('S');
+    screen.call([&] {
+        EXPECT_NE(screen_text().find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    screen.click(20, 5);
+    screen.type("y"); // not saved: Ctrl+Q asks nothing
+    settle();
+    ctrl('Q');
+    run([] { main_loop(); });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/magic.def")).substr(4, 7),
+              std::string("Swoxrd\0", 7));
 }
 
 TEST_F(CommandTest, ExitButtonEndsTheLoop) {

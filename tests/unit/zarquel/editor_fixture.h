@@ -23,6 +23,7 @@ class EditorTest : public ScriptTest {
         current_record = -1;
         main_window.change_focus(-1);
         enchant_window.change_focus(-1);
+        deleted_records.delete_list();
     }
     ~EditorTest() override { deffile.destroy(); }
 
@@ -78,6 +79,9 @@ class EditorTest : public ScriptTest {
     void pgdn() { screen.extended(kScanPgDn); }
     void home() { screen.extended(kScanHome); }
     void end() { screen.extended(kScanEnd); }
+    void ctrl(char letter) {
+        screen.key(control_of(letter), scan_of_letter(letter), platform::kCtrl);
+    }
     void up() { screen.extended(kScanUp); }
     void down() { screen.extended(kScanDown); }
 

@@ -494,10 +494,10 @@ TEST_F(StatusRowTest, ShowsTheRecordsRawCodes) {
         show(0);
         screen.call([&] {
             EXPECT_EQ(status(), c.shown);
-            EXPECT_EQ(screen.attr_at(3, ZQ_STATUS_ROW), 0x13); // "Type" as "Record n of m"
-            EXPECT_EQ(screen.attr_at(8, ZQ_STATUS_ROW), 0x1F); // codes white on blue
-            EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x1F);
-            EXPECT_EQ(screen.attr_at(79, ZQ_STATUS_ROW), 0x1F);
+            EXPECT_EQ(screen.attr_at(3, ZQ_STATUS_ROW), 0x03); // labels cyan on black
+            EXPECT_EQ(screen.attr_at(8, ZQ_STATUS_ROW), 0x0F); // codes white on black
+            EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x0F);
+            EXPECT_EQ(screen.attr_at(79, ZQ_STATUS_ROW), 0x0F);
             EXPECT_EQ(row(ZQ_STATUS_ROW, 1, 1), "║");
             EXPECT_EQ(row(ZQ_STATUS_ROW, 80, 80), "║");
         });
@@ -525,7 +525,7 @@ TEST_F(StatusRowTest, MarkFollowsEditsAndTheTable) {
     screen.type("x");
     screen.call([&] {
         EXPECT_TRUE(marked());
-        EXPECT_EQ(screen.attr_at(28, ZQ_STATUS_ROW), 0x1E); // yellow, as the titles
+        EXPECT_EQ(screen.attr_at(28, ZQ_STATUS_ROW), 0x0E); // yellow on black
     });
     screen.key(kCharBackspace, kScanBackspace); // the name as loaded again
     screen.call([&] { EXPECT_FALSE(marked()); });
@@ -582,13 +582,13 @@ TEST_F(StatusRowTest, OpenListShowsTheHighlightedEntrysCodes) {
     screen.esc();
     screen.call([&] {
         EXPECT_EQ(status().substr(0, 11), " Type 02,06");
-        EXPECT_EQ(attr_of("02,06"), 0x1F);
+        EXPECT_EQ(attr_of("02,06"), 0x0F);
     });
     screen.click(29, 13); // material: Dwarven, 4
     down();
     screen.call([&] {
         EXPECT_EQ(status().substr(0, 26), " Type 02,06 Mag 00 Mat 05 ");
-        EXPECT_EQ(attr_of("Mat 05"), 0x13);
+        EXPECT_EQ(attr_of("Mat 05"), 0x03);
         EXPECT_EQ(screen.attr_at(25, ZQ_STATUS_ROW), 0x70);
     });
     screen.esc();
@@ -616,7 +616,7 @@ TEST_F(StatusRowTest, PickerShowsTheHighlightedEntrysCode) {
     screen.call([&] {
         EXPECT_EQ(status().substr(27, 15), " FFFF 0B0F FFFF");
         EXPECT_EQ(screen.attr_at(35, ZQ_STATUS_ROW), 0x70);
-        EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x1F);
+        EXPECT_EQ(screen.attr_at(30, ZQ_STATUS_ROW), 0x0F);
     });
     down();
     screen.call([&] {
@@ -629,7 +629,7 @@ TEST_F(StatusRowTest, PickerShowsTheHighlightedEntrysCode) {
     screen.click(58, 24); // Cancel
     screen.call([&] {
         EXPECT_EQ(status().substr(27, 15), " FFFF 0B0F FFFF");
-        EXPECT_EQ(screen.attr_at(35, ZQ_STATUS_ROW), 0x1F);
+        EXPECT_EQ(screen.attr_at(35, ZQ_STATUS_ROW), 0x0F);
     });
     loop();
 }
