@@ -144,10 +144,15 @@ class CommandLine(unittest.TestCase):
         self.write(magic_def(), "lower", "arena2", "magic.def")
         json_text = run(["export", self.game], self.dir)[1]
         self.write(json_text, "items.json")
-        self.assertEqual(run(["import", "../items.json"], self.path("lower")), (0, b"", ""))
+        # The file it replaces is kept as the editor keeps it, and the user is told where.
+        self.assertEqual(run(["import", "../items.json"], self.path("lower")),
+                         (0, b"", "zarquel import: replaced arena2/magic.def, the old file kept "
+                                  "as arena2/magic.def.bak and arena2/magic.def.orig\n"))
         self.assertEqual(sorted(os.listdir(self.path("lower"))), ["arena2"])
-        self.assertEqual(os.listdir(self.path("lower", "arena2")), ["magic.def"])
+        self.assertEqual(sorted(os.listdir(self.path("lower", "arena2"))),
+                         ["magic.def", "magic.def.bak", "magic.def.orig"])
         self.assertEqual(self.read("lower", "arena2", "magic.def"), GAME)
+        self.assertEqual(self.read("lower", "arena2", "magic.def.bak"), magic_def())
         # A new file is spelled as the game ships it.
         os.makedirs(self.path("fresh", "ARENA2"))
         self.assertEqual(run(["import", "../items.json"], self.path("fresh")), (0, b"", ""))
@@ -162,17 +167,22 @@ class CommandLine(unittest.TestCase):
     def test_an_output_that_exists_is_replaced_whole(self):
         exported = run(["export", self.game], self.dir)[1]
         self.write(exported, "in.json")
-        for args, name, expected in ((["export", self.game, "-o"], "out.json", exported),
-                                     (["import", "in.json", "-o"], "out.def", GAME)):
+        kept = "zarquel import: replaced out.def, the old file kept as out.def.bak and out.def.orig\n"
+        for args, name, expected, said in ((["export", self.game, "-o"], "out.json", exported, ""),
+                                           (["import", "in.json", "-o"], "out.def", GAME, kept)):
             self.write(b"old contents", name)
             os.chmod(self.path(name), 0o640)
             before = os.stat(self.path(name)).st_ino
-            self.assertEqual(run(args + [name], self.dir), (0, b"", ""))
+            self.assertEqual(run(args + [name], self.dir), (0, b"", said))
             self.assertEqual(self.read(name), expected)
             # A new file renamed over the old one, with the old one's permissions.
             self.assertNotEqual(os.stat(self.path(name)).st_ino, before)
             self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o640)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["game", "in.json", "out.def", "out.json"])
+        # An import keeps what it replaced, whatever it was; an export's JSON is its own.
+        self.assertEqual(self.read("out.def.bak"), b"old contents")
+        self.assertEqual(self.read("out.def.orig"), b"old contents")
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["game", "in.json", "out.def", "out.def.bak", "out.def.orig", "out.json"])
 
     def test_bad_files_get_one_line_and_no_output(self):
         os.makedirs(self.path("empty-game"))
@@ -269,8 +279,10 @@ class CommandLine(unittest.TestCase):
         self.assertIn("  Type: Ring (25, 2)\n", text)
         self.assertIn("  Enchantment 1: Cast Used: Recall (0, 94)\n", text)
         self.assertEqual(run(["check"], self.game), (0, b"", ""))
-        # A pipe is read once, as a file is.
-        self.assertEqual(run(["show", "/dev/stdin"], self.dir, stdin=GAME), (0, out, ""))
+        # Standard input is read once, as a file is; a pipe by name is no file to open.
+        self.assertEqual(run(["show", "-"], self.dir, stdin=GAME), (0, out, ""))
+        self.assertEqual(run(["show", "/dev/stdin"], self.dir, stdin=GAME),
+                         (1, b"", "zarquel show: /dev/stdin: not a plain file\n"))
 
         odd = magic_def(KATANA, record("Odd", group=40, subgroup=3, material=12)) + b"?"
         self.write(odd, "odd.def")
@@ -370,7 +382,7 @@ class EditorOnAPath(SessionTest):
             self.assertEqual(f.read(), GAME)
         self.assertTrue(os.path.exists(os.path.join(self.cwd, "zarquel.log")))
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "game", "ARENA2"))),
-                         ["MAGIC.DEF", "MAGIC.DEF.bak"])
+                         ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
 
     def test_a_game_directory(self):
         self.delete_the_last_and_save("../game")

@@ -141,7 +141,8 @@ class SaveSafety(SessionTest):
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
         self.assertIn(b"Katana of Flame!?", self.read(self.magic))
         self.leave(s)
-        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak"])
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
+        self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
 
     # ---- a directory that takes no new file ----------------------------------------------
 
@@ -162,10 +163,17 @@ class SaveSafety(SessionTest):
         inode = os.stat(self.magic).st_ino
 
         # No backup can be made where no file can be made: the file is saved in place
-        # without one, and the log says so.
+        # without one, and a box of its own after the save's says so, as the log does.
         s = self.run_editor(argv)
         self.edit_name(s)
-        self.save(s, "File MAGIC.DEF was successfully saved")
+        s.keys("M-s")
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.keys("Enter")
+        shown = s.wait_for(" No Backup ")
+        self.assertIn("MAGIC.DEF was saved without a backup:", shown)
+        self.assertIn("   directory is not writable", shown)
+        s.keys("Enter")
+        s.wait_until(lambda: "No Backup" not in s.screen_text(), what="the box closed")
         self.leave(s)
         self.assertEqual(self.read(self.magic), EDITED)
         self.assertEqual(os.stat(self.magic).st_ino, inode)

@@ -482,12 +482,15 @@ TEST_F(MagicDefTest, FailedWriteKeepsTheOldFile) {
         EXPECT_STREQ(df_error_reason(), after < long(old_bytes.size())
                                             ? "backup MAGIC.DEF.bak: disk full"
                                             : "disk full");
-        // The backup is written first, whole or not at all; nothing half-written is left.
+        // The backups are written first, whole or not at all; nothing half-written is left.
         if (after < long(old_bytes.size())) {
             EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"}) << after;
         } else {
-            EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"})) << after;
+            EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak",
+                                                        "MAGIC.DEF.orig"}))
+                << after;
             EXPECT_EQ(read_whole_file(path() + ".bak"), old_bytes);
+            EXPECT_EQ(read_whole_file(path() + ".orig"), old_bytes);
         }
         EXPECT_EQ(table.num_records, 6); // saving never changes the table
     }
@@ -831,7 +834,7 @@ TEST_F(MagicDefTest, FirstSaveKeepsTheLoadedFileAsBackup) {
     ASSERT_TRUE(table.save(path().c_str()));
     EXPECT_EQ(read_whole_file(path() + ".bak"), loaded);
     EXPECT_EQ(saved().size(), 4u + 62 * 4);
-    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"}));
 }
 
 // The backup is the file the user started from, also when another program changed the
