@@ -134,15 +134,14 @@ void warn_of_what_a_save_drops() {
     int used = 0;
     if (trailing > 0)
         used = std::snprintf(text, sizeof text,
-                             "MAGIC.DEF holds %llu bytes after its %d records.\n"
-                             "A save writes the records alone and drops them.\n",
+                             "MAGIC.DEF holds %llu bytes after its %d records,\n"
+                             "which a save does not write back.\n",
                              static_cast<unsigned long long>(trailing), deffile.num_records);
     if (count_bytes && used >= 0 && std::size_t(used) < sizeof text)
         std::snprintf(text + used, sizeof text - std::size_t(used),
                       "The record count of MAGIC.DEF has bytes beyond the two\n"
-                      "the editor reads; a save writes them as zeros.\n");
-    msg_window("File Warning", "%sThe first save keeps the file as it is in MAGIC.DEF.bak.",
-               text);
+                      "the editor reads, which a save writes as zeros.\n");
+    msg_window("File Warning", "%sThe first save keeps the whole file in MAGIC.DEF.bak.", text);
     redraw = 1;
 }
 

@@ -111,7 +111,11 @@ class TreeBuilder {
     }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& error) {
-        refusal.offset = position > 0 ? position - 1 : 0;
+        // A number too long for the parser is refused where it starts, not where it ends.
+        constexpr int kNumberOverflow = 406;
+        refusal.offset = error.id == kNumberOverflow ? number_start()
+                         : position > 0              ? position - 1
+                                                     : 0;
         refusal.message = "malformed JSON: " + parser_message(error.what());
         return false;
     }
