@@ -322,9 +322,11 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
     }
     // Looked at before the open, so that "w" truncates nothing but a plain file and no
     // device is opened at all; the check after the open covers a swap in between, where
-    // O_NONBLOCK keeps a FIFO from waiting for its peer.
+    // O_NONBLOCK keeps a FIFO from waiting for its peer. An exclusive open makes a new
+    // file or fails with EEXIST, whatever stands under the name.
     struct stat st {};
-    if ((follow_link ? stat(host.c_str(), &st) : lstat(host.c_str(), &st)) == 0 &&
+    const bool exclusive = (flags & O_EXCL) != 0;
+    if (!exclusive && (follow_link ? stat(host.c_str(), &st) : lstat(host.c_str(), &st)) == 0 &&
         !plain_file(st)) {
         return nullptr;
     }

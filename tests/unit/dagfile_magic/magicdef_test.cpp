@@ -963,9 +963,11 @@ TEST_F(MagicDefTest, SaveDoesNotOverwriteAStrangersFile) {
     const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < 3; ++attempt)
         dir.write(".MAGIC.DEF." + pid + "-" + std::to_string(attempt) + ".new", "mine");
+    // A FIFO under the next name is passed over as well, not waited on.
+    ASSERT_EQ(mkfifo(dir.file(".MAGIC.DEF." + pid + "-3.new").c_str(), 0600), 0);
     ASSERT_TRUE(table.save(path().c_str()));
     EXPECT_EQ(read_whole_file(dir.file(".MAGIC.DEF." + pid + "-0.new")), "mine");
-    EXPECT_EQ(entries().size(), 4u);
+    EXPECT_EQ(entries().size(), 5u);
 }
 
 // The copy of the file as it was before it was first replaced is written once and kept:

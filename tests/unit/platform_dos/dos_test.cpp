@@ -145,7 +145,7 @@ TEST_F(DosTest, OnlyPlainFilesOpenAndNothingWaits) {
     const ChildResult r = run_in_child([] {
         alarm(5);
         for (const char* path : {"arena2\\pipe.def", "/dev/null", "/dev/zero", "arena2\\sock"}) {
-            for (const char* mode : {"rb", "wb", "r+b", "ab", "wbx"}) {
+            for (const char* mode : {"rb", "wb", "r+b", "ab"}) {
                 errno = 0;
                 FILE* f = platform::dos_fopen(path, mode);
                 if (f != nullptr || errno != ENXIO) std::printf("%s %s opened\n", path, mode);
@@ -155,6 +155,11 @@ TEST_F(DosTest, OnlyPlainFilesOpenAndNothingWaits) {
         std::printf("done\n");
     });
     close(listener);
+    // An exclusive open fails on any name that is taken, as it would on a file, so that a
+    // caller looking for a free name goes on to the next.
+    errno = 0;
+    EXPECT_EQ(platform::dos_fopen("arena2\\pipe.def", "wbx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_TRUE(r.exited) << "an open waited";
     EXPECT_EQ(r.out, "done\n");
     EXPECT_STREQ(platform::dos_error_message(ENXIO), "No such device or address");
@@ -182,9 +187,11 @@ TEST_F(DosTest, ALinkIsFollowedUnlessRefused) {
     f = platform::dos_fopen("arena2\\magic.def", "ab", false);
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    errno = 0;
-    EXPECT_EQ(platform::dos_fopen("arena2\\magic.def", "wbx"), nullptr);
-    EXPECT_EQ(errno, EEXIST);
+    for (const char* taken : {"arena2\\magic.def", "arena2\\link.def", "arena2\\dangling"}) {
+        errno = 0;
+        EXPECT_EQ(platform::dos_fopen(taken, "wbx"), nullptr) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
     EXPECT_EQ(platform::dos_fopen("arena2\\magic.def", "q"), nullptr);
     EXPECT_EQ(errno, EINVAL);
 }
