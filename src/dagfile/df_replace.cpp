@@ -288,9 +288,9 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
                                           : lstat(t.path.c_str(), &t.old_stat);
     t.replacing = found == 0;
     const mode_t mode = t.replacing ? t.old_stat.st_mode : 0;
-    if (t.replacing && options.keep_existing) {
+    if (t.replacing && options.keep_existing)
         return failed(ReplaceResult::not_open, EEXIST, "already exists");
-    } else if (!t.replacing) {
+    if (!t.replacing) {
         if (errno != ENOENT) return failed(ReplaceResult::not_open, errno);
         if (options.must_exist) return failed(ReplaceResult::not_open, ENOENT);
         struct stat dir_stat;

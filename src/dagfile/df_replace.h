@@ -38,10 +38,11 @@ struct ReplaceOptions {
 
 // Writes `size` bytes of `image` as the new content of the host file `host_path`. The new
 // file is created exclusively (nobody's file is ever overwritten under a temporary name),
-// synced, given the old file's owner, group and permissions and renamed over the old one; temporary files of this same file left by saves whose process
-// has ended are removed first. The log names the file as `shown`: the attempt as the
-// file helpers' open does, and a failure with its reason and the system's error text. On
-// any failure the old file is as it was and no new file is left.
+// synced, given the old file's owner, group and permissions and renamed over the old one;
+// temporary files of this same file left by saves whose process has ended are removed
+// first. The log names the file as `shown`: the attempt as the file helpers' open does,
+// and a failure with its reason and the system's error text. On any failure the old file
+// is as it was and no new file is left.
 ReplaceOutcome replace_host_file(const std::string& host_path, const char* shown,
                                  const ReplaceOptions& options, const void* image, size_t size);
 

@@ -338,9 +338,8 @@ boolean MAGICDEF_TYPE::save_image(std::vector<uint8_t>& image) const {
 // write; a link of that name is replaced, never written through. `once`: only where
 // nothing of that name exists yet. Only a directory that takes no new file at all lets
 // the save go on without the copy; `made` is the copy's host path when it was written.
-boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
-                                  const char* suffix, const char* what, const bool once,
-                                  std::string& made) {
+boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host, const char* suffix,
+                                  const char* what, const bool once, std::string& made) {
     const std::string shown = std::string(filename) + suffix;
     const std::string copy = host + suffix;
     const std::string name = quote_path(copy.substr(copy.rfind('/') + 1));

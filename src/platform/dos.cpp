@@ -85,9 +85,12 @@ bool open_flags(const char* mode, int* flags, char stream_mode[4]) {
     }
     bool update = false;
     for (const char* m = mode + 1; *m; ++m) {
-        if (*m == '+') update = true;
-        else if (*m == 'x') access |= O_EXCL;
-        else if (*m != 'b' && *m != 't' && *m != 'e') return false;
+        if (*m == '+')
+            update = true;
+        else if (*m == 'x')
+            access |= O_EXCL;
+        else if (*m != 'b' && *m != 't' && *m != 'e')
+            return false;
     }
     if (update) access = (access & ~O_ACCMODE) | O_RDWR;
     *flags = access;

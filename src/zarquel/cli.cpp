@@ -349,7 +349,8 @@ int run_check(const std::string& command, const Arguments& args) {
 
 int run_editor(const Arguments& args) {
     if (args.operands.size() > 1)
-        return usage_error("zarquel", "unexpected argument '" + quote_value(args.operands[1]) + "'");
+        return usage_error("zarquel",
+                           "unexpected argument '" + quote_value(args.operands[1]) + "'");
     if (args.operands.empty()) return zarquel_main();
     const std::string& operand = args.operands[0];
     if (!exists(platform::resolve_dos_path(operand.c_str())))

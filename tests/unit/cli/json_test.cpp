@@ -402,8 +402,8 @@ TEST_F(JsonTest, LongValuesAreCutInTheRefusal) {
              "\" (1000002 bytes)"},
         {"[\"" + name + "\x01\"]",
          "malformed JSON: syntax error while parsing value - invalid string: control character "
-         "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" + std::string(23, 'A') +
-             "..." + std::string(8, 'A') + "<U+0001> (1000009 bytes)'"},
+         "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" +
+             std::string(23, 'A') + "..." + std::string(8, 'A') + "<U+0001> (1000009 bytes)'"},
     };
     for (const Case& c : cases) {
         MAGICDEF_TYPE table;

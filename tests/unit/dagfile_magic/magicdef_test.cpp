@@ -5,8 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -429,7 +429,9 @@ TEST_F(MagicDefTest, AppendingFillsEverySlot) {
     MAGICDEF_TYPE loaded;
     ASSERT_TRUE(loaded.load_image(reinterpret_cast<const uint8_t*>(file_of(1).data()), 66));
     for (int i = 0; i < MAGICDEF_SLOTS; ++i) {
-        if (i == MAGICDEF_ADD_LIMIT) EXPECT_FALSE(table.add_record(table.num_records));
+        if (i == MAGICDEF_ADD_LIMIT) {
+            EXPECT_FALSE(table.add_record(table.num_records));
+        }
         ASSERT_TRUE(table.append_record(*loaded.records[0])) << i;
     }
     EXPECT_EQ(table.num_records, 256);
@@ -510,8 +512,8 @@ TEST_F(MagicDefTest, FailedWriteKeepsTheOldFile) {
         if (after < long(old_bytes.size())) {
             EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"}) << after;
         } else {
-            EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak",
-                                                        "MAGIC.DEF.orig"}))
+            EXPECT_EQ(entries(),
+                      (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"}))
                 << after;
             EXPECT_EQ(read_whole_file(path() + ".bak"), old_bytes);
             EXPECT_EQ(read_whole_file(path() + ".orig"), old_bytes);
@@ -623,14 +625,13 @@ TEST_F(MagicDefTest, UnwritableDirectorySavesInPlace) {
                     entries().size());
         chmod(dir.path().c_str(), 0755);
     });
-    EXPECT_EQ(r.out,
-              "new table: 1 0 , intact 0\n"
-              "190 bytes, same inode 1, entries 1\n"
-              "no backup file: 1 0 , intact 0\n"
-              "252 bytes, entries 1\n"
-              "due 1, backup '', why 'directory is not writable'\n"
-              "with a backup file: 1 0 , intact 0\n"
-              "314 bytes, backup is the loaded file 1, entries 2\n");
+    EXPECT_EQ(r.out, "new table: 1 0 , intact 0\n"
+                     "190 bytes, same inode 1, entries 1\n"
+                     "no backup file: 1 0 , intact 0\n"
+                     "252 bytes, entries 1\n"
+                     "due 1, backup '', why 'directory is not writable'\n"
+                     "with a backup file: 1 0 , intact 0\n"
+                     "314 bytes, backup is the loaded file 1, entries 2\n");
 }
 
 TEST_F(MagicDefTest, ReadOnlyFileSystemSaysSo) {

@@ -20,12 +20,12 @@ TEST(QuoteValue, ControlAndInvalidBytesAreEscaped) {
         {std::string("nul\0tab\tnl\ndel\x7f", 15), "nul\\x00tab\\x09nl\\x0Adel\\x7F"},
         {"\x1b[2J", "\\x1B[2J"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-        {"\xc2\x9b" "31m", "\\xC2\\x9B31m"}, // a C1 control: CSI in UTF-8
-        {"\xc3", "\\xC3"},                   // cut sequence
-        {"\xc0\xaf", "\\xC0\\xAF"},          // overlong
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"}, // surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
-        {"\x80x", "\\x80x"},                 // stray continuation byte
+        {std::string("\xc2\x9b") + "31m", "\\xC2\\x9B31m"}, // a C1 control: CSI in UTF-8
+        {"\xc3", "\\xC3"},                                  // cut sequence
+        {"\xc0\xaf", "\\xC0\\xAF"},                         // overlong
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                // surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},       // above U+10FFFF
+        {"\x80x", "\\x80x"},                                // stray continuation byte
     };
     for (const Case& c : cases)
         EXPECT_EQ(quote_value(c.value), c.quoted) << c.value;
@@ -49,7 +49,8 @@ TEST(QuoteValue, LongValuesKeepTheirEndsAndSayTheirLength) {
               std::string(20, 'a') + accents.substr(0, 8) + "..." + std::string(16, 'b') +
                   " (120 bytes)");
     // A file name may run longer; a megabyte of anything never reaches the line.
-    const std::string path = "/home/player/games/dagger/" + std::string(80, 'D') + "/ARENA2/MAGIC.DEF";
+    const std::string path =
+        "/home/player/games/dagger/" + std::string(80, 'D') + "/ARENA2/MAGIC.DEF";
     EXPECT_EQ(quote_path(path), path);
     EXPECT_EQ(quote_path(std::string(5000, 'p')).size(), 96u + 3 + 64 + 13);
     EXPECT_EQ(quote_value(std::string(5000, '\x01'), std::string_view::npos).size(), 20000u);

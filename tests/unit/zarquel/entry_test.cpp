@@ -229,12 +229,12 @@ TEST_F(EntryTest, BytesASaveDropsAreToldBeforeTheFirstTurn) {
     const ChildResult r = run_to_exit();
     EXPECT_EQ(r.status, 1);
     const std::string shown = r.out.substr(0, r.out.find("Finished"));
-    for (const char* line : {"Name:  Katana of Flame", "File Warning",
-                             "MAGIC.DEF holds 4 bytes after its 2 records,",
-                             "which a save does not write back.",
-                             "The record count of MAGIC.DEF has bytes beyond the two",
-                             "the editor reads, which a save writes as zeros.",
-                             "The first save keeps the whole file in MAGIC.DEF.bak."})
+    for (const char* line :
+         {"Name:  Katana of Flame", "File Warning", "MAGIC.DEF holds 4 bytes after its 2 records,",
+          "which a save does not write back.",
+          "The record count of MAGIC.DEF has bytes beyond the two",
+          "the editor reads, which a save writes as zeros.",
+          "The first save keeps the whole file in MAGIC.DEF.bak."})
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
     EXPECT_EQ(on_disk(), original);
     EXPECT_EQ(read_whole_file(game.file("ARENA2/MAGIC.DEF.bak")), odd);
