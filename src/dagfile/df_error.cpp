@@ -46,6 +46,7 @@ const char* df_errno_reason(const int number) {
     case ENOENT: return "not found";
     case EACCES: return "permission denied";
     case EISDIR: return "a directory";
+    case ENXIO: return "not a plain file"; // how a file of ours refuses a FIFO or a device
     case EROFS: return "read-only file system";
     case ENOSPC: return "disk full";
     case EDQUOT: return "disk quota exceeded";

@@ -28,7 +28,8 @@ extern const char* const df_err_msg[DF_ERR_COUNT];
 
 // Why the last load or save of a game file failed, in plain lower-case words that a
 // caller can show after the module's message: "not found", "permission denied", "a
-// directory", "cut short at byte 40 of 66", "count -1 that the file cannot hold",
+// directory", "not a plain file" (a FIFO or a device), "cut short at byte 40 of 66",
+// "count -1 that the file cannot hold",
 // "read-only file system", "disk full" ... The text is "" while nothing has failed and
 // after a load or save that went well; it stays valid until the next load or save.
 const char* df_error_reason();

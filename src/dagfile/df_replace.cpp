@@ -160,6 +160,29 @@ void remove_ended_saves(const std::string& dir, const std::string& base) {
     closedir(listing);
 }
 
+// Gives the new file `path` the owner and group of the old one; false where that is not
+// ours to give.
+bool give_owner(const std::string& path, const struct stat& old_stat) {
+    struct stat made;
+    if (stat(path.c_str(), &made) == 0 && made.st_uid == old_stat.st_uid &&
+        made.st_gid == old_stat.st_gid)
+        return true;
+    return chown(path.c_str(), old_stat.st_uid, old_stat.st_gid) == 0;
+}
+
+// Renames the finished file `temp` to `target`; with `keep_existing`, only where nothing
+// stands under that name yet (EEXIST otherwise). A file system without an exclusive
+// rename gets the same from a new link, which never replaces anything either.
+bool put_in_place(const std::string& temp, const std::string& target, const bool keep_existing) {
+    if (!keep_existing) return std::rename(temp.c_str(), target.c_str()) == 0;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(temp.c_str(), target.c_str()) != 0) return false;
+    unlink(temp.c_str());
+    return true;
+}
+
 // ---- Overwriting in place ------------------------------------------------------------------
 
 // Puts `old` back as the whole content of `path` after a failed overwrite.
@@ -265,6 +288,8 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
                                           : lstat(t.path.c_str(), &t.old_stat);
     t.replacing = found == 0;
     const mode_t mode = t.replacing ? t.old_stat.st_mode : 0;
+    if (t.replacing && options.keep_existing)
+        return failed(ReplaceResult::not_open, EEXIST, "already exists");
     if (!t.replacing) {
         if (errno != ENOENT) return failed(ReplaceResult::not_open, errno);
         if (options.must_exist) return failed(ReplaceResult::not_open, ENOENT);
@@ -275,7 +300,7 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     } else if (S_ISDIR(mode)) {
         return failed(ReplaceResult::not_open, EISDIR);
     } else if (!S_ISREG(mode) && !S_ISLNK(mode)) {
-        return failed(ReplaceResult::not_open, EINVAL, "not a plain file");
+        return failed(ReplaceResult::not_open, ENXIO); // "not a plain file"
     } else if (S_ISREG(mode) && faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) != 0) {
         // A file its owner made read-only stays as it is, whoever may write the directory.
         return failed(ReplaceResult::not_open, errno, why_unwritable(t.path, errno));
@@ -323,6 +348,17 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         return failed(ReplaceResult::not_open, error);
     }
     const std::string temp_host = platform::resolve_dos_path(temp.c_str());
+    // The rename would hand the file to whoever saves it: a member of the file's group
+    // saving someone else's file cannot give the new one its owner (nor a group it is no
+    // member of). Such a file keeps its inode, and with it its owner, written in place.
+    if (plain_file && !give_owner(temp_host, old_stat)) {
+        std::fclose(f);
+        std::remove(temp_host.c_str());
+        write_log_entry("     '%s' cannot keep its owner and group in a new file: "
+                        "overwritten in place",
+                        shown);
+        return overwrite_in_place(target, old_stat, image, size, shown);
+    }
 
     errno = 0;
     bool written = std::fwrite(image, 1, size, f) == size;
@@ -333,10 +369,8 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         error = errno;
     }
     if (written && plain_file) {
-        // The owner is kept where we may give it away; the permissions always. A link
-        // that is replaced has no permissions of its own to pass on.
-        if (chown(temp_host.c_str(), old_stat.st_uid, old_stat.st_gid) != 0) {
-        }
+        // After the owner, which clears the set-id bits. A link that is replaced has no
+        // permissions of its own to pass on.
         written = chmod(temp_host.c_str(), old_stat.st_mode & 07777) == 0;
         if (!written) error = errno;
     }
@@ -344,9 +378,11 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         std::remove(temp_host.c_str());
         return failed(ReplaceResult::write_failed, error ? error : EIO);
     }
-    if (std::rename(temp_host.c_str(), target.c_str()) != 0) {
+    if (!put_in_place(temp_host, target, options.keep_existing)) {
         error = errno;
         std::remove(temp_host.c_str());
+        if (error == EEXIST && options.keep_existing)
+            return failed(ReplaceResult::not_open, EEXIST, "already exists");
         // A file mounted over its own name cannot be renamed over, only written.
         if ((error == EBUSY || error == EXDEV) && plain_file) {
             write_log_entry("     '%s' cannot be renamed over: overwritten in place", shown);

@@ -1,7 +1,8 @@
 // Replacing a game file without ever damaging it. The normal way: the new version is
 // written beside the old one and renamed over it only once it is complete and on the
 // disk. Where that cannot be done (the directory takes no new file, the file has other
-// hard links that a rename would cut off, or the file cannot be renamed over), the file
+// hard links that a rename would cut off, the new file cannot be given the old one's
+// owner and group, or the file cannot be renamed over), the file
 // is overwritten in place from an image held whole in memory, with the disk space
 // reserved first and the old bytes put back when the write fails; only a crash in the
 // middle of that write can leave a damaged file. Used by the magic definition file, its
@@ -30,15 +31,18 @@ struct ReplaceOptions {
     bool must_exist = false; // a missing old file is refused (not_open)
     bool follow_link = true; // a link is followed and the file it names replaced; else
                              // the link itself is replaced and never written through
+    bool keep_existing = false; // only a new file is made: whatever stands under the name
+                                // (a file, a link, anything) stays, and the result is
+                                // not_open with EEXIST, also when it appears meanwhile
 };
 
 // Writes `size` bytes of `image` as the new content of the host file `host_path`. The new
 // file is created exclusively (nobody's file is ever overwritten under a temporary name),
-// synced, given the old file's permissions (and its owner where we may give it away) and
-// renamed over the old one; temporary files of this same file left by saves whose process
-// has ended are removed first. The log names the file as `shown`: the attempt as the
-// file helpers' open does, and a failure with its reason and the system's error text. On
-// any failure the old file is as it was and no new file is left.
+// synced, given the old file's owner, group and permissions and renamed over the old one;
+// temporary files of this same file left by saves whose process has ended are removed
+// first. The log names the file as `shown`: the attempt as the file helpers' open does,
+// and a failure with its reason and the system's error text. On any failure the old file
+// is as it was and no new file is left.
 ReplaceOutcome replace_host_file(const std::string& host_path, const char* shown,
                                  const ReplaceOptions& options, const void* image, size_t size);
 

@@ -13,6 +13,7 @@
 #include "dagfile/df_error.h"
 #include "dagfile/df_replace.h"
 #include "foundation/genutil.h"
+#include "foundation/quote.h"
 #include "platform/machine/dos.h"
 
 namespace {
@@ -77,6 +78,8 @@ void MAGICDEF_TYPE::destroy() {
     loaded_path.clear();
     loaded_whole = false;
     backup_due = false;
+    loaded_trailing = 0;
+    loaded_count_extra = false;
 }
 
 boolean MAGICDEF_TYPE::add_record(const int16_t position) {
@@ -103,6 +106,18 @@ boolean MAGICDEF_TYPE::add_record(const int16_t position) {
     record->material = 0;
     records[position] = record;
 
+    ++num_records;
+    df_err_code = DF_NO_ERROR;
+    return true;
+}
+
+boolean MAGICDEF_TYPE::append_record(const MAGICDEF_RECORD& record) {
+    if (num_records < 0 || num_records >= MAGICDEF_SLOTS) {
+        df_err_code = DF_TOO_MANY_RECORDS;
+        return false;
+    }
+    records[num_records] = new_record("append_record() - *records[] (%d)");
+    *records[num_records] = record;
     ++num_records;
     df_err_code = DF_NO_ERROR;
     return true;
@@ -151,6 +166,42 @@ bool read_all(FILE* f, std::vector<uint8_t>& bytes, const size_t limit) {
         }
         if (n < sizeof piece) return !std::ferror(f);
     }
+    return true;
+}
+
+// A file's bytes as a load or a backup takes them: up to kept_file_size, `whole` false
+// when there is more, and its size.
+struct FileBytes {
+    std::vector<uint8_t> bytes;
+    bool whole = false;
+    uint64_t size = 0;
+};
+
+// False with the code (1 when it cannot be opened, 3 when it cannot be read), the reason
+// and the error number.
+bool read_file_bytes(const char* filename, FileBytes& file, int16_t& code, int& error) {
+    FILE* f = openfile(filename, "rb", false);
+    if (f == nullptr) {
+        error = errno;
+        code = DF_NOT_OPEN;
+        df_set_reason("%s", df_errno_reason(error));
+        return false;
+    }
+    const bool read = read_all(f, file.bytes, kept_file_size);
+    error = errno;
+    struct stat info;
+    const bool sized = fstat(fileno(f), &info) == 0;
+    std::fclose(f);
+    if (!read) {
+        code = DF_READ_PAST_EOF;
+        df_set_reason("%s", df_errno_reason(error));
+        return false;
+    }
+    file.whole = file.bytes.size() <= kept_file_size;
+    if (!file.whole) file.bytes.resize(kept_file_size);
+    file.size = file.bytes.size();
+    if (sized && uint64_t(info.st_size) > file.size) file.size = uint64_t(info.st_size);
+    error = 0;
     return true;
 }
 
@@ -205,27 +256,60 @@ boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
 
 boolean MAGICDEF_TYPE::load(const char* filename) {
     destroy();
-    FILE* f = openfile(filename, "rb", false);
-    if (f == nullptr) {
-        const int error = errno;
-        df_set_reason("%s", df_errno_reason(error));
-        return load_failed(filename, DF_NOT_OPEN, error);
-    }
-    std::vector<uint8_t> bytes;
-    const bool read = read_all(f, bytes, kept_file_size);
-    const int error = errno;
-    std::fclose(f);
-    if (!read) {
-        df_set_reason("%s", df_errno_reason(error));
-        return load_failed(filename, DF_READ_PAST_EOF, error);
-    }
-    const bool whole = bytes.size() <= kept_file_size;
-    if (!whole) bytes.resize(kept_file_size);
-    if (!load_image(bytes.data(), bytes.size())) return load_failed(filename, df_err_code, 0);
+    FileBytes file;
+    int16_t code = DF_NO_ERROR;
+    int error = 0;
+    if (!read_file_bytes(filename, file, code, error)) return load_failed(filename, code, error);
+    if (!load_image(file.bytes.data(), file.bytes.size()))
+        return load_failed(filename, df_err_code, 0);
 
-    loaded_bytes = std::move(bytes);
+    // What a save will not write back is said in the log, for the editor to say as well.
+    const uint64_t records_end = count_size + uint64_t(num_records) * MAGICDEF_RECORD_SIZE;
+    loaded_trailing = file.size > records_end ? file.size - records_end : 0;
+    // A count that loads is never negative: its sign extension is 00 00.
+    loaded_count_extra = file.bytes[2] != 0 || file.bytes[3] != 0;
+    if (loaded_trailing > 0)
+        write_log_entry("     %s: %llu bytes after the last record (from byte %llu), which a "
+                        "save does not write back",
+                        filename, static_cast<unsigned long long>(loaded_trailing),
+                        static_cast<unsigned long long>(records_end));
+    if (loaded_count_extra)
+        write_log_entry("     %s: count bytes %02X %02X %02X %02X, which a save writes as "
+                        "%02X %02X 00 00",
+                        filename, file.bytes[0], file.bytes[1], file.bytes[2], file.bytes[3],
+                        file.bytes[0], file.bytes[1]);
+
+    loaded_bytes = std::move(file.bytes);
     loaded_path = real_path_of(platform::resolve_dos_path(filename));
-    loaded_whole = whole;
+    loaded_whole = file.whole;
+    backup_due = true;
+    return true;
+}
+
+boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+    std::vector<uint8_t>().swap(loaded_bytes);
+    loaded_path.clear();
+    loaded_whole = false;
+    backup_due = false;
+    df_clear_reason();
+    df_err_code = DF_NO_ERROR;
+    const std::string host = platform::resolve_dos_path(filename ? filename : "");
+    struct stat info;
+    // Nothing to keep; what stands there instead is for the save to refuse.
+    if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    FileBytes file;
+    int16_t code = DF_NO_ERROR;
+    int error = 0;
+    if (!read_file_bytes(filename, file, code, error)) {
+        const std::string reason = df_error_reason();
+        const std::string name = host.substr(host.rfind('/') + 1) + ".bak";
+        df_set_reason("backup %s: %s", quote_path(name).c_str(), reason.c_str());
+        df_err_code = code;
+        return false;
+    }
+    loaded_bytes = std::move(file.bytes);
+    loaded_path = real_path_of(host);
+    loaded_whole = file.whole;
     backup_due = true;
     return true;
 }
@@ -250,12 +334,49 @@ boolean MAGICDEF_TYPE::save_image(std::vector<uint8_t>& image) const {
     return true;
 }
 
-// The file as it was loaded, beside it under its name plus ".bak", through the same safe
-// write; a link of that name is replaced, never written through.
+// The file as it was loaded, beside it under its name plus `suffix`, through the same safe
+// write; a link of that name is replaced, never written through. `once`: only where
+// nothing of that name exists yet. Only a directory that takes no new file at all lets
+// the save go on without the copy; `made` is the copy's host path when it was written.
+boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host, const char* suffix,
+                                  const char* what, const bool once, std::string& made) {
+    const std::string shown = std::string(filename) + suffix;
+    const std::string copy = host + suffix;
+    const std::string name = quote_path(copy.substr(copy.rfind('/') + 1));
+    ReplaceOptions options;
+    options.follow_link = false;
+    options.keep_existing = once;
+    const ReplaceOutcome outcome =
+        replace_host_file(copy, shown.c_str(), options, loaded_bytes.data(), loaded_bytes.size());
+    if (outcome.result == ReplaceResult::done) {
+        made = copy;
+        return true;
+    }
+    if (once && outcome.error == EEXIST) return true; // kept from an earlier save
+    // A directory that takes no new file can hold no copy at all, while the file itself
+    // is still saved, in place. Refusing would only keep the user from saving their work
+    // there; the log says that no copy was kept, and the caller tells the user.
+    struct stat existing;
+    const bool refused_new_file = (outcome.error == EACCES || outcome.error == EPERM) &&
+                                  lstat(copy.c_str(), &existing) != 0 && errno == ENOENT;
+    if (refused_new_file) {
+        write_log_entry("     No %s %s kept: %s", what, shown.c_str(), outcome.reason.c_str());
+        if (!once) backups.no_backup = outcome.reason;
+        return true;
+    }
+    df_set_reason("%s %s: %s", what, name.c_str(), outcome.reason.c_str());
+    df_err_code = code_of(outcome.result);
+    return false;
+}
+
+// The file as it was loaded, as the run's backup ("MAGIC.DEF.bak", replacing an older one)
+// and, the first time the file is ever replaced, as the copy that stays ("MAGIC.DEF.orig",
+// never replaced): two runs that each save would otherwise leave the file as shipped
+// nowhere.
 boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& host) {
     const std::string shown = std::string(filename) + ".bak";
     const std::string backup = host + ".bak";
-    const std::string name = backup.substr(backup.rfind('/') + 1);
+    const std::string name = quote_path(backup.substr(backup.rfind('/') + 1));
     // A backup that is another name of the file itself would be overwritten with it.
     struct stat file_stat, backup_stat;
     const bool same_file =
@@ -269,26 +390,8 @@ boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& hos
         df_err_code = DF_WRITE_FAILED;
         return false;
     }
-    ReplaceOptions options;
-    options.follow_link = false;
-    const ReplaceOutcome outcome =
-        replace_host_file(backup, shown.c_str(), options, loaded_bytes.data(), loaded_bytes.size());
-    if (outcome.result != ReplaceResult::done) {
-        // A directory that takes no new file can hold no backup at all, while the file
-        // itself is still saved, in place. Refusing would only keep the user from saving
-        // their work there; the log says that no backup was kept.
-        struct stat existing;
-        const bool refused_new_file = (outcome.error == EACCES || outcome.error == EPERM) &&
-                                      lstat(backup.c_str(), &existing) != 0 && errno == ENOENT;
-        if (refused_new_file) {
-            write_log_entry("     No backup %s kept: %s", shown.c_str(), outcome.reason.c_str());
-            backup_due = false;
-            return true;
-        }
-        df_set_reason("backup %s: %s", name.c_str(), outcome.reason.c_str());
-        df_err_code = code_of(outcome.result);
-        return false;
-    }
+    if (!write_copy(filename, host, ".bak", "backup", false, backups.backup)) return false;
+    if (!write_copy(filename, host, ".orig", "original", true, backups.original)) return false;
     backup_due = false;
     return true;
 }
@@ -305,7 +408,9 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
     const std::string host = platform::resolve_dos_path(shown);
     // The first save over the loaded file keeps that file; without it nothing is written.
     // A file that refuses to be written says so first, and no backup is made for it.
+    backups = MagicDefBackups{};
     if (backup_due && !host.empty() && real_path_of(host) == loaded_path) {
+        backups.due = true;
         const ReplaceOutcome checked = check_replaceable(host, shown, ReplaceOptions{});
         if (checked.result != ReplaceResult::done) {
             df_set_reason("%s", checked.reason.c_str());

@@ -37,6 +37,17 @@ constexpr uint16_t magicdef_pair_to_slot(const int32_t pair) {
                                  (enchantment_type(pair) & 0xFF));
 }
 
+// What the last save kept beside the file it replaced. Only the first save over the file
+// a table was loaded from (or was told it replaces) keeps anything; the names are host
+// paths.
+struct MagicDefBackups {
+    bool due = false;      // the save was such a first one
+    std::string backup;    // the file as loaded, under its name plus ".bak"; "" when not kept
+    std::string original;  // the file as it was before the program first replaced it, under
+                           // its name plus ".orig", when this save made it; "" otherwise
+    std::string no_backup; // why no backup could be kept ("directory is not writable")
+};
+
 class MAGICDEF_TYPE {
   public:
     MAGICDEF_RECORD* records[MAGICDEF_SLOTS]; // slots below num_records hold records
@@ -60,6 +71,25 @@ class MAGICDEF_TYPE {
     // cannot be written.
     boolean save_image(std::vector<uint8_t>& image) const;
 
+    // Appends a copy of `record` as a loaded one: up to all 256 slots, which a file can
+    // fill and `load` takes, where `add_record` stops one short. False with code 8 when
+    // the table is full.
+    boolean append_record(const MAGICDEF_RECORD& record);
+
+    // The file now at `filename` is the one the next save replaces, as if the table had
+    // been loaded from it: its bytes are that save's backup. True, with nothing to keep,
+    // when there is no plain file of that name; false, with code and reason, when it
+    // cannot be read.
+    boolean keep_backup_of(const char* filename);
+
+    // What the last successful load read and a save does not write back: bytes after the
+    // last record (a count smaller than the data), and count bytes beyond the low two
+    // that are not the sign extension a save writes. 0 and false for a table not loaded.
+    uint64_t loaded_bytes_after_records() const { return loaded_trailing; }
+    bool loaded_count_has_extra_bytes() const { return loaded_count_extra; }
+
+    const MagicDefBackups& last_backups() const { return backups; }
+
   private:
     // The file as the last successful load read it, byte for byte, and where it lies
     // (resolved, links followed). The first save to that same file keeps these bytes
@@ -69,6 +99,11 @@ class MAGICDEF_TYPE {
     std::string loaded_path;
     bool loaded_whole = false; // all of the file is in loaded_bytes
     bool backup_due = false;
+    uint64_t loaded_trailing = 0;
+    bool loaded_count_extra = false;
+    MagicDefBackups backups;
 
     boolean write_backup(const char* filename, const std::string& host);
+    boolean write_copy(const char* filename, const std::string& host, const char* suffix,
+                       const char* what, bool once, std::string& made);
 };

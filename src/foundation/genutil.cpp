@@ -121,7 +121,9 @@ char* create_ptr(const unsigned short size, char* old) {
 
 void open_log_file(const char* filename) {
     if (log_file_open) close_log_file();
-    FILE* stream = openfile(filename, "wt", false);
+    // Only a plain file of that very name is the log: a link in its place would have the
+    // log truncate the file it names, a FIFO would hold the program until a reader came.
+    FILE* stream = openfile(filename, "wt", false, false);
     if (!stream) return;
     log_file = stream;
     log_file_open = true;
@@ -152,11 +154,12 @@ void close_log_file() {
     log_file_open = false;
 }
 
-FILE* openfile(const char* filename, const char* mode, const boolean fatal) {
+FILE* openfile(const char* filename, const char* mode, const boolean fatal,
+               const bool follow_link) {
     const char* name = filename ? filename : "";
     const char* how = mode ? mode : "";
     write_log_entry("Attempting to open file '%s' in mode '%s'", name, how);
-    FILE* stream = platform::dos_fopen(filename, mode);
+    FILE* stream = platform::dos_fopen(filename, mode, follow_link);
     if (stream) return stream;
     if (fatal) {
         file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'", name,

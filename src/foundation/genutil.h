@@ -34,7 +34,10 @@ void open_log_file(const char* filename);
 void write_log_entry(const char* format, ...) ZQ_PRINTF(1, 2);
 void close_log_file();
 
-FILE* openfile(const char* filename, const char* mode, const boolean fatal);
+// `follow_link` false refuses a symbolic link in the file's place instead of following it
+// (the log, which must never write through a link into another file).
+FILE* openfile(const char* filename, const char* mode, const boolean fatal,
+               const bool follow_link = true);
 
 // ---- Strings --------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 #include "dagfile/dagfile.h"
 #include "dagfile/df_replace.h"
+#include "foundation/quote.h"
 #include "platform/machine/dos.h"
 #include "zarquel/zarquel.h"
 
@@ -25,7 +26,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
 
-// More than the JSON of 255 records takes, however it is laid out.
+// More than the JSON of 256 records takes, however it is laid out.
 constexpr std::size_t kJsonLimit = 16 * 1024 * 1024;
 
 // The game's file under its root directory, spelled as the game ships it; a name in
@@ -57,12 +58,15 @@ const char* const usage_text =
     "  Ctrl+Z         bring back the record deleted last, at its place\n"
     "\n"
     "Commands (MAGIC.DEF is ARENA2/MAGIC.DEF under the current directory when it is\n"
-    "not given; a game directory may be named instead of the file):\n"
+    "not given; a game directory may be named instead of the file, - reads standard\n"
+    "input):\n"
     "  export  write the records as Daggerfall Unity's MagicItemTemplates JSON, to\n"
     "          standard output unless -o names a file\n"
     "  import  write a MAGIC.DEF from such JSON (IN.json - reads standard input), to\n"
     "          ARENA2/MAGIC.DEF unless -o names a file; nothing is written when a\n"
-    "          value does not fit, and the refusal names the record and the field\n"
+    "          value does not fit, and the refusal names the record and the field;\n"
+    "          a file it replaces is kept as FILE.bak (and the first time as\n"
+    "          FILE.orig, which stays), and it says so\n"
     "  show    list every record, its values named as the editor names them and the\n"
     "          stored codes beside them (for reading, grep and git diff)\n"
     "  check   list what a loader would meet or silently keep: a count the size does\n"
@@ -83,15 +87,21 @@ const char* const usage_text =
     "check with 0 when the file is clean, 1 when it found problems and 2 when the\n"
     "file cannot be loaded. A usage error ends with 2.\n";
 
+// One line on standard error. Its values were quoted where it was put together (cut when
+// long); nothing in it reaches the terminal as a control character either way.
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", quote_value(line, std::string_view::npos).c_str());
+}
+
 int usage_error(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", command.c_str(), message.c_str());
-    std::fprintf(stderr, "Try 'zarquel --help' for more information.\n");
+    say(command + ": " + message);
+    say("Try 'zarquel --help' for more information.");
     return kUsage;
 }
 
 int failure(const std::string& command, const std::string& name, const std::string& reason,
             const int status = kFailure) {
-    std::fprintf(stderr, "%s: %s: %s\n", command.c_str(), name.c_str(), reason.c_str());
+    say(command + ": " + quote_path(name) + ": " + reason);
     return status;
 }
 
@@ -155,11 +165,12 @@ int parse(int argc, char** argv, const std::string& command, const bool takes_ou
             out.has_output = true;
             break;
         case ':':
-            return usage_error(command, std::string("option '") + word + "' needs an argument");
+            return usage_error(command, "option '" + quote_value(word) + "' needs an argument");
         default:
             if (optopt != 0 && std::strncmp(word, "--", 2) != 0)
-                return usage_error(command, std::string("unknown option '-") + char(optopt) + "'");
-            return usage_error(command, std::string("unknown option '") + word + "'");
+                return usage_error(command, "unknown option '-" +
+                                                quote_value(std::string(1, char(optopt))) + "'");
+            return usage_error(command, "unknown option '" + quote_value(word) + "'");
         }
     }
     for (int i = optind; i < argc; ++i)
@@ -178,6 +189,11 @@ struct Input {
 
 Input magicdef_input(const std::string& operand) {
     Input input;
+    if (operand == "-") {
+        input.path = operand;
+        input.name = "standard input";
+        return input;
+    }
     bool directory = false;
     if (!operand.empty() &&
         !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)) {
@@ -210,7 +226,7 @@ bool write_output(const std::string& target, const void* bytes, const std::size_
     const ReplaceOutcome outcome = replace_host_file(platform::resolve_dos_path(target.c_str()),
                                                      target.c_str(), ReplaceOptions{}, bytes, size);
     if (outcome.result == ReplaceResult::done) return true;
-    reason = target + ": cannot be written: " + outcome.reason;
+    reason = quote_path(target) + ": cannot be written: " + outcome.reason;
     return false;
 }
 
@@ -243,7 +259,7 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
 
 // One line on standard error that needs no file name of its own.
 int complaint(const std::string& command, const std::string& text, const int status = kFailure) {
-    std::fprintf(stderr, "%s: %s\n", command.c_str(), text.c_str());
+    say(command + ": " + text);
     return status;
 }
 
@@ -252,7 +268,7 @@ int complaint(const std::string& command, const std::string& text, const int sta
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
                Input& input, MagicDefFile& file) {
     if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
+        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
     input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
     std::string reason;
     if (!load_magicdef(input.path.c_str(), file, reason))
@@ -276,7 +292,7 @@ int run_export(const std::string& command, const Arguments& args) {
 int run_import(const std::string& command, const Arguments& args) {
     if (args.operands.empty()) return usage_error(command, "no JSON file given");
     if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + args.operands[1] + "'");
+        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
     const std::string& source = args.operands[0];
     const std::string source_name = source == "-" ? "standard input" : source;
     std::string text, reason;
@@ -286,8 +302,8 @@ int run_import(const std::string& command, const Arguments& args) {
     JsonRefusal refusal;
     if (!import_json(text, table, refusal)) {
         const TextPosition at = text_position(text, refusal.offset);
-        return complaint(command, text_printf("%s:%zu:%zu: %s", source_name.c_str(), at.line,
-                                              at.column, refusal.message.c_str()));
+        return complaint(command, text_printf("%s:%zu:%zu: %s", quote_path(source_name).c_str(),
+                                              at.line, at.column, refusal.message.c_str()));
     }
 
     // Written as the editor writes its file: through the same image and the same safe
@@ -300,8 +316,18 @@ int run_import(const std::string& command, const Arguments& args) {
         if (!write_stdout(image.data(), image.size(), reason)) return complaint(command, reason);
         return kSuccess;
     }
-    if (!table.save(target.c_str()))
+    // A file that is replaced is kept as the editor's first save keeps the file it loaded:
+    // the run's backup and, the first time, the copy that stays; the user is told where.
+    if (!table.keep_backup_of(target.c_str()) || !table.save(target.c_str()))
         return failure(command, shown, std::string("cannot be written: ") + df_error_reason());
+    const MagicDefBackups& kept = table.last_backups();
+    if (kept.due && !kept.backup.empty())
+        say(command + ": replaced " + quote_path(shown) + ", the old file kept as " +
+            quote_path(kept.backup) +
+            (kept.original.empty() ? "" : " and " + quote_path(kept.original)));
+    else if (kept.due)
+        say(command + ": replaced " + quote_path(shown) + " without a backup: " +
+            (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
     return kSuccess;
 }
 
@@ -322,8 +348,10 @@ int run_check(const std::string& command, const Arguments& args) {
     if (status >= 0) return status;
     std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
+    // Every line names the file, whole, for grep; escaped like a message.
+    const std::string name = quote_value(input.name, std::string_view::npos);
     for (const std::string& problem : problems)
-        lines += input.name + ": " + problem + "\n";
+        lines += name + ": " + problem + "\n";
     // 1 says that problems were found; a listing that could not be written is no answer.
     if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
     return problems.empty() ? kSuccess : kFailure;
@@ -331,11 +359,12 @@ int run_check(const std::string& command, const Arguments& args) {
 
 int run_editor(const Arguments& args) {
     if (args.operands.size() > 1)
-        return usage_error("zarquel", "unexpected argument '" + args.operands[1] + "'");
+        return usage_error("zarquel",
+                           "unexpected argument '" + quote_value(args.operands[1]) + "'");
     if (args.operands.empty()) return zarquel_main();
     const std::string& operand = args.operands[0];
     if (!exists(platform::resolve_dos_path(operand.c_str())))
-        return usage_error("zarquel", operand + ": not found");
+        return usage_error("zarquel", quote_path(operand) + ": not found");
     static std::string path;
     path = magicdef_input(operand).path;
     return zarquel_main(path.c_str());
@@ -377,7 +406,7 @@ int zarquel_command_line(int argc, char** argv) {
         return run_editor(args);
     } catch (const std::exception& e) {
         // Memory ran out, in the JSON library or in a string; nothing has been written.
-        std::fprintf(stderr, "zarquel: %s\n", e.what());
+        say(std::string("zarquel: ") + e.what());
         return kFailure;
     }
 }

@@ -1,6 +1,7 @@
 // The main loop and the six commands. Every command but exit first writes the form back
 // into the record, so that nothing typed is lost when the record or the table changes.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "dagfile/dagfile.h"
@@ -67,6 +68,11 @@ int16_t menu_save() {
         remember_saved_table();
         draw_status_row();
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");
+        // Only the log would know otherwise.
+        const MagicDefBackups& kept = deffile.last_backups();
+        if (kept.due && kept.backup.empty())
+            msg_window("No Backup", "MAGIC.DEF was saved without a backup:\n   %s",
+                       kept.no_backup.empty() ? "none could be kept" : kept.no_backup.c_str());
     } else if (*df_error_reason() == '\0') {
         error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
     } else { // the reason the system gave, below the module's message
@@ -143,6 +149,29 @@ int16_t menu_undelete() {
     post_values();
     redraw = 1;
     return 1;
+}
+
+void warn_of_what_a_save_drops() {
+    const uint64_t trailing = deffile.loaded_bytes_after_records();
+    const bool count_bytes = deffile.loaded_count_has_extra_bytes();
+    if (trailing == 0 && !count_bytes) return;
+    // The form shows first, so the box stands over the file it speaks of.
+    redraw = 0;
+    redraw_fields();
+    draw_status_row();
+    char text[320] = "";
+    int used = 0;
+    if (trailing > 0)
+        used = std::snprintf(text, sizeof text,
+                             "MAGIC.DEF holds %llu bytes after its %d records,\n"
+                             "which a save does not write back.\n",
+                             static_cast<unsigned long long>(trailing), deffile.num_records);
+    if (count_bytes && used >= 0 && std::size_t(used) < sizeof text)
+        std::snprintf(text + used, sizeof text - std::size_t(used),
+                      "The record count of MAGIC.DEF has bytes beyond the two\n"
+                      "the editor reads, which a save writes as zeros.\n");
+    msg_window("File Warning", "%sThe first save keeps the whole file in MAGIC.DEF.bak.", text);
+    redraw = 1;
 }
 
 GUI_RETURN main_turn() {

@@ -1,11 +1,14 @@
 // The program's entry and its end: load the file, run the form, restore the screen and
 // report. Exit status 1 means a normal run, 0 that the file could not be loaded (or, by
 // way of the fatal report, that the program could not go on).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
+#include "foundation/quote.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/heap.h"
@@ -21,6 +24,16 @@ namespace {
 [[noreturn]] void quit_as_exit_would() {
     finish_program();
     std::exit(1);
+}
+
+// A log that did not open because something other than a plain file stands in its place
+// (a link, a FIFO, a device, a directory) is left alone; the user hears of it once, on
+// the normal screen before the editor takes it over. Any other failure stays silent.
+void say_why_there_is_no_log() {
+    struct stat info;
+    if (log_file_open || lstat(log_name, &info) != 0 || S_ISREG(info.st_mode)) return;
+    std::fprintf(stderr, "zarquel: %s: not a plain file, so no log is written\n",
+                 quote_path(log_name).c_str());
 }
 
 } // namespace
@@ -40,12 +53,16 @@ int zarquel_main(const char* path) {
     if (path != nullptr) magicdef_path = path;
     initial_memory = platform::heap_free_bytes();
     open_log_file(log_name);
+    say_why_there_is_no_log();
 
     if (!deffile.load(magicdef_path)) {
         // A file named on the command line is named in the one line that says why.
         if (path != nullptr) {
-            std::fprintf(stderr, "zarquel: %s: %s\n", platform::resolve_dos_path(path).c_str(),
-                         *df_error_reason() ? df_error_reason() : "unknown");
+            std::fprintf(stderr, "zarquel: %s: %s\n",
+                         quote_path(platform::resolve_dos_path(path)).c_str(),
+                         quote_value(*df_error_reason() ? df_error_reason() : "unknown",
+                                     std::string_view::npos)
+                             .c_str());
             return 0;
         }
         // The message speaks of a file not found; a file that was found and refused says
@@ -64,6 +81,7 @@ int zarquel_main(const char* path) {
     current_record = 0;
     post_values();
     redraw = 1;
+    warn_of_what_a_save_drops();
 
     main_loop();
 

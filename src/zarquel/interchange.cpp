@@ -24,7 +24,8 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
     file.bytes.clear();
     file.size = 0;
     file.size_known = true;
-    FILE* f = openfile(path, "rb", false);
+    // "-" is standard input, read once like a file; anything named is opened as a file.
+    FILE* f = std::strcmp(path, "-") == 0 ? stdin : openfile(path, "rb", false);
     if (f == nullptr) {
         reason = df_errno_reason(errno);
         return false;
@@ -35,7 +36,7 @@ bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
     const int error = errno;
     struct stat info;
     const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
-    std::fclose(f);
+    if (f != stdin) std::fclose(f);
     if (failed) {
         reason = df_errno_reason(error);
         return false;

@@ -21,8 +21,9 @@ constexpr int MAGICDEF_COUNT_SIZE = 4;
 constexpr std::size_t MAGICDEF_READ_LIMIT = 64 * 1024;
 static_assert(MAGICDEF_READ_LIMIT >
               MAGICDEF_COUNT_SIZE + std::size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS);
-// An import takes at most 255 records, as many as the editor can add.
-constexpr int MAGICDEF_IMPORT_LIMIT = MAGICDEF_ADD_LIMIT;
+// An import takes as many records as a file can hold and the editor loads, saves and
+// exports: all 256 slots (adding in the editor stops one short, at 255).
+constexpr int MAGICDEF_IMPORT_LIMIT = MAGICDEF_SLOTS;
 
 // A MAGIC.DEF as the editor's loader took it, with the bytes it was taken from.
 struct MagicDefFile {
@@ -32,9 +33,10 @@ struct MagicDefFile {
     bool size_known = true;     // false for a stream longer than what was read
 };
 
-// Loads `path` as the editor does, from one read of its bytes (so that a pipe loads as
-// a file does). False with the loader's reason in a few words ("not found", "cut short at
-// byte 70 of 128") when the editor could not load it either.
+// Loads `path` ("-" standard input) as the editor does, from one read of its bytes (so
+// that a pipe loads as a file does). False with the loader's reason in a few words ("not
+// found", "cut short at byte 70 of 128", "not a plain file") when the editor could not
+// load it either.
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
 
 // ---- Daggerfall Unity's MagicItemTemplates -------------------------------------------

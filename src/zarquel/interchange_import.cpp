@@ -6,6 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "foundation/quote.h"
 #include "platform/machine/cp437.h"
 #include "zarquel/zarquel.h"
 
@@ -59,7 +60,7 @@ class CountingIterator {
 // Deeper than any MAGIC.DEF's JSON (array, record, slots, slot) by a wide margin, and
 // shallow enough that nothing recursive over the tree can run out of stack.
 constexpr std::size_t kMaxDepth = 32;
-// 255 records take some ten thousand values; a text of far more is refused as it is
+// 256 records take some ten thousand values; a text of far more is refused as it is
 // read, before its tree could take up the memory.
 constexpr std::size_t kMaxValues = 100000;
 
@@ -110,7 +111,11 @@ class TreeBuilder {
     }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& error) {
-        refusal.offset = position > 0 ? position - 1 : 0;
+        // A number too long for the parser is refused where it starts, not where it ends.
+        constexpr int kNumberOverflow = 406;
+        refusal.offset = error.id == kNumberOverflow ? number_start()
+                         : position > 0              ? position - 1
+                                                     : 0;
         refusal.message = "malformed JSON: " + parser_message(error.what());
         return false;
     }
@@ -121,17 +126,29 @@ class TreeBuilder {
     std::vector<Node*> open_;
     std::size_t values_ = 0;
 
-    // The parser's message without its own prefix and position (we give ours), in
-    // printable ASCII.
+    // The parser's message without its own prefix and position (we give ours). The token
+    // it quotes is the text's own and may be a megabyte long: quoted as values are.
     static std::string parser_message(const std::string& what) {
-        std::size_t from = what.find("column ");
-        from = from == std::string::npos ? std::string::npos : what.find(": ", from);
-        std::string message = from == std::string::npos ? what : what.substr(from + 2);
-        for (char& ch : message) {
-            if (uint8_t(ch) < 0x20 || uint8_t(ch) > 0x7E) ch = '?';
+        std::string message = what;
+        if (message.compare(0, 16, "[json.exception.") == 0 && message.find("] ") != npos)
+            message.erase(0, message.find("] ") + 2);
+        const std::size_t column = message.find("column ");
+        const std::size_t from = column == npos ? npos : message.find(": ", column);
+        if (from != npos) message.erase(0, from + 2);
+        for (const char* opening : {"last read: '", "parsing '"}) {
+            const std::size_t at = message.find(opening);
+            if (at == npos) continue;
+            const std::size_t start = at + std::strlen(opening);
+            std::size_t end = message.find("'; expected ", start);
+            if (end == npos && message.back() == '\'') end = message.size() - 1;
+            if (end == npos || end < start) continue;
+            message = message.substr(0, start) + quote_value(message.substr(start, end - start)) +
+                      message.substr(end);
+            break;
         }
-        return message;
+        return quote_value(message, npos);
     }
+    static constexpr std::size_t npos = std::string::npos;
 
     Node& add(const Node::Kind kind, const std::size_t offset) {
         if (++values_ == kMaxValues + 1) {
@@ -203,7 +220,7 @@ class TreeBuilder {
 
 // ---- Reading: from the tree to the records ----------------------------------------------
 
-// The value as a refusal quotes it: JSON, in ASCII.
+// The value as a refusal quotes it: JSON, in ASCII, a long one cut.
 std::string quoted(const Node& node) {
     switch (node.kind) {
     case Node::Kind::null: return "null";
@@ -211,8 +228,8 @@ std::string quoted(const Node& node) {
     case Node::Kind::integer:
         return text_printf("%s%llu", node.negative ? "-" : "",
                            static_cast<unsigned long long>(node.magnitude));
-    case Node::Kind::floating: return node.text;
-    case Node::Kind::text: return json_quoted(node.text);
+    case Node::Kind::floating: return quote_value(node.text);
+    case Node::Kind::text: return quote_value(json_quoted(node.text));
     case Node::Kind::array: return "an array";
     case Node::Kind::object: return "an object";
     }
@@ -232,9 +249,9 @@ class Reader {
                                       root.items.size(), MAGICDEF_IMPORT_LIMIT));
         for (std::size_t i = 0; i < root.items.size(); ++i) {
             where_ = text_printf("record %zu", i + 1);
-            const int16_t position = int16_t(i);
-            if (!table.add_record(position)) return refuse(root.items[i], "cannot be added");
-            if (!record(root.items[i], *table.records[position])) return false;
+            MAGICDEF_RECORD r{};
+            if (!record(root.items[i], r)) return false;
+            if (!table.append_record(r)) return refuse(root.items[i], "cannot be added");
         }
         return true;
     }
@@ -266,7 +283,7 @@ class Reader {
             std::size_t k = 0;
             while (k < count && key != wanted[k])
                 ++k;
-            const std::string named = json_quoted(key);
+            const std::string named = quote_value(json_quoted(key));
             if (k == count) {
                 if (index_allowed && key == "index") continue;
                 refusal_.offset = object.key_offsets[m];

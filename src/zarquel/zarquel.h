@@ -130,6 +130,10 @@ int16_t menu_del();
 // to take back, nothing happens.
 int16_t menu_undelete();
 
+// Before the first turn: when the file holds bytes a save does not write back (bytes after
+// the last record, count bytes beyond the two read), shows the form and a message box of
+// our own that says so.
+void warn_of_what_a_save_drops();
 // One turn of the main loop (redraw, devices, the window's turn, the picker, the keys).
 GUI_RETURN main_turn();
 // Turns until `done` is set.

@@ -148,10 +148,15 @@ class CommandLine(unittest.TestCase):
         self.write(magic_def(), "lower", "arena2", "magic.def")
         json_text = run(["export", self.game], self.dir)[1]
         self.write(json_text, "items.json")
-        self.assertEqual(run(["import", "../items.json"], self.path("lower")), (0, b"", ""))
+        # The file it replaces is kept as the editor keeps it, and the user is told where.
+        self.assertEqual(run(["import", "../items.json"], self.path("lower")),
+                         (0, b"", "zarquel import: replaced arena2/magic.def, the old file kept "
+                                  "as arena2/magic.def.bak and arena2/magic.def.orig\n"))
         self.assertEqual(sorted(os.listdir(self.path("lower"))), ["arena2"])
-        self.assertEqual(os.listdir(self.path("lower", "arena2")), ["magic.def"])
+        self.assertEqual(sorted(os.listdir(self.path("lower", "arena2"))),
+                         ["magic.def", "magic.def.bak", "magic.def.orig"])
         self.assertEqual(self.read("lower", "arena2", "magic.def"), GAME)
+        self.assertEqual(self.read("lower", "arena2", "magic.def.bak"), magic_def())
         # A new file is spelled as the game ships it.
         os.makedirs(self.path("fresh", "ARENA2"))
         self.assertEqual(run(["import", "../items.json"], self.path("fresh")), (0, b"", ""))
@@ -166,17 +171,22 @@ class CommandLine(unittest.TestCase):
     def test_an_output_that_exists_is_replaced_whole(self):
         exported = run(["export", self.game], self.dir)[1]
         self.write(exported, "in.json")
-        for args, name, expected in ((["export", self.game, "-o"], "out.json", exported),
-                                     (["import", "in.json", "-o"], "out.def", GAME)):
+        kept = "zarquel import: replaced out.def, the old file kept as out.def.bak and out.def.orig\n"
+        for args, name, expected, said in ((["export", self.game, "-o"], "out.json", exported, ""),
+                                           (["import", "in.json", "-o"], "out.def", GAME, kept)):
             self.write(b"old contents", name)
             os.chmod(self.path(name), 0o640)
             before = os.stat(self.path(name)).st_ino
-            self.assertEqual(run(args + [name], self.dir), (0, b"", ""))
+            self.assertEqual(run(args + [name], self.dir), (0, b"", said))
             self.assertEqual(self.read(name), expected)
             # A new file renamed over the old one, with the old one's permissions.
             self.assertNotEqual(os.stat(self.path(name)).st_ino, before)
             self.assertEqual(stat.S_IMODE(os.stat(self.path(name)).st_mode), 0o640)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["game", "in.json", "out.def", "out.json"])
+        # An import keeps what it replaced, whatever it was; an export's JSON is its own.
+        self.assertEqual(self.read("out.def.bak"), b"old contents")
+        self.assertEqual(self.read("out.def.orig"), b"old contents")
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["game", "in.json", "out.def", "out.def.bak", "out.def.orig", "out.json"])
 
     def test_bad_files_get_one_line_and_no_output(self):
         os.makedirs(self.path("empty-game"))
@@ -252,6 +262,69 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assert_one_line(err, "zarquel import: nothing.json: not found")
 
+    def test_all_256_slots_load_export_and_import_back(self):
+        full = magic_def(*[record("Item %d" % i, group=3, subgroup=8) for i in range(256)])
+        self.write(full, "full.def")
+        self.assertEqual(run(["check", "full.def"], self.dir), (0, b"", ""))
+        status, exported, err = run(["export", "full.def"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(len(json.loads(exported)), 256)
+        self.assertEqual(run(["import", "-", "-o", "-"], self.dir, stdin=exported), (0, full, ""))
+        # One more is more than a file can hold.
+        more = json.loads(exported)
+        more.append(more[0])
+        status, _, err = run(["import", "-", "-o", "back.def"], self.dir,
+                             stdin=json.dumps(more, indent=4).encode())
+        self.assertEqual(status, 1)
+        self.assertRegex(err, r"^zarquel import: standard input:\d+:5: 257 records, more than the "
+                              r"256 a MAGIC.DEF can take\n$")
+        self.assertFalse(os.path.exists(self.path("back.def")))
+
+    def test_an_import_into_a_directory_that_takes_no_new_file_says_it_kept_no_backup(self):
+        exported = run(["export", self.game], self.dir)[1]
+        self.write(exported, "items.json")
+        self.write(magic_def(KATANA), "game", "ARENA2", "MAGIC.DEF")
+        arena = self.path("game", "ARENA2")
+        os.chown(arena, 65534, 65534)
+        os.chown(os.path.join(arena, "MAGIC.DEF"), 65534, 65534)
+        os.chmod(arena, 0o555)
+        self.addCleanup(os.chmod, arena, 0o755)
+        inode = os.stat(os.path.join(arena, "MAGIC.DEF")).st_ino
+        self.assertEqual(run(["import", "../items.json"], self.game, user=65534),
+                         (0, b"", "zarquel import: replaced ARENA2/MAGIC.DEF without a backup: "
+                                  "directory is not writable\n"))
+        self.assertEqual(self.read("game", "ARENA2", "MAGIC.DEF"), GAME)
+        self.assertEqual(os.stat(os.path.join(arena, "MAGIC.DEF")).st_ino, inode)
+        self.assertEqual(os.listdir(arena), ["MAGIC.DEF"])
+
+    def test_messages_quote_values_short_and_escaped(self):
+        good = json.loads(run(["export", self.game], self.dir)[1])
+        huge_name = json.loads(json.dumps(good))
+        huge_name[0]["name"] = "A" * 1000000
+        self.write(json.dumps(huge_name, indent=4).encode(), "name.json")
+        text = json.dumps(good, indent=4)
+        self.write(text.replace('"group": 3', '"group": ' + "7" * 100000, 1).encode(), "digits.json")
+        cases = [
+            (["import", "name.json", "-o", "x.def"], 1,
+             'zarquel import: name.json:4:17: record 1, name: "' + "A" * 23 + "..." + "A" * 15 +
+             '" (1000002 bytes) is 1000000 bytes in code page 437, more than the 32 of a name'),
+            (["import", "digits.json", "-o", "x.def"], 1,
+             "zarquel import: digits.json:6:18: malformed JSON: number overflow parsing '" +
+             "7" * 24 + "..." + "7" * 16 + " (100000 bytes)'"),
+            (["check", "ARENA2/\x01\xff.DEF"], 2, "zarquel check: ARENA2/\\x01\\xFF.DEF: not found"),
+            (["export", "\x1b[2J"], 1, "zarquel export: \\x1B[2J: not found"),
+            (["show", "a", "x" * 102], 2, "zarquel show: unexpected argument '" + "x" * 24 +
+             "..." + "x" * 16 + " (102 bytes)'"),
+            (["--\x07"], 2, "zarquel: unknown option '--\\x07'"),
+        ]
+        for args, status, line in cases:
+            with self.subTest(args[0]):
+                got, out, err = run([a.encode("latin-1") for a in args], self.dir)
+                self.assertEqual((got, out), (status, b""))
+                self.assertEqual(err.split("\n")[0], line)
+                self.assertLess(len(err), 300)
+        self.assertFalse(os.path.exists(self.path("x.def")))
+
     def test_export_refuses_what_it_cannot_carry(self):
         self.write(GAME + b"junk", "tail.def")
         status, out, err = run(["export", "tail.def"], self.dir)
@@ -273,8 +346,10 @@ class CommandLine(unittest.TestCase):
         self.assertIn("  Type: Ring (25, 2)\n", text)
         self.assertIn("  Enchantment 1: Cast Used: Recall (0, 94)\n", text)
         self.assertEqual(run(["check"], self.game), (0, b"", ""))
-        # A pipe is read once, as a file is.
-        self.assertEqual(run(["show", "/dev/stdin"], self.dir, stdin=GAME), (0, out, ""))
+        # Standard input is read once, as a file is; a pipe by name is no file to open.
+        self.assertEqual(run(["show", "-"], self.dir, stdin=GAME), (0, out, ""))
+        self.assertEqual(run(["show", "/dev/stdin"], self.dir, stdin=GAME),
+                         (1, b"", "zarquel show: /dev/stdin: not a plain file\n"))
 
         odd = magic_def(KATANA, record("Odd", group=40, subgroup=3, material=12)) + b"?"
         self.write(odd, "odd.def")
@@ -389,13 +464,37 @@ class EditorOnAPath(SessionTest):
             self.assertEqual(f.read(), GAME)
         self.assertTrue(os.path.exists(os.path.join(self.cwd, "zarquel.log")))
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "game", "ARENA2"))),
-                         ["MAGIC.DEF", "MAGIC.DEF.bak"])
+                         ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
 
     def test_a_game_directory(self):
         self.delete_the_last_and_save("../game")
 
     def test_a_file_itself(self):
         self.delete_the_last_and_save(self.file)
+
+    def test_a_file_of_all_256_slots_saves_as_it_was(self):
+        full = magic_def(*[record("Item %d" % i, group=3, subgroup=8) for i in range(256)])
+        with open(self.file, "wb") as f:
+            f.write(full)
+        s = self.start([program("zarquel"), self.file], cwd=self.cwd)
+        s.wait_for("Record   1 of 256")
+        s.keys("End")
+        s.wait_for("Record 256 of 256")
+        self.assertIn("Item 255", s.screen_text())
+        s.click(72, 25)  # Add: the table is full
+        s.wait_for("Exceeded maximum number of allowed records")
+        s.keys("Enter")
+        s.wait_until(lambda: "Record Error" not in s.screen_text(), what="the dialog closed")
+        s.keys("M-s")
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.keys("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        s.keys("M-x")
+        self.assertEqual(s.exit_status(), 1)
+        with open(self.file, "rb") as f:
+            self.assertEqual(f.read(), full)
+        self.assertEqual(run(["export", self.file, "-o", "out.json"], self.dir), (0, b"", ""))
+        self.assertEqual(run(["import", "out.json", "-o", "-"], self.dir), (0, full, ""))
 
     def test_a_directory_without_the_file(self):
         status, out, err = run([self.cwd], self.dir)

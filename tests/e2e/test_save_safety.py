@@ -141,7 +141,64 @@ class SaveSafety(SessionTest):
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
         self.assertIn(b"Katana of Flame!?", self.read(self.magic))
         self.leave(s)
-        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak"])
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
+        self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
+
+    def test_two_runs_that_each_save_keep_the_file_as_shipped(self):
+        for typed, name in (("!", b"Katana of Flame!"), ("?", b"Katana of Flame!?")):
+            s = self.run_editor()
+            self.edit_name(s, typed, name.decode())
+            self.save(s, "File MAGIC.DEF was successfully saved")
+            self.leave(s)
+            self.assertIn(name + b"\0", self.read(self.magic))
+        # The run's backup is the first run's file; the copy of the file as it was before
+        # it was first replaced is the file as shipped, and stays so.
+        self.assertEqual(self.read(self.magic + ".bak"), EDITED)
+        self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
+
+    def test_bytes_after_the_counted_records_are_told_before_any_save(self):
+        # The count says 10, the data holds 59 records: a save writes 624 bytes of 3,662.
+        data = struct.pack("<I", 10) + b"".join(
+            record("Item %d" % i, group=2, subgroup=2) for i in range(59))
+        self.write(self.magic, data)
+        s = self.start([program("zarquel")], cwd=self.dir)
+        shown = s.wait_for(" File Warning ")
+        self.assertIn("Record   1 of  10", shown)  # over the form, which shows first
+        self.assertIn("MAGIC.DEF holds 3038 bytes after its 10 records,", shown)
+        self.assertIn("which a save does not write back.", shown)
+        self.assertIn("The first save keeps the whole file in MAGIC.DEF.bak.", shown)
+        s.keys("Enter")
+        s.wait_until(lambda: "File Warning" not in s.screen_text(), what="the box closed")
+        self.save(s, "File MAGIC.DEF was successfully saved")
+        self.leave(s)
+        self.assertEqual(self.read(self.magic), data[:624])
+        self.assertEqual(self.read(self.magic + ".bak"), data)
+        self.assertIn("arena2\\magic.def: 3038 bytes after the last record (from byte 624), "
+                      "which a save does not write back", self.log())
+
+    def test_a_group_member_saves_and_the_owner_stays(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to play the owner and a member of the file's group")
+        # Numbers no user of the machine has: the file's owner, its group, another member.
+        owner, group, member = 47201, 47202, 47203
+        for root, dirs, files in os.walk(self.dir):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(name, owner, group)
+                os.chmod(name, 0o775 if os.path.isdir(name) else 0o664)
+        inode = os.stat(self.magic).st_ino
+        s = self.run_editor(["setpriv", "--reuid=%d" % member, "--regid=%d" % member,
+                             "--groups=%d" % group, program("zarquel")])
+        self.edit_name(s)
+        self.save(s, "File MAGIC.DEF was successfully saved")
+        self.leave(s)
+        after = os.stat(self.magic)
+        self.assertEqual((after.st_uid, after.st_gid, after.st_mode & 0o7777, after.st_ino),
+                         (owner, group, 0o664, inode))
+        self.assertEqual(self.read(self.magic), EDITED)
+        self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
+        self.assertIn("cannot keep its owner and group in a new file: overwritten in place",
+                      self.log())
 
     # ---- a directory that takes no new file ----------------------------------------------
 
@@ -162,10 +219,17 @@ class SaveSafety(SessionTest):
         inode = os.stat(self.magic).st_ino
 
         # No backup can be made where no file can be made: the file is saved in place
-        # without one, and the log says so.
+        # without one, and a box of its own after the save's says so, as the log does.
         s = self.run_editor(argv)
         self.edit_name(s)
-        self.save(s, "File MAGIC.DEF was successfully saved")
+        s.keys("M-s")
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.keys("Enter")
+        shown = s.wait_for(" No Backup ")
+        self.assertIn("MAGIC.DEF was saved without a backup:", shown)
+        self.assertIn("   directory is not writable", shown)
+        s.keys("Enter")
+        s.wait_until(lambda: "No Backup" not in s.screen_text(), what="the box closed")
         self.leave(s)
         self.assertEqual(self.read(self.magic), EDITED)
         self.assertEqual(os.stat(self.magic).st_ino, inode)

@@ -1,6 +1,7 @@
 #include "platform/machine/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,42 @@ bool split_drive(const char* dos_path, const char** rest) {
         *rest = dos_path + 2;
     }
     return true;
+}
+
+// The open(2) flags and the fdopen mode of a stream mode: "r", "w" or "a", then any of
+// "+", "b", "t" (streams are byte-exact here), "x" (the file must not exist yet) and "e".
+// False for a mode fopen would refuse.
+bool open_flags(const char* mode, int* flags, char stream_mode[4]) {
+    int access = 0;
+    switch (mode[0]) {
+    case 'r': access = O_RDONLY; break;
+    case 'w': access = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': access = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: return false;
+    }
+    bool update = false;
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+')
+            update = true;
+        else if (*m == 'x')
+            access |= O_EXCL;
+        else if (*m != 'b' && *m != 't' && *m != 'e')
+            return false;
+    }
+    if (update) access = (access & ~O_ACCMODE) | O_RDWR;
+    *flags = access;
+    stream_mode[0] = mode[0];
+    stream_mode[1] = update ? '+' : '\0';
+    stream_mode[2] = '\0';
+    return true;
+}
+
+// A directory opens as no file (EISDIR, as DOS has it); a FIFO, a device or a socket
+// neither (ENXIO): reading one may wait for ever or have effects of its own.
+bool plain_file(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return true;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return false;
 }
 
 // ---- Streams that run out of room --------------------------------------------------
@@ -274,33 +311,50 @@ std::string resolve_dos_path(const char* dos_path) {
     return host;
 }
 
-FILE* dos_fopen(const char* dos_path, const char* mode) {
-    if (!dos_path || !mode) {
+FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) {
+    int flags = 0;
+    char stream_mode[4];
+    if (!dos_path || !mode || !open_flags(mode, &flags, stream_mode)) {
         errno = EINVAL;
         return nullptr;
     }
-    char host_mode[16];
-    std::size_t n = 0;
-    for (const char* m = mode; *m && n + 1 < sizeof host_mode; ++m) {
-        if (*m != 't') host_mode[n++] = *m; // text and binary streams are alike here
-    }
-    host_mode[n] = 0;
     const std::string host = resolve_dos_path(dos_path);
     if (host.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    FILE* stream = std::fopen(host.c_str(), host_mode);
-    if (!stream) return nullptr;
-    // Linux opens a directory for reading; DOS opens no directory as a file.
+    // Looked at before the open, so that "w" truncates nothing but a plain file and no
+    // device is opened at all; the check after the open covers a swap in between, where
+    // O_NONBLOCK keeps a FIFO from waiting for its peer. An exclusive open makes a new
+    // file or fails with EEXIST, whatever stands under the name.
     struct stat st {};
-    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(stream);
-        errno = EISDIR;
+    const bool exclusive = (flags & O_EXCL) != 0;
+    if (!exclusive && (follow_link ? stat(host.c_str(), &st) : lstat(host.c_str(), &st)) == 0 &&
+        !plain_file(st)) {
         return nullptr;
     }
-    const bool writing = std::strpbrk(host_mode, "wa+") != nullptr;
-    if (failure_armed && writing) return open_full_disk(stream, host_mode);
+    if (!follow_link) flags |= O_NOFOLLOW;
+    const int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP && !follow_link) errno = ENXIO; // the link itself was refused
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0 || !plain_file(st) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, stream_mode);
+    if (!stream) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (failure_armed && writing) return open_full_disk(stream, stream_mode);
     return stream;
 }
 

@@ -14,9 +14,13 @@ namespace platform {
 // created), the existing directories are matched and the last component kept as given.
 std::string resolve_dos_path(const char* dos_path);
 
-// Opens a stream with the standard modes ("rb", "wb", "rt", "wt", "r+b" ...). Text modes
-// are byte-exact on this platform. Returns null with errno set on failure.
-FILE* dos_fopen(const char* dos_path, const char* mode);
+// Opens a stream with the standard modes ("rb", "wb", "rt", "wt", "r+b", "wbx" ...). Text
+// modes are byte-exact on this platform. Only a plain file opens: a directory fails with
+// EISDIR, and a FIFO, a device or a socket with ENXIO (the system's own error for a FIFO
+// without a reader), before anything is truncated and without waiting for a peer. With
+// `follow_link` false a symbolic link in the name's last place is refused the same way
+// (ENXIO), never followed. Returns null with errno set on failure.
+FILE* dos_fopen(const char* dos_path, const char* mode, bool follow_link = true);
 
 // The system error number of the last failed call and its message; null for a number the
 // system does not know.

@@ -227,7 +227,7 @@ struct Hostile {
 TEST_F(JsonTest, HostileJsonIsRefusedWithItsPlace) {
     const std::string many = [] {
         std::string s = "[";
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 257; ++i)
             s += std::string(i ? ",\n" : "") + RecordJson().text();
         return s + "]";
     }();
@@ -254,7 +254,7 @@ TEST_F(JsonTest, HostileJsonIsRefusedWithItsPlace) {
          "input"},
         {"[\"\xC3\"]", 1, 4,
          "malformed JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 "
-         "byte; last read: '\"?\"'"},
+         "byte; last read: '\"\\xC3\"'"},
         {"[// note\n]", 1, 2,
          "malformed JSON: syntax error while parsing value - invalid literal; last read: '[/'"},
         {"[\n" + RecordJson().text(), 11, 4,
@@ -264,8 +264,8 @@ TEST_F(JsonTest, HostileJsonIsRefusedWithItsPlace) {
         // JSON, but not of records.
         {"{\"records\": []}", 1, 1, "the JSON is an object, not an array of records"},
         {"[\n  5\n]", 2, 3, "record 1: 5 is not an object"},
-        // Ten lines a record, the first behind the bracket: the 256th opens line 2551.
-        {many, 2551, 3, "256 records, more than the 255 a MAGIC.DEF can take"},
+        // Ten lines a record, the first behind the bracket: the 257th opens line 2561.
+        {many, 2561, 3, "257 records, more than the 256 a MAGIC.DEF can take"},
         {"[\n" + RecordJson().text() + ",\n" +
              with(&RecordJson::extra, ",\n    \"name\": \"B\"").text() + "\n]",
          21, 5, "record 2: field \"name\" given twice"},
@@ -366,15 +366,51 @@ TEST_F(JsonTest, ValueFieldHoldsSigned32Bits) {
     }
 }
 
-TEST_F(JsonTest, TwoHundredFiftyFiveRecordsAreTaken) {
+// As many records as a file can hold and the editor loads: the 256 slots, one more than
+// adding in the editor stops at.
+TEST_F(JsonTest, AllTwoHundredFiftySixSlotsAreTaken) {
     std::string json = "[";
-    for (int i = 0; i < 255; ++i)
+    for (int i = 0; i < 256; ++i)
         json += std::string(i ? "," : "") + RecordJson().text();
     json += "]";
     MAGICDEF_TYPE table;
     JsonRefusal refusal;
     EXPECT_TRUE(import_json(json, table, refusal)) << refusal.message;
-    EXPECT_EQ(table.num_records, 255);
+    EXPECT_EQ(table.num_records, 256);
+    EXPECT_FALSE(table.add_record(table.num_records));
+}
+
+// A refusal quotes a value of any size in a line of its own size: cut around "...", with
+// its length; what is not text is escaped.
+TEST_F(JsonTest, LongValuesAreCutInTheRefusal) {
+    const std::string name(1000000, 'A');
+    const std::string digits(100000, '7');
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {with(&RecordJson::name, "\"" + name + "\"").document(),
+         "record 1, name: \"" + std::string(23, 'A') + "..." + std::string(15, 'A') +
+             "\" (1000002 bytes) is 1000000 bytes in code page 437, more than the 32 of a name"},
+        // Too long for any number the parser holds.
+        {with(&RecordJson::group, digits).document(),
+         "malformed JSON: number overflow parsing '" + std::string(24, '7') + "..." +
+             std::string(16, '7') + " (100000 bytes)'"},
+        {with(&RecordJson::extra, ",\n    \"" + name + "\": 1").document(),
+         "record 1: unknown field \"" + std::string(23, 'A') + "..." + std::string(15, 'A') +
+             "\" (1000002 bytes)"},
+        {"[\"" + name + "\x01\"]",
+         "malformed JSON: syntax error while parsing value - invalid string: control character "
+         "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" +
+             std::string(23, 'A') + "..." + std::string(8, 'A') + "<U+0001> (1000009 bytes)'"},
+    };
+    for (const Case& c : cases) {
+        MAGICDEF_TYPE table;
+        JsonRefusal refusal;
+        EXPECT_FALSE(import_json(c.json, table, refusal));
+        EXPECT_EQ(refusal.message, c.message);
+    }
 }
 
 TEST(TextPositionTest, LinesAndColumnsCountFromOne) {

@@ -5,16 +5,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dagfile/dagfile.h"
+#include "foundation/genutil.h"
 #include "platform/machine/dos.h"
 #include "restricted.h"
 #include "scratch_dir.h"
@@ -419,6 +423,28 @@ TEST_F(MagicDefTest, LoadedFullTableTakesNoAdd) {
     EXPECT_STREQ(table.records[255]->name, "Record 255");
 }
 
+// A table takes what a file can hold, all 256 slots, from a load or one record after
+// another as an import adds them; only adding in the editor stops one short.
+TEST_F(MagicDefTest, AppendingFillsEverySlot) {
+    MAGICDEF_TYPE loaded;
+    ASSERT_TRUE(loaded.load_image(reinterpret_cast<const uint8_t*>(file_of(1).data()), 66));
+    for (int i = 0; i < MAGICDEF_SLOTS; ++i) {
+        if (i == MAGICDEF_ADD_LIMIT) {
+            EXPECT_FALSE(table.add_record(table.num_records));
+        }
+        ASSERT_TRUE(table.append_record(*loaded.records[0])) << i;
+    }
+    EXPECT_EQ(table.num_records, 256);
+    EXPECT_FALSE(table.append_record(*loaded.records[0]));
+    EXPECT_EQ(df_err_code, DF_TOO_MANY_RECORDS);
+    EXPECT_EQ(table.num_records, 256);
+    ASSERT_TRUE(table.save(path().c_str()));
+    std::string expected = le32(256);
+    for (int i = 0; i < 256; ++i)
+        expected += file_of(1).substr(4);
+    EXPECT_EQ(saved(), expected);
+}
+
 // A negative count can no longer be loaded; set in memory, it leaves nothing to insert
 // before or delete, and it is never written: the file keeps its records.
 TEST_F(MagicDefTest, NegativeCountInMemoryIsNeverWritten) {
@@ -482,12 +508,15 @@ TEST_F(MagicDefTest, FailedWriteKeepsTheOldFile) {
         EXPECT_STREQ(df_error_reason(), after < long(old_bytes.size())
                                             ? "backup MAGIC.DEF.bak: disk full"
                                             : "disk full");
-        // The backup is written first, whole or not at all; nothing half-written is left.
+        // The backups are written first, whole or not at all; nothing half-written is left.
         if (after < long(old_bytes.size())) {
             EXPECT_EQ(entries(), std::set<std::string>{"MAGIC.DEF"}) << after;
         } else {
-            EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"})) << after;
+            EXPECT_EQ(entries(),
+                      (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"}))
+                << after;
             EXPECT_EQ(read_whole_file(path() + ".bak"), old_bytes);
+            EXPECT_EQ(read_whole_file(path() + ".orig"), old_bytes);
         }
         EXPECT_EQ(table.num_records, 6); // saving never changes the table
     }
@@ -577,6 +606,9 @@ TEST_F(MagicDefTest, UnwritableDirectorySavesInPlace) {
         std::printf("no backup file: %s", save_report(t, where, first).c_str());
         const std::string second = read_whole_file(where);
         std::printf("%zu bytes, entries %zu\n", second.size(), entries().size());
+        const MagicDefBackups& kept = t.last_backups();
+        std::printf("due %d, backup '%s', why '%s'\n", kept.due, kept.backup.c_str(),
+                    kept.no_backup.c_str());
 
         // Loaded again, the next save keeps its backup where an older backup file may be
         // overwritten.
@@ -593,13 +625,13 @@ TEST_F(MagicDefTest, UnwritableDirectorySavesInPlace) {
                     entries().size());
         chmod(dir.path().c_str(), 0755);
     });
-    EXPECT_EQ(r.out,
-              "new table: 1 0 , intact 0\n"
-              "190 bytes, same inode 1, entries 1\n"
-              "no backup file: 1 0 , intact 0\n"
-              "252 bytes, entries 1\n"
-              "with a backup file: 1 0 , intact 0\n"
-              "314 bytes, backup is the loaded file 1, entries 2\n");
+    EXPECT_EQ(r.out, "new table: 1 0 , intact 0\n"
+                     "190 bytes, same inode 1, entries 1\n"
+                     "no backup file: 1 0 , intact 0\n"
+                     "252 bytes, entries 1\n"
+                     "due 1, backup '', why 'directory is not writable'\n"
+                     "with a backup file: 1 0 , intact 0\n"
+                     "314 bytes, backup is the loaded file 1, entries 2\n");
 }
 
 TEST_F(MagicDefTest, ReadOnlyFileSystemSaysSo) {
@@ -831,7 +863,7 @@ TEST_F(MagicDefTest, FirstSaveKeepsTheLoadedFileAsBackup) {
     ASSERT_TRUE(table.save(path().c_str()));
     EXPECT_EQ(read_whole_file(path() + ".bak"), loaded);
     EXPECT_EQ(saved().size(), 4u + 62 * 4);
-    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"}));
 }
 
 // The backup is the file the user started from, also when another program changed the
@@ -932,9 +964,152 @@ TEST_F(MagicDefTest, SaveDoesNotOverwriteAStrangersFile) {
     const std::string pid = std::to_string(getpid());
     for (int attempt = 0; attempt < 3; ++attempt)
         dir.write(".MAGIC.DEF." + pid + "-" + std::to_string(attempt) + ".new", "mine");
+    // A FIFO under the next name is passed over as well, not waited on.
+    ASSERT_EQ(mkfifo(dir.file(".MAGIC.DEF." + pid + "-3.new").c_str(), 0600), 0);
     ASSERT_TRUE(table.save(path().c_str()));
     EXPECT_EQ(read_whole_file(dir.file(".MAGIC.DEF." + pid + "-0.new")), "mine");
-    EXPECT_EQ(entries().size(), 4u);
+    EXPECT_EQ(entries().size(), 5u);
+}
+
+// The copy of the file as it was before it was first replaced is written once and kept:
+// after two runs that each save, the file as shipped is still there, though the run's
+// backup has moved on.
+TEST_F(MagicDefTest, TheFirstReplacedFileIsKeptForGood) {
+    const std::string shipped = file_of(2) + "tail";
+    ASSERT_TRUE(load_bytes(shipped));
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_EQ(table.last_backups().original, path() + ".orig");
+    EXPECT_EQ(table.last_backups().backup, path() + ".bak");
+    const std::string first_run = saved();
+
+    MAGICDEF_TYPE next_run;
+    ASSERT_TRUE(next_run.load(path().c_str()));
+    ASSERT_TRUE(next_run.add_record(0));
+    ASSERT_TRUE(next_run.save(path().c_str()));
+    EXPECT_EQ(next_run.last_backups().original, "");
+    EXPECT_EQ(read_whole_file(path() + ".bak"), first_run);
+    EXPECT_EQ(read_whole_file(path() + ".orig"), shipped);
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"}));
+}
+
+// Whatever stands under the copy's name is left as it is: a file, a link (never written
+// through), a directory.
+TEST_F(MagicDefTest, AnythingUnderTheOriginalsNameStays) {
+    dir.write("elsewhere", "target");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"file", [&] { dir.write("MAGIC.DEF.orig", "older"); }},
+        {"link", [&] { ASSERT_EQ(symlink("elsewhere", (path() + ".orig").c_str()), 0); }},
+        {"directory", [&] { dir.make_dir("MAGIC.DEF.orig"); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        ASSERT_TRUE(load_bytes(file_of(2)));
+        fill(1);
+        EXPECT_TRUE(table.save(path().c_str())) << c.what;
+        EXPECT_EQ(table.last_backups().original, "") << c.what;
+        EXPECT_EQ(read_whole_file(path() + ".bak"), file_of(2)) << c.what;
+        EXPECT_EQ(saved().size(), 4u + 62 * 3) << c.what;
+        std::filesystem::remove_all(path() + ".orig");
+    }
+    EXPECT_EQ(read_whole_file(dir.file("elsewhere")), "target");
+}
+
+// A table that was not loaded from the file it replaces (an import) keeps that file all
+// the same once told to: the same backup and copy as a first save in the editor.
+TEST_F(MagicDefTest, ATableToldOfTheFileItReplacesKeepsIt) {
+    dir.write("MAGIC.DEF", "not even a MAGIC.DEF");
+    fill(1);
+    ASSERT_TRUE(table.keep_backup_of(path().c_str()));
+    ASSERT_TRUE(table.save(path().c_str()));
+    EXPECT_TRUE(table.last_backups().due);
+    EXPECT_EQ(read_whole_file(path() + ".bak"), "not even a MAGIC.DEF");
+    EXPECT_EQ(read_whole_file(path() + ".orig"), "not even a MAGIC.DEF");
+    EXPECT_EQ(saved().size(), 4u + 62);
+
+    // Nothing to keep where no file is; a file that cannot be read is refused.
+    MAGICDEF_TYPE other;
+    ASSERT_TRUE(other.keep_backup_of(dir.file("NEW.DEF").c_str()));
+    ASSERT_TRUE(other.save(dir.file("NEW.DEF").c_str()));
+    EXPECT_FALSE(other.last_backups().due);
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig", "NEW.DEF"}));
+    const std::string where = path();
+    const ChildResult r = as_plain_user(dir, [&] {
+        dir.write("LOCKED.DEF", "secret");
+        chmod(dir.file("LOCKED.DEF").c_str(), 0200);
+        MAGICDEF_TYPE t;
+        const boolean kept = t.keep_backup_of(dir.file("LOCKED.DEF").c_str());
+        std::printf("%d %d %s\n", kept, df_err_code, df_error_reason());
+    });
+    EXPECT_EQ(r.out, "0 1 backup LOCKED.DEF.bak: permission denied\n");
+}
+
+// What a save will not write back is known from the load, and logged.
+TEST_F(MagicDefTest, BytesASaveDropsAreToldOnLoad) {
+    ASSERT_TRUE(load_bytes(file_of(2)));
+    EXPECT_EQ(table.loaded_bytes_after_records(), 0u);
+    EXPECT_FALSE(table.loaded_count_has_extra_bytes());
+
+    dir.enter();
+    open_log_file("zarquel.log");
+    ASSERT_TRUE(load_bytes(file_of(59, 10)));
+    EXPECT_EQ(table.num_records, 10);
+    EXPECT_EQ(table.loaded_bytes_after_records(), 62u * 49);
+    EXPECT_FALSE(table.loaded_count_has_extra_bytes());
+    ASSERT_TRUE(load_bytes(file_of(2, 0x00010002)));
+    EXPECT_EQ(table.loaded_bytes_after_records(), 0u);
+    EXPECT_TRUE(table.loaded_count_has_extra_bytes());
+    close_log_file();
+    const std::string log = read_whole_file(dir.file("zarquel.log"));
+    dir.leave();
+    EXPECT_NE(log.find(" 3038 bytes after the last record (from byte 624), which a save does "
+                       "not write back"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": count bytes 02 00 01 00, which a save writes as 02 00 00 00"),
+              std::string::npos)
+        << log;
+    table.destroy();
+    EXPECT_EQ(table.loaded_bytes_after_records(), 0u);
+}
+
+// A member of the file's group saves someone else's group-writable file: a new file would
+// be the saver's, so the file is written in place and stays its owner's. Root plays the
+// three parties with numbers no user of this machine has.
+TEST_F(MagicDefTest, AGroupMemberSavesAndTheOwnerStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to play the owner and a group member";
+    constexpr uid_t owner = 47101, member = 47102;
+    constexpr gid_t group = 47103;
+    dir.write("MAGIC.DEF", file_of(1));
+    const std::string where = path();
+    ASSERT_EQ(chown(dir.path().c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0775), 0);
+    ASSERT_EQ(chown(where.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(where.c_str(), 0664), 0);
+    struct stat before;
+    ASSERT_EQ(stat(where.c_str(), &before), 0);
+    const ChildResult r = run_in_child([&] {
+        const gid_t groups[] = {group};
+        if (setgroups(1, groups) != 0 || setresgid(member, member, member) != 0 ||
+            setresuid(member, member, member) != 0)
+            std::exit(96);
+        MAGICDEF_TYPE t;
+        if (!t.load(where.c_str()) || !t.add_record(1)) std::exit(95);
+        std::printf("saved %d\n", t.save(where.c_str()));
+    });
+    EXPECT_EQ(r.out, "saved 1\n");
+    struct stat after;
+    ASSERT_EQ(stat(where.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(saved().size(), 4u + 62 * 2);
+    EXPECT_EQ(read_whole_file(where + ".bak"), file_of(1));
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // The log file, allocation, openfile and the fatal report.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "foundation/genutil.h"
@@ -163,6 +168,36 @@ TEST_F(LogTest, ALogThatCannotBeCreatedStaysClosed) {
     open_log_file("no-such-dir/zarquel.log");
     EXPECT_FALSE(log_file_open);
     write_log_entry("dropped");
+}
+
+// Only a plain file of that name is the log. A link in its place (to a file the user
+// holds dear, or to nothing yet), a FIFO, a device or a directory is left as it is, and
+// the program goes on without a log; the child's alarm ends it if the open waits.
+TEST_F(LogTest, OnlyAPlainFileBecomesTheLog) {
+    dir.write("precious", "precious\n");
+    const struct {
+        const char* what;
+        std::function<int()> make;
+    } cases[] = {
+        {"link to a file", [] { return symlink("precious", "zarquel.log"); }},
+        {"dangling link", [] { return symlink("created", "zarquel.log"); }},
+        {"FIFO", [] { return mkfifo("zarquel.log", 0644); }},
+        {"device", [] { return symlink("/dev/null", "zarquel.log"); }},
+        {"directory", [] { return mkdir("zarquel.log", 0755); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.make(), 0) << c.what;
+        const ChildResult r = run_in_child([] {
+            alarm(5);
+            open_log_file("zarquel.log");
+            write_log_entry("a line");
+            std::printf("open %d\n", log_file_open);
+        });
+        EXPECT_EQ(r.out, "open 0\n") << c.what;
+        std::filesystem::remove("zarquel.log");
+    }
+    EXPECT_EQ(read_whole_file(dir.file("precious")), "precious\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("created")));
 }
 
 TEST_F(LogTest, AtExitTheLogEndsWithOneClosingLine) {

@@ -1,8 +1,10 @@
 // DOS paths, files, directory search, drives and the full-disk seam.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,6 +128,72 @@ TEST_F(DosTest, FailedOpensSetTheErrorNumberAndItsMessage) {
     EXPECT_EQ(platform::dos_fopen(nullptr, "rb"), nullptr);
     EXPECT_EQ(platform::dos_error_message(99999), nullptr);
     EXPECT_EQ(platform::dos_error_message(-1), nullptr);
+}
+
+// A FIFO, a device or a socket is no file: opening one by name fails at once, reading or
+// writing (a FIFO would wait for its peer for ever), and changes nothing. The child ends
+// by its alarm, and the test fails, if an open waits.
+TEST_F(DosTest, OnlyPlainFilesOpenAndNothingWaits) {
+    ASSERT_EQ(mkfifo(dir.file("ARENA2/PIPE.DEF").c_str(), 0644), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = dir.file("ARENA2/SOCK");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const ChildResult r = run_in_child([] {
+        alarm(5);
+        for (const char* path : {"arena2\\pipe.def", "/dev/null", "/dev/zero", "arena2\\sock"}) {
+            for (const char* mode : {"rb", "wb", "r+b", "ab"}) {
+                errno = 0;
+                FILE* f = platform::dos_fopen(path, mode);
+                if (f != nullptr || errno != ENXIO) std::printf("%s %s opened\n", path, mode);
+                if (f != nullptr) std::fclose(f);
+            }
+        }
+        std::printf("done\n");
+    });
+    close(listener);
+    // An exclusive open fails on any name that is taken, as it would on a file, so that a
+    // caller looking for a free name goes on to the next.
+    errno = 0;
+    EXPECT_EQ(platform::dos_fopen("arena2\\pipe.def", "wbx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(r.exited) << "an open waited";
+    EXPECT_EQ(r.out, "done\n");
+    EXPECT_STREQ(platform::dos_error_message(ENXIO), "No such device or address");
+}
+
+// A link is followed, unless the caller refuses links: then neither a link to a file
+// nor a dangling one is written through, and nothing is created at its end.
+TEST_F(DosTest, ALinkIsFollowedUnlessRefused) {
+    ASSERT_EQ(symlink("MAGIC.DEF", dir.file("ARENA2/LINK.DEF").c_str()), 0);
+    ASSERT_EQ(symlink("NOWHERE", dir.file("ARENA2/DANGLING").c_str()), 0);
+    FILE* f = platform::dos_fopen("arena2\\link.def", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    for (const char* path : {"arena2\\link.def", "arena2\\dangling"}) {
+        for (const char* mode : {"rb", "wb", "ab"}) {
+            errno = 0;
+            EXPECT_EQ(platform::dos_fopen(path, mode, false), nullptr) << path << " " << mode;
+            EXPECT_EQ(errno, ENXIO) << path << " " << mode;
+        }
+    }
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")), "magic");
+    struct stat st;
+    EXPECT_NE(lstat(dir.file("ARENA2/NOWHERE").c_str(), &st), 0);
+    // A plain file opens either way; "x" refuses one that exists.
+    f = platform::dos_fopen("arena2\\magic.def", "ab", false);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    for (const char* taken : {"arena2\\magic.def", "arena2\\link.def", "arena2\\dangling"}) {
+        errno = 0;
+        EXPECT_EQ(platform::dos_fopen(taken, "wbx"), nullptr) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(platform::dos_fopen("arena2\\magic.def", "q"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(DosTest, SearchFollowsDosAttributesAndWildcards) {

@@ -213,6 +213,37 @@ TEST_F(EntryTest, FirstSaveKeepsTheFileAsLoaded) {
     EXPECT_EQ(on_disk().substr(4, 17), "Katana of Flame!?");
 }
 
+// Bytes a save does not write back are told in a box of our own over the form, before
+// anything can be saved, and in the log; the Part's own texts and the form stay.
+TEST_F(EntryTest, BytesASaveDropsAreToldBeforeTheFirstTurn) {
+    install();
+    std::string odd = original + "tail";
+    odd[2] = 1; // count bytes 02 00 01 00
+    game.write("ARENA2/MAGIC.DEF", odd);
+    screen.call([this] { std::printf("%s", screen_text().c_str()); });
+    screen.enter();
+    settle();
+    alt_s();
+    screen.enter();
+    settle();
+    const ChildResult r = run_to_exit();
+    EXPECT_EQ(r.status, 1);
+    const std::string shown = r.out.substr(0, r.out.find("Finished"));
+    for (const char* line :
+         {"Name:  Katana of Flame", "File Warning", "MAGIC.DEF holds 4 bytes after its 2 records,",
+          "which a save does not write back.",
+          "The record count of MAGIC.DEF has bytes beyond the two",
+          "the editor reads, which a save writes as zeros.",
+          "The first save keeps the whole file in MAGIC.DEF.bak."})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    EXPECT_EQ(on_disk(), original);
+    EXPECT_EQ(read_whole_file(game.file("ARENA2/MAGIC.DEF.bak")), odd);
+    const std::string log = read_whole_file(game.file("zarquel.log"));
+    EXPECT_NE(log.find("     arena2\\magic.def: 4 bytes after the last record (from byte 128)"),
+              std::string::npos)
+        << log;
+}
+
 // Saving on a read-only mount: the dialog names the reason, the file stays.
 TEST_F(EntryTest, SaveOnAReadOnlyMountSaysWhy) {
     install();
