@@ -111,16 +111,27 @@ boolean MAGICDEF_TYPE::add_record(const int16_t position) {
     return true;
 }
 
-boolean MAGICDEF_TYPE::append_record(const MAGICDEF_RECORD& record) {
-    if (num_records < 0 || num_records >= MAGICDEF_SLOTS) {
+boolean MAGICDEF_TYPE::insert_record(const int16_t position, const MAGICDEF_RECORD& record) {
+    if (position > num_records || position < 0) {
+        df_err_code = DF_BAD_POSITION;
+        return false;
+    }
+    if (num_records >= MAGICDEF_SLOTS) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    records[num_records] = new_record("append_record() - *records[] (%d)");
-    *records[num_records] = record;
+    MAGICDEF_RECORD* copy = new_record("insert_record() - *records[] (%d)");
+    *copy = record;
+    for (int16_t i = num_records; i > position; --i)
+        records[i] = records[i - 1];
+    records[position] = copy;
     ++num_records;
     df_err_code = DF_NO_ERROR;
     return true;
+}
+
+boolean MAGICDEF_TYPE::append_record(const MAGICDEF_RECORD& record) {
+    return insert_record(num_records, record);
 }
 
 boolean MAGICDEF_TYPE::del_record(const int16_t position) {

@@ -71,10 +71,11 @@ class MAGICDEF_TYPE {
     // cannot be written.
     boolean save_image(std::vector<uint8_t>& image) const;
 
-    // Appends a copy of `record` as a loaded one: up to all 256 slots, which a file can
-    // fill and `load` takes, where `add_record` stops one short. False with code 8 when
-    // the table is full.
-    boolean append_record(const MAGICDEF_RECORD& record);
+    // Puts a copy of `record` at `position` (0 to num_records) as a loaded one: up to all
+    // 256 slots, which a file can fill and `load` takes, where `add_record` stops one
+    // short. False with code 8 when the table is full, 7 for a position beyond its end.
+    boolean insert_record(const int16_t position, const MAGICDEF_RECORD& record);
+    boolean append_record(const MAGICDEF_RECORD& record); // at the end
 
     // The file now at `filename` is the one the next save replaces, as if the table had
     // been loaded from it: its bytes are that save's backup. True, with nothing to keep,

@@ -137,8 +137,9 @@ int16_t menu_undelete() {
     // Deletes are taken back newest first, so the place is there again; a table that
     // shrank below it since takes the record at its end.
     const int16_t position = std::min(deleted.position, deffile.num_records);
-    if (deffile.add_record(position)) {
-        *deffile.records[position] = deleted.record;
+    // A record that was there may come back into every slot a file can fill, one more than
+    // Add gives: a loaded table of 256 gets its deleted record back.
+    if (deffile.insert_record(position, deleted.record)) {
         deleted_records.goto_tail();
         deleted_records.delete_entry();
         current_record = position;

@@ -389,12 +389,23 @@ TEST_F(CommandTest, EachEarlierDeleteComesBackNewestFirst) {
     loop();
 }
 
+// Every slot a file can fill takes a record back, a loaded table of 256 included; one
+// more waits.
 TEST_F(CommandTest, ADeleteThatCannotComeBackOnAFullTableWaits) {
-    for (int i = 0; i < 255; ++i)
-        add(i == 4 ? "Fifth" : "Other");
+    MAGICDEF_RECORD other = {};
+    std::memcpy(other.name, "Other", 5);
+    for (int i = 0; i < MAGICDEF_SLOTS; ++i)
+        ASSERT_TRUE(deffile.append_record(other));
+    std::memcpy(deffile.records[4]->name, "Fifth", 5);
     show(4);
-    screen.click(72, 30); // Del: 254 records
-    screen.click(72, 25); // Add: 255 again, the most a table takes
+    screen.click(72, 30); // Del: 255 records
+    screen.click(72, 30); // Del: 254
+    screen.click(72, 25); // Add: 255, the most Add gives
+    ctrl('Z');
+    screen.call([&] {
+        EXPECT_EQ(deffile.num_records, MAGICDEF_SLOTS);
+        EXPECT_EQ(deleted_records.count(), 1);
+    });
     ctrl('Z');
     screen.call([&] {
         const std::string shown = screen_text();
@@ -405,9 +416,9 @@ TEST_F(CommandTest, ADeleteThatCannotComeBackOnAFullTableWaits) {
     screen.enter();
     screen.call([&] {
         // Nothing changed, and the deleted record waits to be taken back.
-        EXPECT_EQ(deffile.num_records, 255);
-        EXPECT_EQ(current_record, 254);
+        EXPECT_EQ(deffile.num_records, MAGICDEF_SLOTS);
         EXPECT_EQ(deleted_records.count(), 1);
+        EXPECT_EQ(std::string(deffile.records[4]->name), "Other"); // the later delete came back
     });
     loop();
 }
