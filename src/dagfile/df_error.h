@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/format.h"
+#include "foundation/host_file.h"
 
 // Outcome of the last operation of this module; callers show df_err_msg[df_err_code].
 extern int16_t df_err_code;
@@ -39,6 +40,7 @@ const char* df_error_reason();
 void df_set_reason(const char* format, ...) ZQ_PRINTF(1, 2);
 void df_clear_reason();
 
-// The reason a failed system call's error number gives: the few a user meets when
-// loading or saving in the words above, any other as the system's own text in lower case.
-const char* df_errno_reason(int number);
+// The reason a failed system call's error number gives, in the words above.
+inline const char* df_errno_reason(int number) {
+    return errno_reason(number);
+}

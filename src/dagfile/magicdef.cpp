@@ -11,10 +11,10 @@
 
 #include "dagfile/df_endian.h"
 #include "dagfile/df_error.h"
-#include "dagfile/df_replace.h"
+#include "foundation/file_replace.h"
 #include "foundation/genutil.h"
 #include "foundation/quote.h"
-#include "platform/machine/dos.h"
+#include "foundation/host_file.h"
 
 namespace {
 
@@ -291,7 +291,7 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
                         file.bytes[0], file.bytes[1]);
 
     loaded_bytes = std::move(file.bytes);
-    loaded_path = real_path_of(platform::resolve_dos_path(filename));
+    loaded_path = real_path_of(host_path(filename));
     loaded_whole = file.whole;
     backup_due = true;
     return true;
@@ -304,7 +304,7 @@ boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
     backup_due = false;
     df_clear_reason();
     df_err_code = DF_NO_ERROR;
-    const std::string host = platform::resolve_dos_path(filename ? filename : "");
+    const std::string host = host_path(filename ? filename : "");
     struct stat info;
     // Nothing to keep; what stands there instead is for the save to refuse.
     if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
@@ -416,7 +416,7 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
         write_log_entry("     Failed to write file %s: %s", shown, df_error_reason());
         return false;
     }
-    const std::string host = platform::resolve_dos_path(shown);
+    const std::string host = host_path(shown);
     // The first save over the loaded file keeps that file; without it nothing is written.
     // A file that refuses to be written says so first, and no backup is made for it.
     backups = MagicDefBackups{};

@@ -10,7 +10,7 @@
 #include "dagfile/df_endian.h"
 #include "foundation/fileutil.h"
 #include "foundation/init_order.h"
-#include "platform/machine/dos.h"
+#include "foundation/host_file.h"
 
 using namespace le;
 
@@ -77,8 +77,8 @@ bool copy_bytes(FILE* source, FILE* destination, long offset, long count) {
 // Whether `destination` names the file open as `source`: by name once both DOS paths are
 // resolved, or by identity (a link, another spelling of the same path).
 bool same_file(FILE* source, const char* source_name, const char* destination) {
-    const std::string from = platform::resolve_dos_path(source_name);
-    const std::string to = platform::resolve_dos_path(destination);
+    const std::string from = host_path(source_name);
+    const std::string to = host_path(destination);
     if (to.empty()) return false;
     if (from == to) return true;
     struct stat opened, named;

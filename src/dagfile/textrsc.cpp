@@ -15,12 +15,11 @@
 
 #include "dagfile/df_endian.h"
 #include "dagfile/df_error.h"
-#include "dagfile/df_replace.h"
+#include "foundation/file_replace.h"
 #include "foundation/cmstring.h"
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
-#include "platform/machine/dos.h"
-#include "platform/machine/keys.h"
+#include "foundation/host_file.h"
 
 namespace {
 
@@ -71,8 +70,8 @@ bool copy_all(FILE* in, FILE* out, char* buffer) {
 // Whether two DOS names lead to one file: the same host path, or the same file through a
 // link or another spelling.
 bool same_file(const char* a, const char* b) {
-    const std::string host_a = platform::resolve_dos_path(a);
-    const std::string host_b = platform::resolve_dos_path(b);
+    const std::string host_a = host_path(a);
+    const std::string host_b = host_path(b);
     if (host_a.empty() || host_b.empty()) return false;
     if (host_a == host_b) return true;
     struct stat st_a, st_b;
@@ -88,7 +87,7 @@ bool is_working_copy(const char* filename) {
 }
 
 void remove_dos_file(const char* dos_path) {
-    const std::string host = platform::resolve_dos_path(dos_path);
+    const std::string host = host_path(dos_path);
     if (!host.empty()) std::remove(host.c_str());
 }
 
@@ -113,7 +112,7 @@ bool make_backup(const char* filename, const char* backup, char* buffer) {
     copied = close_written(out) && copied;
     if (!copied) {
         write_log_entry("     Backup of '%s' to '%s' broke off", filename, backup);
-        const std::string host = platform::resolve_dos_path(backup);
+        const std::string host = host_path(backup);
         struct stat st;
         if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(host.c_str());
         return false;
@@ -122,23 +121,13 @@ bool make_backup(const char* filename, const char* backup, char* buffer) {
     return true;
 }
 
-// Keys without echo until Y or N, in either case; a key without a character is passed
-// over whole, so that its extended code is not taken for a letter.
+bool ask_on_console(const char* question) {
+    return console_yes_no(question) != 0;
+}
+rsc_backup_question backup_question = ask_on_console;
+
 bool user_goes_on() {
-    std::printf("Warning: Couldn't create backup of file, Continue [Y/N]?");
-    std::fflush(stdout);
-    int key = 0;
-    for (;;) {
-        key = platform::dos_getch();
-        if (key == 0) {
-            platform::dos_getch();
-            continue;
-        }
-        if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') break;
-    }
-    std::printf("\n");
-    std::fflush(stdout);
-    return key == 'y' || key == 'Y';
+    return backup_question("Warning: Couldn't create backup of file, Continue [Y/N]?");
 }
 
 // The working copy in place of `filename`, which must exist: copied to a new file beside
@@ -293,6 +282,10 @@ bool copy_texts(Rewrite& rewrite, const uint32_t* old_offsets, const int first, 
 }
 
 } // namespace
+
+void set_rsc_backup_question(rsc_backup_question ask) {
+    backup_question = ask ? ask : ask_on_console;
+}
 
 RSC_TYPE::RSC_TYPE() : header_size(0), entries{}, num_entries(0) {}
 

@@ -30,6 +30,13 @@ constexpr unsigned char RSC_LINE_BREAK_2 = 0xFD;
 constexpr unsigned char RSC_END_OF_TEXT = 0xFE;
 constexpr unsigned char RSC_IGNORED = 0xFF;
 
+// Asked when the backup of a text resource file cannot be made: whether to replace the
+// file all the same (true) or leave it (false). By default the question goes to standard
+// output and is answered with Y or N on the keyboard (console_yes_no); a program may
+// ask it its own way.
+using rsc_backup_question = bool (*)(const char* question);
+void set_rsc_backup_question(rsc_backup_question ask); // null: the default again
+
 struct RSC_ENTRY {
     uint16_t id;     // the text's number
     uint32_t offset; // where its text starts, from the start of the file

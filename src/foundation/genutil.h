@@ -104,6 +104,10 @@ void printf_centx(const char* format, ...) ZQ_PRINTF(1, 2);
 
 short get_yesno();
 short get_yesnoall();
+// Prints `question` on standard output, reads keys without echo until one is y or n (in
+// either case; a key without a character is passed over whole) and ends the line: true
+// for y.
+boolean console_yes_no(const char* question);
 boolean get_line(char* buffer, const short max);
 
 struct COMMAND_TYPE {

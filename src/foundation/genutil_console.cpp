@@ -164,6 +164,17 @@ short get_yesno() {
     return read_answer(false);
 }
 
+boolean console_yes_no(const char* question) {
+    std::printf("%s", question);
+    std::fflush(stdout);
+    char answer = 0;
+    while (answer != 'y' && answer != 'n')
+        answer = lower_ascii(char(read_key()));
+    std::printf("\n");
+    std::fflush(stdout);
+    return answer == 'y';
+}
+
 short get_yesnoall() {
     return read_answer(true);
 }

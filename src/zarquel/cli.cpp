@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dagfile/dagfile.h"
-#include "dagfile/df_replace.h"
+#include "foundation/file_replace.h"
 #include "foundation/quote.h"
 #include "platform/machine/dos.h"
 #include "zarquel/zarquel.h"

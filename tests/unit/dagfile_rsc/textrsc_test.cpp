@@ -620,6 +620,32 @@ TEST_F(TextRscQuestionTest, YesReplacesTheFileWithoutABackup) {
     EXPECT_EQ(names(), (std::vector<std::string>{"text.bak", "text.rsc"}));
 }
 
+// A program asks the question its own way: its answer decides, nothing reaches standard
+// output and no key is read.
+TEST_F(TextRscQuestionTest, AProgramsOwnQuestionIsAskedInstead) {
+    static std::string asked;
+    static bool answer = false;
+    set_rsc_backup_question([](const char* question) {
+        asked = question;
+        return answer;
+    });
+    for (const bool yes : {false, true}) {
+        asked.clear();
+        answer = yes;
+        put("text.rsc", build(kThree));
+        dir.make_dir("text.bak");
+        ASSERT_TRUE(rsc->read_header("text.rsc"));
+        testing::internal::CaptureStdout();
+        const boolean done = rsc->del_record("text.rsc", 10);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(asked + "\n", kQuestion);
+        EXPECT_EQ(done != 0, yes);
+        EXPECT_EQ(file("text.rsc"), yes ? build({kThree[1], kThree[2]}) : build(kThree));
+    }
+    set_rsc_backup_question(nullptr);
+    EXPECT_TRUE(screen.empty());
+}
+
 TEST_F(TextRscQuestionTest, FileNamedLikeItsBackupIsNotCopiedOntoItself) {
     const std::string old_file = put("strings.bak", build(kThree));
     ASSERT_TRUE(rsc->read_header("strings.bak"));

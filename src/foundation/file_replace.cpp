@@ -1,4 +1,4 @@
-#include "dagfile/df_replace.h"
+#include "foundation/file_replace.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <new>
 #include <vector>
 
-#include "dagfile/df_error.h"
 #include "foundation/genutil.h"
+#include "foundation/host_file.h"
 #include "platform/machine/dos.h"
 
 namespace {
@@ -35,7 +35,7 @@ ReplaceOutcome failed(const ReplaceResult result, const int error, std::string r
 }
 
 ReplaceOutcome failed(const ReplaceResult result, const int error) {
-    return failed(result, error, df_errno_reason(error));
+    return failed(result, error, errno_reason(error));
 }
 
 // Why a file refuses to be written: its attributes tell an immutable or append-only file
@@ -51,7 +51,7 @@ std::string why_unwritable(const std::string& path, const int error) {
             if (known && (flags & FS_APPEND_FL)) return "file is append-only";
         }
     }
-    return df_errno_reason(error);
+    return errno_reason(error);
 }
 
 // A file system that cannot sync at all (EINVAL) has nothing to wait for.
@@ -296,7 +296,7 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
         struct stat dir_stat;
         if (stat(t.dir.c_str(), &dir_stat) != 0)
             return failed(ReplaceResult::not_open, errno,
-                          errno == ENOENT ? "directory not found" : df_errno_reason(errno));
+                          errno == ENOENT ? "directory not found" : errno_reason(errno));
     } else if (S_ISDIR(mode)) {
         return failed(ReplaceResult::not_open, EISDIR);
     } else if (!S_ISREG(mode) && !S_ISLNK(mode)) {

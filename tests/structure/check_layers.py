@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The layers as the includes draw them: every include of a file under src/ names a
+layer the file's own layer may reach, so that the arrows the build states hold (no arrow
+up, none across, no circle), and the machine knows no backend.
+
+Usage: check_layers.py SOURCE_DIR"""
+
+import os
+import re
+import sys
+
+# Folder under src/ -> layer, the deepest match first.
+LAYERS = [
+    ("platform/machine", "machine"),
+    ("platform/terminal", "terminal"),
+    ("platform/script", "script"),
+    ("foundation", "foundation"),
+    ("input", "input"),
+    ("toolkit", "toolkit"),
+    ("dagfile", "dagfile"),
+    ("zarquel", "editor"),
+]
+
+# What each layer may include besides itself.
+REACHES = {
+    "machine": set(),
+    "terminal": {"machine"},
+    "script": {"machine"},
+    "foundation": {"machine"},
+    "input": {"foundation", "machine"},
+    "toolkit": {"input", "foundation", "machine"},
+    "dagfile": {"foundation"},
+    "editor": {"toolkit", "input", "foundation", "machine", "dagfile"},
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(path):
+    for folder, layer in LAYERS:
+        if path == folder or path.startswith(folder + "/"):
+            return layer
+    return None
+
+
+def faults(src):
+    found = []
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            full = os.path.join(root, name)
+            rel = os.path.relpath(full, src).replace(os.sep, "/")
+            mine = layer_of(rel)
+            if mine is None:
+                found.append("%s: in no layer" % rel)
+                continue
+            with open(full, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for target in INCLUDE.findall(text):
+                theirs = layer_of(target)
+                if theirs is None:
+                    found.append('%s: includes "%s", which names no layer' % (rel, target))
+                elif theirs != mine and theirs not in REACHES[mine]:
+                    found.append('%s: the %s layer includes "%s" of the %s layer'
+                                 % (rel, mine, target, theirs))
+    return found
+
+
+def main():
+    src = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "src")
+    # The arrows themselves must not go round.
+    seen, order = set(), []
+
+    def visit(layer, path):
+        if layer in path:
+            sys.exit("check_layers: the layers go round: " + " -> ".join(path + [layer]))
+        if layer in seen:
+            return
+        for below in REACHES[layer]:
+            visit(below, path + [layer])
+        seen.add(layer)
+
+    for layer in REACHES:
+        visit(layer, [])
+    found = faults(src)
+    for line in found:
+        print(line)
+    if found:
+        print("check_layers: %d include(s) against the layers" % len(found))
+        return 1
+    print("check_layers: every include of %s keeps to the layers" % src)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
