@@ -2,10 +2,15 @@
 // regular items of several types, materials and enchantments, and two records the tables
 // do not know (an item type and an enchantment), so that the editor shows every case.
 //
-//   gen_magicdef OUTPUT
+//   gen_magicdef OUTPUT [RECORDS]
+//
+// With RECORDS (up to 255, what adding records can reach) the regular items are repeated, numbered, until the file has
+// that many records: a file of the size the game's own has, for measuring.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dagfile/dagfile.h"
 
@@ -71,8 +76,9 @@ bool known_to_tables(const Sample& sample) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_magicdef OUTPUT\n");
+    const int wanted = argc == 3 ? std::atoi(argv[2]) : 0;
+    if ((argc != 2 && argc != 3) || (argc == 3 && (wanted < 1 || wanted >= MAGICDEF_SLOTS))) {
+        std::fprintf(stderr, "usage: gen_magicdef OUTPUT [RECORDS]\n");
         return 2;
     }
     MAGICDEF_TYPE table;
@@ -107,6 +113,25 @@ int main(int argc, char** argv) {
             return 1;
         }
         fill(*table.records[table.num_records - 1], sample);
+    }
+
+    // More of the known regular items, numbered, up to the count asked for.
+    for (int round = 2, i = 0; table.num_records < wanted; ++i) {
+        const Sample& sample = samples[i % std::size(samples)];
+        if (i > 0 && i % int(std::size(samples)) == 0) ++round;
+        if (!sample.known) continue;
+        if (!table.add_record(table.num_records)) {
+            std::fprintf(stderr, "gen_magicdef: %s\n", df_err_msg[df_err_code]);
+            return 1;
+        }
+        Sample copy = sample;
+        const std::string name = std::string(sample.name) + " " + std::to_string(round);
+        copy.name = name.c_str();
+        fill(*table.records[table.num_records - 1], copy);
+    }
+    if (table.num_records > wanted && wanted > 0) {
+        std::fprintf(stderr, "gen_magicdef: the sample alone has %d records\n", table.num_records);
+        return 1;
     }
 
     if (!table.save(argv[1])) {

@@ -151,17 +151,6 @@ boolean MAGICDEF_TYPE::del_record(const int16_t position) {
 
 namespace {
 
-// The host file a name given to load or save stands for, links followed where they lead;
-// for a file that is gone, the place where it was.
-std::string real_path_of(const std::string& host) {
-    char real[PATH_MAX];
-    if (host.empty() || realpath(host.c_str(), real) != nullptr) return host.empty() ? host : real;
-    const size_t slash = host.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-    if (realpath(dir.c_str(), real) == nullptr) return host;
-    return std::string(real) + "/" + host.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
 // Reads what the stream holds, up to `limit` bytes and one more to tell whether there is
 // more; false on a read error.
 bool read_all(FILE* f, std::vector<uint8_t>& bytes, const size_t limit) {
@@ -291,7 +280,7 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
                         file.bytes[0], file.bytes[1]);
 
     loaded_bytes = std::move(file.bytes);
-    loaded_path = real_path_of(host_path(filename));
+    loaded_path = host_real_path(host_path(filename));
     loaded_whole = file.whole;
     backup_due = true;
     return true;
@@ -319,7 +308,7 @@ boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
         return false;
     }
     loaded_bytes = std::move(file.bytes);
-    loaded_path = real_path_of(host);
+    loaded_path = host_real_path(host);
     loaded_whole = file.whole;
     backup_due = true;
     return true;
@@ -367,9 +356,8 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
     // A directory that takes no new file can hold no copy at all, while the file itself
     // is still saved, in place. Refusing would only keep the user from saving their work
     // there; the log says that no copy was kept, and the caller tells the user.
-    struct stat existing;
     const bool refused_new_file = (outcome.error == EACCES || outcome.error == EPERM) &&
-                                  lstat(copy.c_str(), &existing) != 0 && errno == ENOENT;
+                                  host_entry(copy) == HostEntry::none;
     if (refused_new_file) {
         write_log_entry("     No %s %s kept: %s", what, shown.c_str(), outcome.reason.c_str());
         if (!once) backups.no_backup = outcome.reason;
@@ -389,10 +377,9 @@ boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& hos
     const std::string backup = host + ".bak";
     const std::string name = quote_path(backup.substr(backup.rfind('/') + 1));
     // A backup that is another name of the file itself would be overwritten with it.
-    struct stat file_stat, backup_stat;
+    HostFileId file_id, backup_id;
     const bool same_file =
-        stat(host.c_str(), &file_stat) == 0 && stat(backup.c_str(), &backup_stat) == 0 &&
-        file_stat.st_dev == backup_stat.st_dev && file_stat.st_ino == backup_stat.st_ino;
+        host_file_id(host, &file_id) && host_file_id(backup, &backup_id) && file_id == backup_id;
     if (!loaded_whole || same_file) {
         df_set_reason("backup %s: %s", name.c_str(),
                       same_file ? "another name of the file itself"
@@ -420,7 +407,7 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
     // The first save over the loaded file keeps that file; without it nothing is written.
     // A file that refuses to be written says so first, and no backup is made for it.
     backups = MagicDefBackups{};
-    if (backup_due && !host.empty() && real_path_of(host) == loaded_path) {
+    if (backup_due && !host.empty() && host_real_path(host) == loaded_path) {
         backups.due = true;
         const ReplaceOutcome checked = check_replaceable(host, shown, ReplaceOptions{});
         if (checked.result != ReplaceResult::done) {

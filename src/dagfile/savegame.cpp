@@ -81,9 +81,8 @@ bool same_file(FILE* source, const char* source_name, const char* destination) {
     const std::string to = host_path(destination);
     if (to.empty()) return false;
     if (from == to) return true;
-    struct stat opened, named;
-    return ::fstat(::fileno(source), &opened) == 0 && ::stat(to.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    HostFileId opened, named;
+    return host_open_file_id(source, &opened) && host_file_id(to, &named) && opened == named;
 }
 
 bool close_written(FILE* file) {

@@ -74,9 +74,8 @@ bool same_file(const char* a, const char* b) {
     const std::string host_b = host_path(b);
     if (host_a.empty() || host_b.empty()) return false;
     if (host_a == host_b) return true;
-    struct stat st_a, st_b;
-    return ::stat(host_a.c_str(), &st_a) == 0 && ::stat(host_b.c_str(), &st_b) == 0 &&
-           st_a.st_dev == st_b.st_dev && st_a.st_ino == st_b.st_ino;
+    HostFileId id_a, id_b;
+    return host_file_id(host_a, &id_a) && host_file_id(host_b, &id_b) && id_a == id_b;
 }
 
 // The working copy is written while the resource file is read: they must be two files.

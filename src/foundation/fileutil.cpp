@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/genutil.h"
+#include "foundation/host_file.h"
 #include "platform/machine/dos.h"
 
 namespace {
@@ -111,19 +112,17 @@ FILE* open_whole(const char* filename, const char* mode, int32_t& size) {
 // link back up the tree is not followed round for ever.
 struct DirTrail {
     static constexpr int kDepth = 64;
-    dev_t dev[kDepth];
-    ino_t ino[kDepth];
+    HostFileId ids[kDepth];
     int depth = 0;
 
     // Takes the current directory onto the trail; false when it is already on it or
     // the trail is full.
     bool enter() {
-        struct stat st;
-        if (depth >= kDepth || ::stat(".", &st) != 0) return false;
+        HostFileId id;
+        if (depth >= kDepth || !host_file_id(".", &id)) return false;
         for (int i = 0; i < depth; ++i)
-            if (dev[i] == st.st_dev && ino[i] == st.st_ino) return false;
-        dev[depth] = st.st_dev;
-        ino[depth] = st.st_ino;
+            if (ids[i] == id) return false;
+        ids[depth] = id;
         ++depth;
         return true;
     }

@@ -1,13 +1,12 @@
 // The program's entry and its end: load the file, run the form, restore the screen and
 // report. Exit status 1 means a normal run, 0 that the file could not be loaded (or, by
 // way of the fatal report, that the program could not go on).
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
+#include "foundation/host_file.h"
 #include "foundation/quote.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
@@ -30,8 +29,10 @@ namespace {
 // (a link, a FIFO, a device, a directory) is left alone; the user hears of it once, on
 // the normal screen before the editor takes it over. Any other failure stays silent.
 void say_why_there_is_no_log() {
-    struct stat info;
-    if (log_file_open || lstat(log_name, &info) != 0 || S_ISREG(info.st_mode)) return;
+    if (log_file_open) return;
+    const HostEntry entry = host_entry(log_name);
+    if (entry == HostEntry::none || entry == HostEntry::unknown || entry == HostEntry::plain_file)
+        return;
     std::fprintf(stderr, "zarquel: %s: not a plain file, so no log is written\n",
                  quote_path(log_name).c_str());
 }

@@ -16,6 +16,14 @@ namespace {
 // The texts a record shows are formatted on every step from record to record, and the
 // status row on every turn that took input: no formatting library for them.
 
+// Copies `text` with its terminator to `out`; returns where the terminator went (what
+// POSIX's stpcpy does, which not every C library has).
+char* append(char* out, const char* text) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n + 1);
+    return out + n;
+}
+
 // `value` in decimal, right-aligned in at least `width` cells as printf's "%*d" puts it,
 // and the terminator. Returns where the terminator went.
 char* decimal(char* out, const long value, const int width = 0) {
@@ -264,9 +272,9 @@ void zarquel_init() {
 void post_values() {
     char text[48];
     // "Record %3d of %3d "
-    char* end = decimal(stpcpy(text, "Record "), current_record + 1, 3);
-    end = decimal(stpcpy(end, " of "), deffile.num_records, 3);
-    stpcpy(end, " ");
+    char* end = decimal(append(text, "Record "), current_record + 1, 3);
+    end = decimal(append(end, " of "), deffile.num_records, 3);
+    append(end, " ");
     index_label.change_text(text);
 
     const MAGICDEF_RECORD* record = shown_record();
@@ -296,7 +304,7 @@ void post_values() {
 
     decimal(text, record->uses);
     usage.change_text(text);
-    hex(stpcpy(text, "0x"), unsigned(record->unknown), 8);
+    hex(append(text, "0x"), unsigned(record->unknown), 8);
     unknown1.change_text(text);
 
     item_group = record->item_group;

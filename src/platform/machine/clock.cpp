@@ -9,6 +9,15 @@
 namespace platform {
 namespace {
 
+// The local time of `t`; the two systems spell the thread-safe call differently.
+void local_time(const std::time_t& t, std::tm& local) {
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+}
+
 bool manual = false;
 uint64_t manual_ms = 0; // milliseconds since midnight on the manual clock
 
@@ -17,7 +26,7 @@ uint64_t ms_since_midnight() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
-    localtime_r(&t, &local);
+    local_time(t, local);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
@@ -45,7 +54,7 @@ void delay_ms(unsigned milliseconds) {
 Date today() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
-    localtime_r(&t, &local);
+    local_time(t, local);
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 

@@ -1,7 +1,9 @@
 // Files, directories and drives as DOS programs see them. Paths such as
-// "arena2\magic.def" work: backslash and slash both separate, a leading "C:" names the
-// one drive (whose root is the root of the file system), and a component that does not
-// exist with its exact case is matched without regard to case, one component at a time.
+// "arena2\magic.def" work: backslash and slash both separate, and a component that does
+// not exist with its exact case is matched without regard to case, one component at a
+// time. On POSIX a leading "C:" names the one drive (whose root is the root of the file
+// system); on Windows every drive letter is the drive it names (dos_windows.cpp). Host
+// paths use forward slashes on both.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,9 @@ void dos_findclose(ffblk* block);
 // Current directory and drive. Drives A: to C: exist as letters, as on a PC with a
 // floppy drive, so the drive count is 3; only C: (number 2) can be used, its root is the
 // root of the file system, and it is always the current drive. A path on another drive
-// names nothing, and "C:NAME" is NAME in the current directory, as in DOS.
+// names nothing, and "C:NAME" is NAME in the current directory, as in DOS. On Windows
+// the drives are the system's: the count is 26 (every letter), a letter without a drive
+// cannot be made current, and "D:NAME" is NAME in the current directory of D:.
 int dos_chdir(const char* dos_path); // 0 on success, -1 with errno
 // "C:\GAMES\DAGGER" form of the current directory (the root is "C:\"), cut to fit `size`
 // bytes; false with errno ERANGE when it had to be cut.
@@ -70,11 +74,20 @@ int getdisk();          // the current drive, 0 = A:; always 2
 int setdisk(int drive); // C: stays current whatever is asked; returns the drive count, 3
 int dos_drive_count();
 
+#ifdef _WIN32
+// Text as the system's wide calls take it, from the program's bytes (the ANSI code page,
+// the one its arguments arrive in), and back.
+std::wstring host_wide(const std::string& text);
+std::string host_narrow(const std::wstring& text);
+// The errno value of a system error code (GetLastError), EIO for one without a match.
+int errno_for_system_error(unsigned long code);
+#else
 // Used by tests: while armed, every stream opened for writing with dos_fopen fails its
 // writes with ENOSPC once `after_bytes` bytes have gone through it, as on a full disk.
 // Such a stream sits over the real file and has no descriptor of its own: fileno() of
 // it is -1.
 void inject_write_failure(long after_bytes);
 void clear_write_failure();
+#endif
 
 } // namespace platform

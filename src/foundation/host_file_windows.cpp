@@ -1,0 +1,110 @@
+// The files of the system underneath, on Windows: links are reparse points, a file's
+// identity is its volume's serial number and its file index.
+#include "foundation/host_file.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/machine/dos.h"
+
+namespace {
+
+bool id_of(const HANDLE handle, HostFileId* id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    *id = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+} // namespace
+
+std::string host_path(const char* dos_path) {
+    return platform::resolve_dos_path(dos_path);
+}
+
+HostEntry host_entry(const std::string& host_path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(platform::host_wide(host_path).c_str(), GetFileExInfoStandard, &data)) {
+        errno = platform::errno_for_system_error(GetLastError());
+        return errno == ENOENT ? HostEntry::none : HostEntry::unknown;
+    }
+    const DWORD a = data.dwFileAttributes;
+    if (a & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return HostEntry::other;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return HostEntry::directory;
+    return HostEntry::plain_file;
+}
+
+std::string host_real_path(const std::string& host) {
+    if (host.empty()) return host;
+    const std::wstring wide = platform::host_wide(host);
+    // Where a link leads, from the file itself; a name that is not there is made whole by
+    // its directory's place.
+    const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::wstring full;
+    if (handle != INVALID_HANDLE_VALUE) {
+        wchar_t buffer[32768];
+        const DWORD n = GetFinalPathNameByHandleW(handle, buffer, 32768, FILE_NAME_NORMALIZED);
+        CloseHandle(handle);
+        if (n > 0 && n < 32768) {
+            full.assign(buffer, n);
+            // The long form the call gives ("\\?\C:\..."), back in the usual one.
+            if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
+                full = L"\\\\" + full.substr(8);
+            else if (full.rfind(L"\\\\?\\", 0) == 0)
+                full = full.substr(4);
+        }
+    }
+    if (full.empty()) {
+        wchar_t buffer[32768];
+        const DWORD n = GetFullPathNameW(wide.c_str(), 32768, buffer, nullptr);
+        if (n == 0 || n >= 32768) return host;
+        full.assign(buffer, n);
+    }
+    std::string result = platform::host_narrow(full);
+    for (char& ch : result)
+        if (ch == '\\') ch = '/';
+    return result;
+}
+
+bool host_file_id(const std::string& host_path, HostFileId* id) {
+    const HANDLE handle =
+        CreateFileW(platform::host_wide(host_path).c_str(), 0,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = id_of(handle, id);
+    CloseHandle(handle);
+    return known;
+}
+
+bool host_open_file_id(FILE* stream, HostFileId* id) {
+    if (!stream) return false;
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    return handle != -1 && id_of(HANDLE(handle), id);
+}
+
+const char* errno_reason(const int number) {
+    switch (number) {
+    case ENOENT: return "not found";
+    case EACCES: return "permission denied";
+    case EISDIR: return "a directory";
+    case ENXIO: return "not a plain file"; // how a file of ours refuses a device or a pipe
+    case EROFS: return "read-only file system";
+    case ENOSPC: return "disk full";
+    // A file that another program holds open and lets nobody else write, or locks.
+    case EBUSY: return "in use by another program";
+    default: break;
+    }
+    static char text[128];
+    const char* system = platform::dos_error_message(number);
+    std::snprintf(text, sizeof text, "%s", system ? system : "unknown error");
+    if (text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}

@@ -1,0 +1,582 @@
+// Files, directories and drives on Windows. A DOS path is already nearly a Windows one:
+// both separators work, every drive letter is a drive of its own with its own current
+// directory, and the file systems match names without regard to case themselves. What
+// this adds is the spelling the disk keeps (so that "arena2\magic.def" is reported as
+// "ARENA2/MAGIC.DEF", as on every other system), host paths with forward slashes
+// (which every Windows call takes, and which the program's messages show), and the same
+// refusals as elsewhere: only a plain file opens, a directory fails with EISDIR and a
+// device, a pipe or a link that must not be followed with ENXIO.
+#include "platform/machine/dos.h"
+
+#include <windows.h>
+
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <vector>
+
+namespace platform {
+
+// ---- Text and errors of the system -------------------------------------------------------
+
+std::wstring host_wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string host_narrow(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
+                            nullptr);
+    return narrow;
+}
+
+int errno_for_system_error(const unsigned long code) {
+    switch (code) {
+    case ERROR_SUCCESS: return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_NOT_READY: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_NETWORK_ACCESS_DENIED: return EACCES;
+    // Held open by a program that lets nobody else write it, or locked.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    default: return EIO;
+    }
+}
+
+namespace {
+
+bool is_separator(char ch) {
+    return ch == '\\' || ch == '/';
+}
+
+char lower_ascii(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+}
+
+bool has_wildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
+
+void set_errno_from_system() {
+    errno = errno_for_system_error(GetLastError());
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/' || dir.back() == ':') return dir + name;
+    return dir + "/" + name;
+}
+
+// The drive a path names (0 = A:), or -1 for none; `rest` is what follows the colon.
+int drive_of(const char* path, const char** rest) {
+    *rest = path;
+    const unsigned char first = static_cast<unsigned char>(path[0]);
+    if (path[0] && path[1] == ':' && (first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+        *rest = path + 2;
+        return (first | 0x20) - 'a';
+    }
+    return -1;
+}
+
+bool drive_exists(int drive) {
+    return drive >= 0 && drive < 26 && (GetLogicalDrives() >> drive & 1) != 0;
+}
+
+// The entry `name` of `dir` as the disk spells it; empty when there is none.
+std::string match_component(const std::string& dir, const std::string& name) {
+    if (has_wildcard(name)) return std::string();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(host_wide(join(dir, name)).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(search);
+    return host_narrow(found.cFileName);
+}
+
+// ---- Directory search ---------------------------------------------------------------
+
+struct Found {
+    std::string name;
+    uint8_t attrib;
+    uint16_t ftime, fdate;
+    int32_t fsize;
+};
+
+struct Search {
+    std::vector<Found> found;
+    std::size_t next = 0;
+};
+
+// DOS wildcards: '*' any run of characters, '?' exactly one, letters without regard to
+// case. A trailing ".*" also takes names without an extension, so "*.*" takes every name.
+bool wildcard_match(const char* pattern, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || lower_ascii(*pattern) == lower_ascii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0 || std::strcmp(pattern, ".*") == 0;
+}
+
+void pack_time(const FILETIME& written, uint16_t* ftime, uint16_t* fdate) {
+    FILETIME local_time;
+    SYSTEMTIME t{};
+    if (!FileTimeToLocalFileTime(&written, &local_time) || !FileTimeToSystemTime(&local_time, &t)) {
+        t = SYSTEMTIME{};
+        t.wYear = 1980;
+        t.wMonth = 1;
+        t.wDay = 1;
+    }
+    int year = t.wYear;
+    if (year < 1980) {
+        t = SYSTEMTIME{};
+        t.wMonth = 1;
+        t.wDay = 1;
+        year = 1980;
+    } else if (year > 2107) {
+        t.wMonth = 12;
+        t.wDay = 31;
+        t.wHour = 23;
+        t.wMinute = 59;
+        t.wSecond = 58;
+        year = 2107;
+    }
+    *ftime = uint16_t((t.wHour << 11) | (t.wMinute << 5) | (t.wSecond / 2));
+    *fdate = uint16_t(((year - 1980) << 9) | (t.wMonth << 5) | t.wDay);
+}
+
+// Plain files carry the archive attribute (read-only added where set), directories the
+// directory one, as elsewhere; hidden and system come from the disk.
+Found describe(const WIN32_FIND_DATAW& data) {
+    Found out;
+    out.name = host_narrow(data.cFileName);
+    const DWORD a = data.dwFileAttributes;
+    uint8_t attrib = 0;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+        attrib = FA_DIREC;
+    } else if (a & FILE_ATTRIBUTE_DEVICE) {
+        attrib = FA_SYSTEM;
+    } else {
+        attrib = FA_ARCH;
+        if (a & FILE_ATTRIBUTE_READONLY) attrib |= FA_RDONLY;
+    }
+    if (out.name != "." && out.name != "..") {
+        if (a & FILE_ATTRIBUTE_HIDDEN) attrib |= FA_HIDDEN;
+        if (a & FILE_ATTRIBUTE_SYSTEM) attrib |= FA_SYSTEM;
+    }
+    out.attrib = attrib;
+    const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    out.fsize = (attrib & FA_DIREC) ? 0 : size > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(size);
+    pack_time(data.ftLastWriteTime, &out.ftime, &out.fdate);
+    return out;
+}
+
+bool wanted(uint8_t attrib, int attributes) {
+    const uint8_t special = attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
+    return (special & ~attributes) == 0;
+}
+
+void fill(ffblk* block, const Found& found) {
+    block->ff_attrib = found.attrib;
+    block->ff_ftime = found.ftime;
+    block->ff_fdate = found.fdate;
+    block->ff_fsize = found.fsize;
+    const std::size_t n = std::min(found.name.size(), sizeof block->ff_name - 1);
+    std::memcpy(block->ff_name, found.name.data(), n);
+    block->ff_name[n] = 0;
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+struct OpenMode {
+    DWORD access = 0;
+    bool create = false, truncate = false, exclusive = false, append = false;
+    char stream[4] = {};
+    int flags = 0; // for _open_osfhandle
+};
+
+// "r", "w" or "a", then any of "+", "b", "t", "x" and "e". Every stream is binary, as on
+// every other system, so that no file gets CR LF it did not have.
+bool parse_mode(const char* mode, OpenMode& out) {
+    bool update = false;
+    for (const char* m = mode + 1; *m; ++m) {
+        if (*m == '+')
+            update = true;
+        else if (*m == 'x')
+            out.exclusive = true;
+        else if (*m != 'b' && *m != 't' && *m != 'e')
+            return false;
+    }
+    switch (mode[0]) {
+    case 'r': out.access = GENERIC_READ | (update ? GENERIC_WRITE : 0); break;
+    case 'w':
+        out.access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        out.create = out.truncate = true;
+        break;
+    case 'a':
+        out.access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        out.create = out.append = true;
+        break;
+    default: return false;
+    }
+    if (out.exclusive && mode[0] == 'r') return false;
+    out.stream[0] = mode[0];
+    out.stream[1] = update ? '+' : 'b';
+    out.stream[2] = update ? 'b' : '\0';
+    out.flags = _O_BINARY | (mode[0] == 'r' && !update ? _O_RDONLY : 0) |
+                (out.append ? _O_APPEND : 0);
+    return true;
+}
+
+} // namespace
+
+// ---- Paths ---------------------------------------------------------------------------------
+
+std::string resolve_dos_path(const char* dos_path) {
+    if (!dos_path || !*dos_path) return std::string();
+    const char* rest;
+    const int drive = drive_of(dos_path, &rest);
+    std::string host;
+    if (drive >= 0) {
+        if (!drive_exists(drive)) return std::string();
+        const char letter = char('A' + drive);
+        if (is_separator(*rest)) {
+            host = std::string(1, letter) + ":/";
+        } else if (drive != _getdrive() - 1) {
+            // "D:NAME" is NAME in the current directory of drive D:, as in DOS.
+            wchar_t where[MAX_PATH];
+            const wchar_t spec[] = {wchar_t(letter), L':', L'\0'};
+            const DWORD n = GetFullPathNameW(spec, MAX_PATH, where, nullptr);
+            if (n == 0 || n >= MAX_PATH) return std::string();
+            host = host_narrow(where);
+            for (char& ch : host)
+                if (ch == '\\') ch = '/';
+        }
+    } else if (is_separator(rest[0]) && is_separator(rest[1])) {
+        // A share, \\server\share: its first two names are the share's, kept as given.
+        host = "//";
+        rest += 2;
+        for (int names = 0; names < 2 && *rest; ++names) {
+            const char* start = rest;
+            while (*rest && !is_separator(*rest))
+                ++rest;
+            host += std::string(start, std::size_t(rest - start)) + "/";
+            while (is_separator(*rest))
+                ++rest;
+        }
+    } else if (is_separator(*rest)) {
+        host = "/"; // the root of the current drive
+    }
+    const char* p = rest;
+    bool matching = true;
+    while (*p) {
+        while (is_separator(*p))
+            ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !is_separator(*p))
+            ++p;
+        const std::string component(start, std::size_t(p - start));
+        if (component == "." || component == "..") {
+            host = join(host, component);
+            continue;
+        }
+        std::string matched;
+        if (matching) matched = match_component(host, component);
+        if (matched.empty()) {
+            matching = false; // below a name that does not exist nothing else can
+            matched = component;
+        }
+        host = join(host, matched);
+    }
+    if (host.empty()) host = "."; // a drive alone: its current directory
+    return host;
+}
+
+FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) {
+    OpenMode how;
+    if (!dos_path || !mode || !parse_mode(mode, how)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string host = resolve_dos_path(dos_path);
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const std::wstring wide = host_wide(host);
+    // Looked at before the open, so that "w" truncates nothing but a plain file; the
+    // handle is checked again once open, against a swap in between.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !how.exclusive) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        if (!follow_link && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            errno = ENXIO;
+            return nullptr;
+        }
+    }
+    const DWORD disposition = how.exclusive ? CREATE_NEW : how.create ? OPEN_ALWAYS : OPEN_EXISTING;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    // Other programs may read, write and rename the file while we hold it, as they may
+    // on every other system.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), how.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        set_errno_from_system();
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (!disk || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        CloseHandle(handle);
+        errno = (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ? EISDIR : ENXIO;
+        return nullptr;
+    }
+    if (how.truncate && !how.exclusive && !SetEndOfFile(handle)) {
+        set_errno_from_system();
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(intptr_t(handle), how.flags);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, how.stream);
+    if (!stream) {
+        const int error = errno;
+        _close(fd);
+        errno = error;
+        return nullptr;
+    }
+    return stream;
+}
+
+int dos_errno() {
+    return errno;
+}
+
+const char* dos_error_message(int number) {
+    // The run-time library knows _sys_nerr messages; beyond them it has none of its own.
+    if (number < 0 || number >= _sys_nerr) return nullptr;
+    return _sys_errlist[number];
+}
+
+// ---- Directory search ------------------------------------------------------------------------
+
+int findfirst(const char* pattern, ffblk* block, int attributes) {
+    if (!block) {
+        errno = EINVAL;
+        return -1;
+    }
+    dos_findclose(block);
+    if (!pattern) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char* rest;
+    const int drive = drive_of(pattern, &rest);
+    if (drive >= 0 && !drive_exists(drive)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const char* name_part = rest;
+    for (const char* p = rest; *p; ++p) {
+        if (is_separator(*p)) name_part = p + 1;
+    }
+    const std::string dos_dir(pattern, std::size_t(name_part - pattern));
+    const std::string name_pattern(name_part);
+    std::string host_dir = dos_dir.empty() ? std::string(".") : resolve_dos_path(dos_dir.c_str());
+    if (host_dir.empty()) host_dir = ".";
+
+    auto* search = new (std::nothrow) Search;
+    if (!search) {
+        errno = ENOMEM;
+        return -1;
+    }
+    if (!name_pattern.empty()) {
+        WIN32_FIND_DATAW data;
+        const HANDLE listing = FindFirstFileW(host_wide(join(host_dir, "*")).c_str(), &data);
+        if (listing != INVALID_HANDLE_VALUE) {
+            do {
+                Found found = describe(data);
+                if (!wildcard_match(name_pattern.c_str(), found.name.c_str())) continue;
+                if (!wanted(found.attrib, attributes)) continue;
+                search->found.push_back(std::move(found));
+            } while (FindNextFileW(listing, &data));
+            FindClose(listing);
+        }
+        std::sort(search->found.begin(), search->found.end(), [](const Found& a, const Found& b) {
+            const bool a_dots = a.name == "." || a.name == "..";
+            const bool b_dots = b.name == "." || b.name == "..";
+            if (a_dots != b_dots) return a_dots; // "." and ".." come first, as in DOS
+            return a.name < b.name;
+        });
+    }
+    if (search->found.empty()) {
+        delete search;
+        errno = ENOENT;
+        return -1;
+    }
+    block->ff_state = search;
+    return findnext(block);
+}
+
+int findnext(ffblk* block) {
+    if (!block || !block->ff_state) {
+        errno = ENOENT;
+        return -1;
+    }
+    auto* search = static_cast<Search*>(block->ff_state);
+    if (search->next >= search->found.size()) {
+        dos_findclose(block);
+        errno = ENOENT;
+        return -1;
+    }
+    fill(block, search->found[search->next++]);
+    return 0;
+}
+
+void dos_findclose(ffblk* block) {
+    if (!block || !block->ff_state) return;
+    delete static_cast<Search*>(block->ff_state);
+    block->ff_state = nullptr;
+}
+
+// ---- Current directory and drive -------------------------------------------------------------
+
+int dos_chdir(const char* dos_path) {
+    if (!dos_path || !*dos_path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string host = resolve_dos_path(dos_path);
+    if (host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // DOS changes the directory of the drive named and leaves the current drive as it
+    // is; Windows keeps one current directory, on one drive, and a variable for each of
+    // the others.
+    const char* rest;
+    const int drive = drive_of(dos_path, &rest);
+    if (drive >= 0 && drive != _getdrive() - 1) {
+        wchar_t full[MAX_PATH];
+        const DWORD n = GetFullPathNameW(host_wide(host).c_str(), MAX_PATH, full, nullptr);
+        const DWORD found = n > 0 && n < MAX_PATH ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
+        if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY)) {
+            errno = found == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
+            return -1;
+        }
+        const wchar_t variable[] = {L'=', wchar_t(L'A' + drive), L':', L'\0'};
+        if (!SetEnvironmentVariableW(variable, full)) {
+            set_errno_from_system();
+            return -1;
+        }
+        return 0;
+    }
+    if (!SetCurrentDirectoryW(host_wide(host).c_str())) {
+        set_errno_from_system();
+        return -1;
+    }
+    return 0;
+}
+
+bool dos_getcwd(char* buffer, int size) {
+    if (!buffer || size <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    buffer[0] = 0;
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) {
+        set_errno_from_system();
+        return false;
+    }
+    std::wstring wide(needed, L'\0');
+    const DWORD n = GetCurrentDirectoryW(needed, wide.data());
+    wide.resize(n < needed ? n : 0);
+    std::string dos = host_narrow(wide);
+    for (char& ch : dos)
+        if (ch == '/') ch = '\\';
+    const std::size_t room = std::size_t(size) - 1;
+    const std::size_t count = std::min(dos.size(), room);
+    std::memcpy(buffer, dos.data(), count);
+    buffer[count] = 0;
+    if (count < dos.size()) {
+        errno = ERANGE;
+        return false;
+    }
+    return true;
+}
+
+int getdisk() {
+    return _getdrive() - 1;
+}
+
+int setdisk(int drive) {
+    // A letter without a drive is refused and the current drive stays.
+    if (drive_exists(drive)) _chdrive(drive + 1);
+    return dos_drive_count();
+}
+
+int dos_drive_count() {
+    return 26; // every letter, as DOS with LASTDRIVE=Z reports
+}
+
+} // namespace platform
