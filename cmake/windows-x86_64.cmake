@@ -1,7 +1,7 @@
 # Cross-building for 64-bit Windows (10 and 11) with Debian's mingw-w64, in its POSIX
 # thread model, whose C++ library has the threads and clocks of the standard library:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake
-# (`make windows` does this). The tests then run under Wine, through tools/wine-run.
+# (`make windows` does this). The tests then run under Wine (tests/windows).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,7 +16,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Programs built here run under Wine: CTest and the test discovery go through it.
-get_filename_component(zarquel_tools ${CMAKE_CURRENT_LIST_DIR}/../tools ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${zarquel_tools}/wine-run)

@@ -365,6 +365,11 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         DeleteFileW(temp_wide.c_str());
         return failed(ReplaceResult::write_failed, error ? error : EIO);
     }
+    // The attributes go with the content (ReplaceFileW merges them too, where it can).
+    const DWORD kept = t.facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                             FILE_ATTRIBUTE_ARCHIVE |
+                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (t.plain_file && kept != 0) SetFileAttributesW(temp_wide.c_str(), kept);
     if (!put_in_place(temp, t.path, t.plain_file, options.keep_existing)) {
         error = errno;
         DeleteFileW(temp_wide.c_str());

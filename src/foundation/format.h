@@ -7,7 +7,13 @@
 #include <cstddef>
 
 // The parameter numbers (counted from 1) of the format and of its first argument.
+// On Windows the formatting is the C library's own, C99's (__USE_MINGW_ANSI_STDIO), not the
+// system's: checked as GNU's.
+#ifdef _WIN32
+#define ZQ_PRINTF(format_arg, first_arg) __attribute__((format(gnu_printf, format_arg, first_arg)))
+#else
 #define ZQ_PRINTF(format_arg, first_arg) __attribute__((format(printf, format_arg, first_arg)))
+#endif
 
 // `format` with `args` into `out` (which holds `size` bytes, at least one), cut to fit;
 // an empty text for a null format.

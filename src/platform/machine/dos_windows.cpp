@@ -82,6 +82,15 @@ int errno_for_system_error(const unsigned long code) {
 
 namespace {
 
+// The standard streams carry bytes, as on every other system: no CR LF in the JSON or the
+// listing written to standard output, none taken out of what standard input brings.
+const bool binary_standard_streams = [] {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return true;
+}();
+
 bool is_separator(char ch) {
     return ch == '\\' || ch == '/';
 }

@@ -188,6 +188,8 @@ namespace {
 TEST(DblListMemory, ExhaustedMemoryEndsInTheReportNamingTheMember) {
 #if defined(ZARQUEL_TEST_SANITIZED)
     GTEST_SKIP() << "the sanitizer's allocator cannot be capped";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the report ends the program: it runs in a forked child, on POSIX only";
 #else
     const ChildResult child = run_in_child([] {
         platform::ScriptScreen screen;

@@ -179,6 +179,8 @@ TEST(Numbers, HexWritesTheRawBytesLowFirst) {
     EXPECT_STREQ(four, "abcd");
 }
 
+// The numbers go to standard output, read back from a forked child: POSIX only.
+#ifndef _WIN32
 TEST(Numbers, PrintNumberGroupsByThousands) {
     struct Case {
         uint32_t n;
@@ -204,5 +206,7 @@ TEST(Numbers, PrintNumberGroupsByThousands) {
         EXPECT_EQ(child.out, c.printed) << c.n;
     }
 }
+
+#endif
 
 } // namespace

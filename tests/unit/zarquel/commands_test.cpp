@@ -456,6 +456,8 @@ TEST_F(SaveTest, SaveWritesTheFileAndSaysSo) {
     EXPECT_EQ(uint8_t(bytes[4 + 55]) | uint8_t(bytes[4 + 56]) << 8, 31); // "3" then "1"
 }
 
+// A full disk is made by the POSIX streams alone.
+#ifndef _WIN32
 TEST_F(SaveTest, FailedSaveShowsFileErrorAndKeepsTheOldFile) {
     dir.write("ARENA2/MAGIC.DEF", std::string("\0\0\0\0", 4));
     add("Sword");
@@ -510,6 +512,7 @@ TEST_F(SaveTest, MarkGoesWithASuccessfulSaveOnly) {
     EXPECT_EQ(read_whole_file(dir.file("ARENA2/magic.def")).substr(4, 7),
               std::string("Swoxrd\0", 7)); // the click put the cursor after "Swo"
 }
+#endif
 
 TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {
     dir.make_dir("ARENA2/MAGIC.DEF"); // a directory stands where the file would go

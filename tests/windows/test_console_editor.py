@@ -1,0 +1,159 @@
+"""The Windows editor end to end in Wine's console: the real zarquel.exe on a game
+directory of its own, driven by input records written into its console and read back
+from the cells of the console's active screen buffer, with the file's bytes, the exit
+status and the console's first buffer checked afterwards."""
+
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from wine import ConsoleSession, game_dir, magic_def, record, windows_program  # noqa: E402
+
+KATANA = record("Katana of Flame", group=3, subgroup=8, slots=[0x16FF], material=9)
+CUIRASS = record("Cuirass of Warding", group=2, subgroup=0, slots=[0x5E00], uses=12,
+                 unknown=0x80000001, material=5)
+MYSTERY = record("Mystery", magic=2, group=40, subgroup=3, slots=[0x0315], uses=5,
+                 material=12)
+GAME = magic_def(KATANA, CUIRASS, MYSTERY)
+
+
+class ConsoleEditor(unittest.TestCase):
+    def start(self, argv=None, data=GAME):
+        self.dir = game_dir(data)
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        s = ConsoleSession(argv or [windows_program("zarquel")], cwd=self.dir)
+        self.addCleanup(s.close)
+        return s
+
+    def open_editor(self):
+        s = self.start()
+        s.wait_for("Record   1 of   3")
+        return s
+
+    def on_disk(self):
+        with open(os.path.join(self.dir, "ARENA2", "MAGIC.DEF"), "rb") as f:
+            return f.read()
+
+    def row(self, s, y):
+        return s.screen()[y - 1]
+
+    def save(self, s):
+        s.key("s", alt=True)
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.key("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text(), "the dialog closed")
+
+    def leave(self, s):
+        s.key("x", alt=True)
+        self.assertEqual(s.exit_status(), 1)
+        self.assertTrue(s.first_buffer_active(), "the console's first buffer came back")
+
+    def test_the_form_on_its_own_buffer_in_the_pc_colours(self):
+        s = self.open_editor()
+        self.assertFalse(s.first_buffer_active())
+        rows = s.screen()
+        self.assertEqual(len(rows), 50)
+        self.assertTrue(rows[0].startswith("╔═") and rows[0].endswith("═╗"), rows[0])
+        self.assertIn("Zarquel v0.0b", rows[0])
+        self.assertIn("Name:  Katana of Flame", rows[4])
+        self.assertIn("Type:  Katana", rows[8])
+        self.assertIn("Ebony Blade", rows[20])
+        self.assertTrue(rows[49].startswith("╚═"), rows[49])
+        # The main window in white on blue, its frame too; the buttons black on cyan.
+        self.assertEqual(s.attributes(1)[0], 0x1F)
+        self.assertEqual(s.attributes(5)[10], 0x1E)
+        self.assertEqual(s.attributes(12)[69], 0x30)
+        self.assertEqual(s.cursor()[2], False)
+        # Wine's console shows the same form on the terminal around it.
+        s.wait_until(lambda: "Record   1 of   3" in s.pane(), "the form on the terminal")
+        self.leave(s)
+
+    def test_browse_by_keys_and_by_mouse(self):
+        s = self.open_editor()
+        for key, shown in (("PgUp", "Record   2 of   3"), ("PgUp", "Record   3 of   3"),
+                           ("PgDn", "Record   2 of   3"), ("Home", "Record   1 of   3"),
+                           ("End", "Record   3 of   3")):
+            s.key(key)
+            s.wait_for(shown)
+        self.assertIn("Type:  ? 0x28 0x03", self.row(s, 9))
+        s.click(72, 12)  # Next
+        s.wait_for("Record   1 of   3")
+        s.click(72, 17)  # Prev
+        s.wait_for("Record   3 of   3")
+        self.leave(s)
+        self.assertEqual(self.on_disk(), GAME)
+
+    def test_edit_pick_save_and_exit(self):
+        s = self.open_editor()
+        for _ in range(7):  # the six commands, then the name
+            s.key("Tab")
+        s.key("End")
+        s.type(" II")
+        s.wait_for("Katana of Flame II")
+        for _ in range(6):  # on to the first "Change"
+            s.key("Tab")
+        s.key("Enter")
+        s.wait_for("Edit Enchantments")
+        self.assertIn("Change From:  Ebony Blade", s.screen_text())
+        s.key("Tab")  # the list
+        s.key("Up")
+        s.key("Enter")
+        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), "the picker closed")
+        self.assertIn("Skeleton's Key", self.row(s, 21))
+        self.save(s)
+        self.leave(s)
+        katana = record("Katana of Flame II", group=3, subgroup=8, slots=[0x15FF], material=9)
+        self.assertEqual(self.on_disk(), magic_def(katana, CUIRASS, MYSTERY))
+        with open(os.path.join(self.dir, "ARENA2", "MAGIC.DEF.bak"), "rb") as f:
+            self.assertEqual(f.read(), GAME)
+        with open(os.path.join(self.dir, "zarquel.log"), "rb") as f:
+            log = f.read()
+        self.assertNotIn(b"\r\n", log)
+        self.assertIn(b"Closing log file...\n", log)
+
+    def test_ctrl_s_and_ctrl_q_reach_the_editor(self):
+        s = self.open_editor()
+        s.key("s", ctrl=True)
+        s.wait_for("File MAGIC.DEF was successfully saved")
+        s.key("Enter")
+        s.wait_until(lambda: "File Saved" not in s.screen_text(), "the dialog closed")
+        s.key("q", ctrl=True)
+        self.assertEqual(s.exit_status(), 1)
+        self.assertTrue(s.first_buffer_active())
+
+    def test_ctrl_c_ends_as_exit_would_and_saves_nothing(self):
+        s = self.open_editor()
+        s.key("Del")  # nothing happens to the file until a save
+        s.key("c", ctrl=True)
+        self.assertEqual(s.exit_status(), 1)
+        self.assertTrue(s.first_buffer_active())
+        self.assertEqual(self.on_disk(), GAME)
+
+    def test_a_control_event_ends_as_exit_would(self):
+        s = self.open_editor()
+        self.assertEqual(s.call("ctrl break"), "ok")
+        self.assertEqual(s.exit_status(), 1)
+        self.assertTrue(s.first_buffer_active())
+
+    def test_a_crash_gives_the_console_back(self):
+        for how in ("segv", "abort"):
+            s = self.start([windows_program("crash_probe"), how])
+            s.wait_for("crash probe: press a key")
+            self.assertFalse(s.first_buffer_active())
+            s.key("a")
+            self.assertNotEqual(s.exit_status(), 0, how)
+            self.assertTrue(s.first_buffer_active(), how)
+            s.close()
+
+    def test_without_the_file_the_console_is_never_taken(self):
+        s = self.start(data=b"")
+        self.assertEqual(s.exit_status(), 0)
+        self.assertTrue(s.first_buffer_active())
+        s.wait_until(lambda: "Reason: cut short" in s.screen_text() or
+                     "Reason: count" in s.screen_text(), "the reason on the first buffer")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
