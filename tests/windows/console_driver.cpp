@@ -113,11 +113,13 @@ void write_key(const HANDLE input, WORD vk, WORD scan, wchar_t ch, DWORD state) 
     WriteConsoleInputW(input, records, 2, &written);
 }
 
-// Marks the first buffer, so that `first` can tell it from a buffer of the program's.
+// Marks the first buffer on its top row, so that `first` can tell it from a buffer of the
+// program's; what the program prints goes below it.
 void mark_first_buffer() {
     const HANDLE out = active_buffer();
     DWORD written = 0;
     WriteConsoleOutputCharacterA(out, kMark, DWORD(std::strlen(kMark)), COORD{0, 0}, &written);
+    SetConsoleCursorPosition(out, COORD{0, 1});
     CloseHandle(out);
 }
 

@@ -87,12 +87,11 @@ class ConsoleEditor(unittest.TestCase):
 
     def test_edit_pick_save_and_exit(self):
         s = self.open_editor()
-        for _ in range(7):  # the six commands, then the name
-            s.key("Tab")
-        s.key("End")
+        s.click(48, 5)  # behind the name's end
         s.type(" II")
         s.wait_for("Katana of Flame II")
-        for _ in range(6):  # on to the first "Change"
+        s.key("Esc")
+        for _ in range(13):  # six commands, six fields, then the first "Change"
             s.key("Tab")
         s.key("Enter")
         s.wait_for("Edit Enchantments")
@@ -133,7 +132,7 @@ class ConsoleEditor(unittest.TestCase):
 
     def test_a_control_event_ends_as_exit_would(self):
         s = self.open_editor()
-        self.assertEqual(s.call("ctrl break"), "ok")
+        self.assertEqual(s.call("ctrl c"), "ok")
         self.assertEqual(s.exit_status(), 1)
         self.assertTrue(s.first_buffer_active())
 
