@@ -6,7 +6,7 @@
 
 #include "dagfile/dagfile.h"
 #include "foundation/boolean.h"
-#include "toolkit/gui_gen.h"
+#include "toolkit/guitext.h"
 #include "zarquel/interchange.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "script_fixture.h"
 #include "toolkit/base/gui_base.h"
 #include "toolkit/base/screen.h"
-#include "toolkit/widgets/window.h"
+#include "toolkit/widgets/window_text.h"
 
 // One turn of a window's loop as the program's loops run it.
 inline GUI_RETURN window_turn(WINDOW_TYPE& window) {

@@ -4,10 +4,10 @@
 
 #include "core_support.h"
 #include "input/keyboard.h"
-#include "toolkit/dialogs/dialogs.h"
-#include "toolkit/widgets/button.h"
-#include "toolkit/widgets/draglist.h"
-#include "toolkit/widgets/window.h"
+#include "toolkit/dialogs/dialogs_text.h"
+#include "toolkit/widgets/button_text.h"
+#include "toolkit/widgets/draglist_text.h"
+#include "toolkit/widgets/window_text.h"
 
 namespace {
 

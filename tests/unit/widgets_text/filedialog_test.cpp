@@ -11,7 +11,7 @@
 #include "platform/machine/video.h"
 #include "scratch_dir.h"
 #include "script_fixture.h"
-#include "toolkit/dialogs/filedialog.h"
+#include "toolkit/dialogs/filedialog_text.h"
 #include "toolkit/guitext.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/machine/keys.h"
 #include "platform/machine/video.h"
 #include "script_fixture.h"
-#include "toolkit/widgets/textbox.h"
-#include "toolkit/widgets/window.h"
+#include "toolkit/widgets/textbox_text.h"
+#include "toolkit/widgets/window_text.h"
 
 namespace {
 
