@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cp437.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 using ordered_json = nlohmann::ordered_json;
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cp437.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 namespace {
 
