@@ -153,8 +153,8 @@ struct AlignedPair {
 };
 
 // Aligns the records by content: a longest common subsequence of equal records; in each
-// stretch between them, the records are paired by position (an edited record reads as
-// changed) and those left over are deleted or added, in order.
+// stretch between them, records of the same name pair first, the others by position (an
+// edited record reads as changed), and those left over are deleted or added, in order.
 std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
                                       bool name_bytes);
 

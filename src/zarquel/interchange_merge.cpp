@@ -7,51 +7,88 @@
 
 #include "zarquel/interchange.h"
 
-std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
-                                      const bool name_bytes) {
-    const int n = std::clamp<int>(a.num_records, 0, MAGICDEF_SLOTS);
-    const int m = std::clamp<int>(b.num_records, 0, MAGICDEF_SLOTS);
-    std::vector<uint8_t> equal(std::size_t(n) * m);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j)
-            equal[std::size_t(i) * m + j] = same_record(*a.records[i], *b.records[j], name_bytes);
-    const auto same = [&](const int i, const int j) { return equal[std::size_t(i) * m + j] != 0; };
+namespace {
 
+// Walks a longest common subsequence of two sequences of n and m items: `match(i, j)` for
+// each pair of it, and `stretch(as, bs)` for the items between two such pairs (or before
+// the first, after the last), in order.
+template <typename Same, typename Match, typename Stretch>
+void walk_common(const std::vector<int16_t>& a, const std::vector<int16_t>& b, const Same& same,
+                 const Match& match, const Stretch& stretch) {
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<uint8_t> equal(n * m);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < m; ++j)
+            equal[i * m + j] = same(a[i], b[j]);
     // common[i][j]: the length of a longest common subsequence of a[i..] and b[j..].
-    std::vector<int16_t> common(std::size_t(n + 1) * (m + 1), 0);
-    const auto at = [&](const int i, const int j) -> int16_t& {
-        return common[std::size_t(i) * (m + 1) + j];
+    std::vector<int16_t> common((n + 1) * (m + 1), 0);
+    const auto at = [&](const std::size_t i, const std::size_t j) -> int16_t& {
+        return common[i * (m + 1) + j];
     };
-    for (int i = n - 1; i >= 0; --i)
-        for (int j = m - 1; j >= 0; --j)
-            at(i, j) = same(i, j) ? int16_t(at(i + 1, j + 1) + 1) : std::max(at(i + 1, j), at(i, j + 1));
-
-    std::vector<AlignedPair> steps;
-    std::vector<int16_t> only_a, only_b; // the stretch since the last equal pair
-    const auto close_stretch = [&] {
-        const std::size_t paired = std::min(only_a.size(), only_b.size());
-        for (std::size_t k = 0; k < paired; ++k)
-            steps.push_back({only_a[k], only_b[k], false});
-        for (std::size_t k = paired; k < only_a.size(); ++k)
-            steps.push_back({only_a[k], -1, false});
-        for (std::size_t k = paired; k < only_b.size(); ++k)
-            steps.push_back({-1, only_b[k], false});
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            at(i, j) = equal[i * m + j] ? int16_t(at(i + 1, j + 1) + 1)
+                                        : std::max(at(i + 1, j), at(i, j + 1));
+    std::vector<int16_t> only_a, only_b;
+    const auto close = [&] {
+        if (!only_a.empty() || !only_b.empty()) stretch(only_a, only_b);
         only_a.clear();
         only_b.clear();
     };
-    int i = 0, j = 0;
+    std::size_t i = 0, j = 0;
     while (i < n || j < m) {
-        if (i < n && j < m && same(i, j)) {
+        if (i < n && j < m && equal[i * m + j]) {
             // An equal pair always belongs to some longest common subsequence.
-            close_stretch();
-            steps.push_back({int16_t(i++), int16_t(j++), true});
+            close();
+            match(a[i++], b[j++]);
         } else if (j == m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
-            only_a.push_back(int16_t(i++));
+            only_a.push_back(a[i++]);
         } else {
-            only_b.push_back(int16_t(j++));
+            only_b.push_back(b[j++]);
         }
     }
-    close_stretch();
+    close();
+}
+
+std::vector<int16_t> positions(const MAGICDEF_TYPE& table) {
+    std::vector<int16_t> all(std::size_t(std::clamp<int>(table.num_records, 0, MAGICDEF_SLOTS)));
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = int16_t(i);
+    return all;
+}
+
+} // namespace
+
+std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
+                                      const bool name_bytes) {
+    std::vector<AlignedPair> steps;
+    const auto changed = [&](const int16_t i, const int16_t j) { steps.push_back({i, j, false}); };
+    // Records left over between pairs: paired by position, then deleted or added.
+    const auto by_position = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
+        const std::size_t paired = std::min(as.size(), bs.size());
+        for (std::size_t k = 0; k < paired; ++k)
+            changed(as[k], bs[k]);
+        for (std::size_t k = paired; k < as.size(); ++k)
+            steps.push_back({as[k], -1, false});
+        for (std::size_t k = paired; k < bs.size(); ++k)
+            steps.push_back({-1, bs[k], false});
+    };
+    // In a stretch that changed, a record keeps its name more often than its place (a mod
+    // deletes one record and edits the next): records of the same name pair first.
+    const auto by_name = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
+        walk_common(
+            as, bs,
+            [&](const int16_t i, const int16_t j) {
+                return same_field(*a.records[i], *b.records[j], FIELD_NAME, false);
+            },
+            changed, by_position);
+    };
+    walk_common(
+        positions(a), positions(b),
+        [&](const int16_t i, const int16_t j) {
+            return same_record(*a.records[i], *b.records[j], name_bytes);
+        },
+        [&](const int16_t i, const int16_t j) { steps.push_back({i, j, true}); }, by_name);
     return steps;
 }
 
@@ -84,17 +121,20 @@ std::string changed_fields(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b,
 // What two MAGIC.DEFs hold beside their records: the count's upper bytes and the bytes
 // after the last record. A JSON holds neither, so nothing is compared with one.
 std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
-    if (a.form != TableForm::magicdef || b.form != TableForm::magicdef) return std::string();
-    std::string out;
     const std::vector<uint8_t>& x = a.image.bytes;
     const std::vector<uint8_t>& y = b.image.bytes;
+    // A table built in memory has no bytes of a file to compare.
+    if (a.form != TableForm::magicdef || b.form != TableForm::magicdef ||
+        x.size() < std::size_t(MAGICDEF_COUNT_SIZE) || y.size() < std::size_t(MAGICDEF_COUNT_SIZE))
+        return std::string();
+    std::string out;
     if (std::memcmp(x.data() + 2, y.data() + 2, 2) != 0)
         out += text_printf("Count bytes: %02X %02X %02X %02X -> %02X %02X %02X %02X\n", x[0], x[1],
                            x[2], x[3], y[0], y[1], y[2], y[3]);
     const uint64_t tail_a = magicdef_trailing_bytes(a.image);
     const uint64_t tail_b = magicdef_trailing_bytes(b.image);
-    const std::size_t from_a = magicdef_file_size(a.table.num_records);
-    const std::size_t from_b = magicdef_file_size(b.table.num_records);
+    const std::size_t from_a = std::min(magicdef_file_size(a.table.num_records), x.size());
+    const std::size_t from_b = std::min(magicdef_file_size(b.table.num_records), y.size());
     const bool same_tail =
         tail_a == tail_b && a.image.size_known == b.image.size_known &&
         std::equal(x.begin() + std::ptrdiff_t(from_a), x.end(), y.begin() + std::ptrdiff_t(from_b),
