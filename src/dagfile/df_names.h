@@ -24,8 +24,7 @@ const char* magic_type_text(uint8_t code, CodeText& room);
 const char* material_text(uint8_t code, CodeText& room);
 // The name of the item_types row that find_item gives the pair (its index goes to `row`),
 // or "? 0x28 0x03": each code as 16 bits, so a negative one shows four digits.
-const char* item_type_text(int16_t group, int16_t subgroup, CodeText& room,
-                           int16_t* row = nullptr);
+const char* item_type_text(int16_t group, int16_t subgroup, CodeText& room, int16_t* row = nullptr);
 // An enchantment slot: "<none>" when it is empty, else the name of the enchant_types row
 // find_enchantment gives its pair, or "?? 0x00030015" (subtype high, type low).
 const char* enchantment_text(uint16_t slot, CodeText& room);

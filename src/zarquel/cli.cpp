@@ -21,6 +21,8 @@
 
 namespace cli {
 
+constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
+
 // The game's file under its root directory, spelled as the game ships it; a name in
 // other case is found all the same.
 const char* const game_file = "ARENA2\\MAGIC.DEF";
@@ -58,15 +60,19 @@ const char* const usage_text =
     "  merge   merge the changes OURS and THEIRS made to BASE, field by field, into\n"
     "          OUT (OURS unless -o names a file); conflicts keep ours' value, or the\n"
     "          side --ours or --theirs names, and are listed on standard error\n"
-    "  textconv  the listing git's diff shows of a file: records without positions,\n"
+    "  textconv\n"
+    "          the listing git's diff shows of a file: records without positions,\n"
     "          and a file that does not load as its reason and its bytes\n"
     "\n"
-    "Every command that reads a table takes a MAGIC.DEF or its MagicItemTemplates JSON.\n"
+    "Every command that reads a table takes a MAGIC.DEF or its MagicItemTemplates\n"
+    "JSON, told apart by content.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE  where export, import or merge writes; - is standard output.\n"
-    "                     A file that exists is replaced as the editor saves its own.\n"
-    "      --ours, --theirs  merge: settle every conflict with that side's value\n"
+    "  -o, --output FILE  where export, import or merge writes; - is standard\n"
+    "                     output. A file that exists is replaced as the editor saves\n"
+    "                     its own.\n"
+    "      --ours, --theirs\n"
+    "                     merge: settle every conflict with that side's value\n"
     "  -h, --help         show this help and end\n"
     "  -V, --version      show the version and end\n"
     "\n"
@@ -117,8 +123,7 @@ constexpr int kTheirsOption = 0x101;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
-int parse(int argc, char** argv, const std::string& command, const Options kind,
-          Arguments& out) {
+int parse(int argc, char** argv, const std::string& command, const Options kind, Arguments& out) {
     static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
                                          {"version", no_argument, nullptr, 'V'},
                                          {nullptr, 0, nullptr, 0}};
@@ -139,8 +144,7 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
     opterr = 0;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int letter =
-            getopt_long(argc, argv, letters[int(kind)], options[int(kind)], nullptr);
+        const int letter = getopt_long(argc, argv, letters[int(kind)], options[int(kind)], nullptr);
         if (letter == -1) break;
         // The word that was being read: getopt has moved past it, or stays on it while
         // it reads a cluster of letters.
@@ -309,14 +313,14 @@ int run_show(const std::string& command, const Arguments& args) {
 int run_check(const std::string& command, const Arguments& args) {
     Input input;
     MagicDefFile file;
-    const int status = load_input(command, args, kTrouble, input, file);
+    const int status = load_input(command, args, kNotLoadable, input, file);
     if (status >= 0) return status;
     std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
     for (const std::string& problem : problems)
         lines += input.name + ": " + problem + "\n";
     // 1 says that problems were found; a listing that could not be written is no answer.
-    if (!write_stdout(lines, reason)) return complaint(command, reason, kTrouble);
+    if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
     return problems.empty() ? kSuccess : kFailure;
 }
 
@@ -343,6 +347,7 @@ const Command commands[] = {
     {"import", Options::output, run_import},
     {"show", Options::plain, run_show},
     {"check", Options::plain, run_check},
+    // Tables side by side, and git's listing of one.
     {"textconv", Options::plain, run_textconv},
     {"diff", Options::plain, run_diff},
     {"merge", Options::merge, run_merge},

@@ -13,7 +13,7 @@ namespace cli {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr int kTrouble = 2; // diff's, merge's and check's status for a file that does not load
+constexpr int kTrouble = 2; // diff's and merge's status for a file that does not load, and more
 
 // The options a command takes beside --help.
 enum class Options {

@@ -22,6 +22,18 @@ int need_operands(const std::string& command, const Arguments& args,
     return -1;
 }
 
+// Loads the tables the operands name, in order; -1 when they all loaded, else the status
+// to end with after the first that did not.
+template <std::size_t N>
+int load_operands(const std::string& command, const Arguments& args, Input (&input)[N],
+                  MagicDefFile (&file)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const int status = load_operand(command, args.operands[i], kTrouble, input[i], file[i]);
+        if (status >= 0) return status;
+    }
+    return -1;
+}
+
 bool ends_with_json(const std::string& name) {
     if (name.size() < 5) return false;
     std::string end = name.substr(name.size() - 5);
@@ -82,10 +94,8 @@ int run_diff(const std::string& command, const Arguments& args) {
     if (usage >= 0) return usage;
     Input input[2];
     MagicDefFile file[2];
-    for (int i = 0; i < 2; ++i) {
-        const int status = load_operand(command, args.operands[i], kTrouble, input[i], file[i]);
-        if (status >= 0) return status;
-    }
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
     const std::string listing = diff_listing(file[0], file[1]);
     std::string reason;
     if (!write_stdout(listing, reason)) return complaint(command, reason, kTrouble);
@@ -93,18 +103,18 @@ int run_diff(const std::string& command, const Arguments& args) {
 }
 
 int run_merge(const std::string& command, const Arguments& args) {
-    if (args.ours && args.theirs) return usage_error(command, "--ours and --theirs exclude each other");
+    if (args.ours && args.theirs)
+        return usage_error(command, "--ours and --theirs exclude each other");
     const int usage = need_operands(command, args, {"BASE", "OURS", "THEIRS"});
     if (usage >= 0) return usage;
     Input input[3];
     MagicDefFile file[3];
-    for (int i = 0; i < 3; ++i) {
-        const int status = load_operand(command, args.operands[i], kTrouble, input[i], file[i]);
-        if (status >= 0) return status;
-    }
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
     const MagicDefFile& ours = file[1];
-    const MergeSide settle =
-        args.ours ? MergeSide::ours : args.theirs ? MergeSide::theirs : MergeSide::none;
+    const MergeSide settle = args.ours     ? MergeSide::ours
+                             : args.theirs ? MergeSide::theirs
+                                           : MergeSide::none;
     MAGICDEF_TYPE result;
     const MergeResult merged = merge_tables(file[0], ours, file[2], settle, result);
 
@@ -113,10 +123,11 @@ int run_merge(const std::string& command, const Arguments& args) {
     const std::string shown = args.has_output ? target : input[1].name;
     const TableForm form = args.has_output && ends_with_json(target) ? TableForm::json : ours.form;
     if (merged.records > MAGICDEF_IMPORT_LIMIT)
-        return failure(command, shown,
-                       text_printf("the result has %d records, more than the %d a MAGIC.DEF can take",
-                                   merged.records, MAGICDEF_IMPORT_LIMIT),
-                       kTrouble);
+        return failure(
+            command, shown,
+            text_printf("the result has %d records, more than the %d a MAGIC.DEF can take",
+                        merged.records, MAGICDEF_IMPORT_LIMIT),
+            kTrouble);
     std::string reason;
     MagicDefFile again;
     again.image.bytes = table_bytes(result, form, ours, reason);
@@ -130,8 +141,8 @@ int run_merge(const std::string& command, const Arguments& args) {
     // A result that is OURS as it stands leaves that file alone, its layout and all.
     const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
                                                 platform::resolve_dos_path(input[1].path.c_str());
-    const bool unchanged =
-        onto_ours && form == ours.form && same_tables(result, ours.table, ours.carries_name_bytes());
+    const bool unchanged = onto_ours && form == ours.form &&
+                           same_tables(result, ours.table, ours.carries_name_bytes());
     if (!unchanged &&
         !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
         return complaint(command, reason, kTrouble);

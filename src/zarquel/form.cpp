@@ -281,8 +281,8 @@ void post_values() {
     CodeText room;
     const bool magic_named = post_code(magic_type, record->magic_type, ZQ_MAGIC_TYPES,
                                        magic_type_text(record->magic_type, room));
-    const bool material_named = post_code(material, record->material, ZQ_MATERIALS,
-                                          material_text(record->material, room));
+    const bool material_named =
+        post_code(material, record->material, ZQ_MATERIALS, material_text(record->material, room));
 
     decimal(text, record->uses);
     usage.change_text(text);

@@ -41,8 +41,9 @@ std::string more_than(const MagicDefFile& file) {
 std::string trailing_listing(const MagicDefFile& file) {
     const uint64_t trailing = trailing_bytes(file);
     if (trailing == 0) return std::string();
-    std::string out = text_printf("\nAfter the last record: %s%llu bytes\n", more_than(file).c_str(),
-                                  static_cast<unsigned long long>(trailing));
+    std::string out =
+        text_printf("\nAfter the last record: %s%llu bytes\n", more_than(file).c_str(),
+                    static_cast<unsigned long long>(trailing));
     const std::vector<uint8_t>& bytes = file.image.bytes;
     const std::size_t end = std::min(bytes.size(), MAGICDEF_LISTED_BYTES);
     for (std::size_t at = magicdef_file_size(file.table.num_records); at < end; at += 16)
@@ -86,8 +87,8 @@ bool is_json_form(const uint8_t* bytes, const std::size_t size) {
     const int16_t count = magicdef_stored_count(bytes, size);
     if (size >= 2 && count >= 0 && count <= MAGICDEF_SLOTS) return false;
     std::size_t at = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    while (at < size && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' ||
-                         bytes[at] == '\n'))
+    while (at < size &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
         ++at;
     return at < size && (bytes[at] == '[' || bytes[at] == '{');
 }
@@ -167,16 +168,14 @@ std::string field_label(const int field) {
 std::string field_text(const MAGICDEF_RECORD& r, const int field) {
     CodeText room;
     switch (field) {
-    case FIELD_NAME:
-        return platform::cp437_string_to_utf8(std::string(r.name, name_length(r)));
+    case FIELD_NAME: return platform::cp437_string_to_utf8(std::string(r.name, name_length(r)));
     case FIELD_MAGIC_TYPE:
         return text_printf("%s (%d)", magic_type_text(r.magic_type, room), r.magic_type);
     case FIELD_TYPE:
         return text_printf("%s (%d, %d)", item_type_text(r.item_group, r.item_subgroup, room),
                            r.item_group, r.item_subgroup);
     case FIELD_USES: return text_printf("%d", r.uses);
-    case FIELD_MATERIAL:
-        return text_printf("%s (%d)", material_text(r.material, room), r.material);
+    case FIELD_MATERIAL: return text_printf("%s (%d)", material_text(r.material, room), r.material);
     case FIELD_UNKNOWN: return unknown_value_text(r.unknown, room);
     default: {
         const uint16_t slot = r.enchantments[field - FIELD_ENCHANTMENT];

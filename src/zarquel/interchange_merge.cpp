@@ -88,7 +88,10 @@ std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYP
         [&](const int16_t i, const int16_t j) {
             return same_record(*a.records[i], *b.records[j], name_bytes);
         },
-        [&](const int16_t i, const int16_t j) { steps.push_back({i, j, true}); }, by_name);
+        [&](const int16_t i, const int16_t j) {
+            steps.push_back({i, j, true});
+        },
+        by_name);
     return steps;
 }
 
@@ -135,10 +138,9 @@ std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
     const uint64_t tail_b = magicdef_trailing_bytes(b.image);
     const std::size_t from_a = std::min(magicdef_file_size(a.table.num_records), x.size());
     const std::size_t from_b = std::min(magicdef_file_size(b.table.num_records), y.size());
-    const bool same_tail =
-        tail_a == tail_b && a.image.size_known == b.image.size_known &&
-        std::equal(x.begin() + std::ptrdiff_t(from_a), x.end(), y.begin() + std::ptrdiff_t(from_b),
-                   y.end());
+    const bool same_tail = tail_a == tail_b && a.image.size_known == b.image.size_known &&
+                           std::equal(x.begin() + std::ptrdiff_t(from_a), x.end(),
+                                      y.begin() + std::ptrdiff_t(from_b), y.end());
     if (tail_a != tail_b)
         out += text_printf("After the last record: %llu bytes -> %llu bytes\n",
                            static_cast<unsigned long long>(tail_a),
@@ -294,17 +296,19 @@ class Merger {
         if (ours.index < 0 && theirs.index < 0) return;
         if (ours.index < 0 || theirs.index < 0) {
             const bool ours_kept = ours.index >= 0;
-            const MAGICDEF_RECORD& kept = ours_kept ? *ours_.records[ours.index]
-                                                    : *theirs_.records[theirs.index];
+            const MAGICDEF_RECORD& kept =
+                ours_kept ? *ours_.records[ours.index] : *theirs_.records[theirs.index];
             if (ours_kept ? ours.same : theirs.same) return; // deleted, and unchanged on the other
-            const std::string what =
-                ours_kept ? "changed in ours (" + changed_labels(base, kept, base_ours_) +
-                                "), deleted in theirs"
-                          : "deleted in ours, changed in theirs (" +
-                                changed_labels(base, kept, base_theirs_) + ")";
-            const bool keep_it = ours_kept ? settle_ != MergeSide::theirs : settle_ == MergeSide::theirs;
+            const std::string what = ours_kept ? "changed in ours (" +
+                                                     changed_labels(base, kept, base_ours_) +
+                                                     "), deleted in theirs"
+                                               : "deleted in ours, changed in theirs (" +
+                                                     changed_labels(base, kept, base_theirs_) + ")";
+            const bool keep_it =
+                ours_kept ? settle_ != MergeSide::theirs : settle_ == MergeSide::theirs;
             if (keep_it) keep(kept);
-            outcome_.conflicts.push_back((keep_it ? kept_at(kept) : base_at(b, base)) + ": " + what);
+            outcome_.conflicts.push_back((keep_it ? kept_at(kept) : base_at(b, base)) + ": " +
+                                         what);
             return;
         }
         const MAGICDEF_RECORD& our = *ours_.records[ours.index];

@@ -48,15 +48,24 @@ TEST(Merge, TheRulesRecordByRecordAndFieldByField) {
         {"A B C", "A B.5 C", "A B.0.3 C", "A B.5.3 C", {}},
         // One field changed alike on both sides, and differently.
         {"A B C", "A B.5 C", "A B.5 C", "A B.5 C", {}},
-        {"A B C", "A B.5 C", "A B.7 C", "A B.5 C",
+        {"A B C",
+         "A B.5 C",
+         "A B.7 C",
+         "A B.5 C",
          {"record 2 \"B\": Uses: base 0, ours 5, theirs 7"}},
         // Deleted on one side: unchanged on the other, deleted; changed, a conflict.
         {"A B C", "A C", "A B C", "A C", {}},
         {"A B C", "A B C", "A C", "A C", {}},
         {"A B C", "A C", "A C", "A C", {}},
-        {"A B C D", "A C D", "A B.9 C D", "A C D",
+        {"A B C D",
+         "A C D",
+         "A B.9 C D",
+         "A C D",
          {"base record 2 \"B\": deleted in ours, changed in theirs (Uses)"}},
-        {"A B C D", "A B.9.1 C D", "A C D", "A B.9.1 C D",
+        {"A B C D",
+         "A B.9.1 C D",
+         "A C D",
+         "A B.9.1 C D",
          {"record 2 \"B\": changed in ours (Uses, Material), deleted in theirs"}},
         // Added on both sides: both kept, ours first, unless they are equal.
         {"A B", "A X B", "A B Y", "A X B Y", {}},
@@ -128,7 +137,8 @@ TEST(Merge, BytesBehindANameMergeWhereEverySideCarriesThem) {
     const std::vector<std::string> conflicts =
         merge_tables(base, ours, theirs, MergeSide::none, result).conflicts;
     ASSERT_EQ(conflicts.size(), 1u);
-    const std::string zeros = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+    const std::string zeros =
+        " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
     EXPECT_EQ(conflicts[0], "record 1 \"Ring\": Behind the name: base 00 6F 6C 64" + zeros +
                                 ", ours 00 6F 75 72" + zeros + ", theirs 00 6E 65 77" + zeros);
     EXPECT_EQ(std::string(result.records[0]->name + 5, 3), "our");
