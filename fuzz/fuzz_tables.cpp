@@ -21,13 +21,6 @@ void load(const uint8_t* data, const std::size_t size, MagicDefFile& file, bool&
     if (unloadable_listing(file.image, reason).empty()) __builtin_trap();
 }
 
-bool same_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
-    if (a.num_records != b.num_records) return false;
-    for (int16_t i = 0; i < a.num_records; ++i)
-        if (!same_record(*a.records[i], *b.records[i], name_bytes)) return false;
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -61,13 +61,6 @@ std::vector<uint8_t> table_bytes(const MAGICDEF_TYPE& table, const TableForm for
     return bytes;
 }
 
-bool same_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
-    if (a.num_records != b.num_records) return false;
-    for (int16_t i = 0; i < a.num_records; ++i)
-        if (!same_record(*a.records[i], *b.records[i], name_bytes)) return false;
-    return true;
-}
-
 } // namespace
 
 int run_textconv(const std::string& command, const Arguments& args) {

@@ -217,6 +217,13 @@ bool same_record(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b, const bool 
     return true;
 }
 
+bool same_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
+    if (a.num_records != b.num_records) return false;
+    for (int16_t i = 0; i < a.num_records; ++i)
+        if (!same_record(*a.records[i], *b.records[i], name_bytes)) return false;
+    return true;
+}
+
 void copy_field(MAGICDEF_RECORD& to, const MAGICDEF_RECORD& from, const int field) {
     switch (field) {
     case FIELD_NAME: std::memcpy(to.name, from.name, MAGICDEF_NAME_SIZE); break;

@@ -119,6 +119,7 @@ std::string name_bytes_text(const MAGICDEF_RECORD& r);
 // `name_bytes` (both tables carry them) the same bytes behind it as well.
 bool same_field(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b, int field, bool name_bytes);
 bool same_record(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b, bool name_bytes);
+bool same_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, bool name_bytes);
 // Copies one field (a name with all its bytes).
 void copy_field(MAGICDEF_RECORD& to, const MAGICDEF_RECORD& from, int field);
 

@@ -8,6 +8,7 @@
 
 namespace {
 
+using cli_test::empty_slots;
 using cli_test::fill;
 
 std::string name_of(const MAGICDEF_TYPE& table, const int16_t i) {
@@ -90,47 +91,27 @@ TEST(Diff, EachDifferenceNamesTheRecordsAndTheChangedFields) {
     ring.item_group = 40;
     ring.item_subgroup = 3;
     b.table.records[3]->magic_type = 12;
-    EXPECT_EQ(diff_listing(a, b), "Record 2 \"Ring\" -> record 2 \"Ring\"\n"
-                                  "  Type: Greaves (2, 2) -> ? 0x28 0x03 (40, 3)\n"
-                                  "  Uses: 0 -> 500\n"
-                                  "  Enchantment 1: <none> (-1, -1) -> Cast Used: Silence (0, 23)\n"
-                                  "  Enchantment 2: <none> (-1, -1) -> ?? 0x00620000 (0, 98)\n"
-                                  "\n"
-                                  "Record 3 \"Staff\" deleted\n"
-                                  "  Name: Staff\n"
-                                  "  Magic Type: Regular (0)\n"
-                                  "  Type: Greaves (2, 2)\n"
-                                  "  Uses: 0\n"
-                                  "  Material: Iron (0)\n"
-                                  "  Unknown: 0x00000000\n"
-                                  "  Enchantment 1: <none> (-1, -1)\n"
-                                  "  Enchantment 2: <none> (-1, -1)\n"
-                                  "  Enchantment 3: <none> (-1, -1)\n"
-                                  "  Enchantment 4: <none> (-1, -1)\n"
-                                  "  Enchantment 5: <none> (-1, -1)\n"
-                                  "  Enchantment 6: <none> (-1, -1)\n"
-                                  "  Enchantment 7: <none> (-1, -1)\n"
-                                  "  Enchantment 8: <none> (-1, -1)\n"
-                                  "  Enchantment 9: <none> (-1, -1)\n"
-                                  "  Enchantment 10: <none> (-1, -1)\n"
-                                  "\n"
-                                  "Record 4 \"Cloak\" added\n"
-                                  "  Name: Cloak\n"
-                                  "  Magic Type: ? 0x0C (12)\n"
-                                  "  Type: Greaves (2, 2)\n"
-                                  "  Uses: 0\n"
-                                  "  Material: Iron (0)\n"
-                                  "  Unknown: 0x00000000\n"
-                                  "  Enchantment 1: <none> (-1, -1)\n"
-                                  "  Enchantment 2: <none> (-1, -1)\n"
-                                  "  Enchantment 3: <none> (-1, -1)\n"
-                                  "  Enchantment 4: <none> (-1, -1)\n"
-                                  "  Enchantment 5: <none> (-1, -1)\n"
-                                  "  Enchantment 6: <none> (-1, -1)\n"
-                                  "  Enchantment 7: <none> (-1, -1)\n"
-                                  "  Enchantment 8: <none> (-1, -1)\n"
-                                  "  Enchantment 9: <none> (-1, -1)\n"
-                                  "  Enchantment 10: <none> (-1, -1)\n");
+    const std::string changed = "Record 2 \"Ring\" -> record 2 \"Ring\"\n"
+                                "  Type: Greaves (2, 2) -> ? 0x28 0x03 (40, 3)\n"
+                                "  Uses: 0 -> 500\n"
+                                "  Enchantment 1: <none> (-1, -1) -> Cast Used: Silence (0, 23)\n"
+                                "  Enchantment 2: <none> (-1, -1) -> ?? 0x00620000 (0, 98)\n";
+    const std::string staff = "Record 3 \"Staff\" deleted\n"
+                              "  Name: Staff\n"
+                              "  Magic Type: Regular (0)\n"
+                              "  Type: Greaves (2, 2)\n"
+                              "  Uses: 0\n"
+                              "  Material: Iron (0)\n"
+                              "  Unknown: 0x00000000\n";
+    const std::string cloak = "Record 4 \"Cloak\" added\n"
+                              "  Name: Cloak\n"
+                              "  Magic Type: ? 0x0C (12)\n"
+                              "  Type: Greaves (2, 2)\n"
+                              "  Uses: 0\n"
+                              "  Material: Iron (0)\n"
+                              "  Unknown: 0x00000000\n";
+    EXPECT_EQ(diff_listing(a, b),
+              changed + "\n" + staff + empty_slots(1) + "\n" + cloak + empty_slots(1));
     EXPECT_EQ(diff_listing(a, a), "");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "magicdef_bytes.h"
+#include "tables.h"
 #include "zarquel/interchange.h"
 
 namespace {
@@ -108,15 +109,8 @@ TEST_F(FormsTest, TheGitListingHasNoPositionsAndNamesEachRecord) {
                              "  Material: Daedric (9)\n"
                              "  Unknown: 0x00000000\n"
                              "  Enchantment 1: Cast Strikes: Fireball (2, 14)\n"
-                             "  Enchantment 2: Potent vs Undead (4, 0)\n"
-                             "  Enchantment 3: <none> (-1, -1)\n"
-                             "  Enchantment 4: <none> (-1, -1)\n"
-                             "  Enchantment 5: <none> (-1, -1)\n"
-                             "  Enchantment 6: <none> (-1, -1)\n"
-                             "  Enchantment 7: <none> (-1, -1)\n"
-                             "  Enchantment 8: <none> (-1, -1)\n"
-                             "  Enchantment 9: <none> (-1, -1)\n"
-                             "  Enchantment 10: <none> (-1, -1)\n";
+                             "  Enchantment 2: Potent vs Undead (4, 0)\n" +
+                             cli_test::empty_slots(3);
     const std::string listing = textconv_listing(file);
     EXPECT_EQ(listing.substr(0, ring.size() + 1), ring + "\n");
     const std::string rod = listing.substr(ring.size() + 1);

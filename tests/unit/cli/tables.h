@@ -32,6 +32,14 @@ inline void fill(MagicDefFile& file, const std::string& words,
     }
 }
 
+// The listing's lines of the empty enchantment slots `from` to 10.
+inline std::string empty_slots(const int from) {
+    std::string lines;
+    for (int e = from; e <= MAGICDEF_ENCHANTMENTS; ++e)
+        lines += "  Enchantment " + std::to_string(e) + ": <none> (-1, -1)\n";
+    return lines;
+}
+
 // The table back as words, uses and material only where they are not 0.
 inline std::string words(const MAGICDEF_TYPE& table) {
     std::string out;
