@@ -123,7 +123,9 @@ TEST_F(Modes, AutowrapIsOffInsideTheAlternateScreenAndGivenBackOnTheWayOut) {
         EXPECT_LT(set.find("\x1b[?25;7l"), alternate) << c.what;
         EXPECT_NE(set.find("\x1b[?7l", alternate), std::string::npos) << c.what;
         EXPECT_EQ(has(set, "\x1b[?7$p"), c.queries) << c.what;
-        if (c.queries) EXPECT_LT(set.find("\x1b[?7$p"), set.find("\x1b[?25;7l")) << c.what;
+        if (c.queries) {
+            EXPECT_LT(set.find("\x1b[?7$p"), set.find("\x1b[?25;7l")) << c.what;
+        }
         if (c.answer != 0) platform::modes_note_report(7, c.answer);
         platform::modes_restore();
         const std::string undo = written();
