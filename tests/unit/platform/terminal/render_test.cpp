@@ -227,6 +227,16 @@ struct Setup {
     uint32_t seed;
 };
 
+// A setup by what it sets: "colours16_erase_raw_utf8_seed7".
+std::string setup_name(const Setup& s) {
+    return "colours" + std::to_string(s.caps.colours) + (s.caps.erase ? "_erase" : "_noerase") +
+           (s.caps.raw_output ? "_raw" : "_cooked") + (s.caps.utf8 ? "_utf8" : "_7bit") + "_seed" +
+           std::to_string(s.seed);
+}
+void PrintTo(const Setup& s, std::ostream* os) {
+    *os << setup_name(s);
+}
+
 class Render : public ::testing::TestWithParam<Setup> {};
 
 // Any sequence of frames, each rendered against the one before (pen and cursor carried
@@ -290,7 +300,10 @@ INSTANTIATE_TEST_SUITE_P(Caps, Render,
                                            Setup{{8, false, false}, 13},
                                            Setup{{16, true, true, false}, 7},
                                            Setup{{16, true, true, false}, 31},
-                                           Setup{{8, false, false, false}, 13}));
+                                           Setup{{8, false, false, false}, 13}),
+                         [](const ::testing::TestParamInfo<Setup>& info) {
+                             return setup_name(info.param);
+                         });
 
 // Every character in every attribute, written in full and then changed.
 TEST(RenderAll, EveryCharacterInEveryAttribute) {

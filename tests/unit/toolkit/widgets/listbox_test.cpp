@@ -6,7 +6,7 @@
 
 #include "platform/machine/clock.h"
 #include "toolkit/guitext.h"
-#include "turns.h"
+#include "../turns.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/machine/keycodes.h"
 #include "platform/machine/video.h"
 #include "toolkit/guitext.h"
-#include "turns.h"
+#include "../turns.h"
 
 namespace {
 

@@ -209,6 +209,11 @@ struct Sequence {
     std::vector<uint8_t> chars;  // what GetKey gives for them
 };
 
+// Test names and failure messages show a case by its name.
+void PrintTo(const Sequence& s, std::ostream* os) {
+    *os << s.name;
+}
+
 class KeySequenceTest : public KeyTablesTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(KeySequenceTest, BuffersValuesAndGivesCharacters) {
@@ -305,6 +310,10 @@ struct TerminalKey {
     KeyStroke stroke;
     std::vector<uint8_t> bytes;
 };
+
+void PrintTo(const TerminalKey& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class TerminalKeyTest : public KeyTablesTest, public ::testing::WithParamInterface<TerminalKey> {
   protected:

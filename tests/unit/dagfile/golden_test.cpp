@@ -19,7 +19,7 @@ namespace {
 // The fixture's sections: the lines under each "[name] ..." header, comments left out.
 std::map<std::string, std::vector<std::string>> load_fixture() {
     std::map<std::string, std::vector<std::string>> sections;
-    std::ifstream in(ZARQUEL_SOURCE_DIR "/tests/unit/golden_tables/tables.txt");
+    std::ifstream in(ZARQUEL_SOURCE_DIR "/tests/unit/dagfile/tables.txt");
     std::string line;
     std::vector<std::string>* current = nullptr;
     while (std::getline(in, line)) {

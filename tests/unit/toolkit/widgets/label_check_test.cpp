@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core_support.h"
+#include "../core_support.h"
 #include "toolkit/guitext.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // window's turn, which goes on after the loop returns, never sees it a second time.
 #include <gtest/gtest.h>
 
-#include "core_support.h"
+#include "../core_support.h"
 #include "input/keyboard.h"
 #include "toolkit/dialogs/dialogs_text.h"
 #include "toolkit/widgets/button_text.h"

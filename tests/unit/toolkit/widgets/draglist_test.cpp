@@ -8,7 +8,7 @@
 #include "platform/machine/mousedrv.h"
 #include "platform/machine/video.h"
 #include "toolkit/guitext.h"
-#include "turns.h"
+#include "../turns.h"
 
 namespace {
 

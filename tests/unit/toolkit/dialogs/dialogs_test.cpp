@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core_support.h"
+#include "../core_support.h"
 #include "platform/machine/keycodes.h"
 #include "toolkit/guitext.h"
 
