@@ -423,8 +423,9 @@ class StatusLine {
     // keeps its cells.
     void draw() const {
         const HiddenPointer pointer_hidden;
+        const bool raised = raised_above(&main_window);
         for (int x = kFirst; x <= kLast; ++x) {
-            if (covered_above(&main_window, x, ZQ_STATUS_ROW)) continue;
+            if (raised && covered_above(&main_window, x, ZQ_STATUS_ROW)) continue;
             put_cell(x, ZQ_STATUS_ROW, characters_[x], attributes_[x]);
         }
     }
