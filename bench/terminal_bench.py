@@ -410,12 +410,7 @@ def report(list_runs, step_runs, rounds, idle):
     print()
     print("Stepping records on the form (PgUp) against a raw responder: medians of %d rounds"
           % rounds)
-    rows = []
-    for key, label, digits in STEP_ROWS_SHOWN:
-        z, w = median_of(step_runs["zarquel"], key), median_of(step_runs["raw"], key)
-        if z is not None:
-            rows.append([label, fmt(z, digits), fmt(w, digits), ratio(z, w)])
-    table(["", "zarquel", "raw", "ratio"], rows)
+    step_table(step_runs, "zarquel", "raw")
     for n in ("zarquel", "raw"):
         kinds = {}
         for r in step_runs[n]:
@@ -425,6 +420,16 @@ def report(list_runs, step_runs, rounds, idle):
             shown = {k: statistics.median(v) for k, v in sorted(kinds.items())}
             print("  %s: %s" % (n, ", ".join("%s %.1f" % (k, v) for k, v in shown.items()
                                            if v >= 0.05)))
+
+
+def step_table(runs, first, second):
+    """The stepping rows: the medians of two steppers and their ratio."""
+    rows = []
+    for key, label, digits in STEP_ROWS_SHOWN:
+        a, b = median_of(runs[first], key), median_of(runs[second], key)
+        if a is not None:
+            rows.append([label, fmt(a, digits), fmt(b, digits), ratio(a, b)])
+    table(["", first, second, "ratio"], rows)
 
 
 def compare_stepping(build, other, rounds, work):
@@ -444,12 +449,7 @@ def compare_stepping(build, other, rounds, work):
     print()
     print("Stepping records on the form (PgUp): %s against %s, medians of %d alternating rounds"
           % (os.path.join(build, "zarquel"), other, rounds))
-    rows = []
-    for key, label, digits in STEP_ROWS_SHOWN:
-        a, b = median_of(runs["this"], key), median_of(runs["other"], key)
-        if a is not None:
-            rows.append([label, fmt(a, digits), fmt(b, digits), ratio(a, b)])
-    table(["", "this", "other", "ratio"], rows)
+    step_table(runs, "this", "other")
     for n in ("this", "other"):
         print("  %s, CPU per key by round: %s" % (n, ", ".join("%.1f" % r["cpu_us"] for r in runs[n])))
     return runs
@@ -459,6 +459,18 @@ def entries(build):
     out = subprocess.run([os.path.join(build, "tools", "list_enchantments")], capture_output=True,
                          text=True, check=True).stdout
     return out.rstrip("\n").split("\n")
+
+
+def ended_leftovers():
+    """Ends what the benchmark started and is still alive, saying so; whether there was
+    anything."""
+    left = ts.leftovers()
+    if left:
+        print("terminal_bench: FAILED, processes it started are still alive:", file=sys.stderr)
+        for pid, what in sorted(left.items()):
+            print("  %d %s" % (pid, what), file=sys.stderr)
+            ts.Process(pid, what).end()
+    return bool(left)
 
 
 def end_on_sigterm(signum, frame):
@@ -486,11 +498,7 @@ def main():
                     json.dump({"rounds": args.rounds, "stepping": runs}, f, indent=1)
         finally:
             shutil.rmtree(work, ignore_errors=True)
-        left = ts.leftovers()
-        for pid, what in sorted(left.items()):
-            print("terminal_bench: FAILED, still alive: %d %s" % (pid, what), file=sys.stderr)
-            ts.Process(pid, what).end()
-        return 1 if left else 0
+        return 1 if ended_leftovers() else 0
     for tool in ("tmux", "script", "dialog", "whiptail", "mc"):
         if shutil.which(tool) is None:
             sys.exit("terminal_bench: %s is missing (tools/install-deps installs it)" % tool)
@@ -529,12 +537,7 @@ def main():
         status = 130
     finally:
         shutil.rmtree(work, ignore_errors=True)
-        left = ts.leftovers()
-        if left:
-            print("terminal_bench: FAILED, processes it started are still alive:", file=sys.stderr)
-            for pid, what in sorted(left.items()):
-                print("  %d %s" % (pid, what), file=sys.stderr)
-                ts.Process(pid, what).end()
+        if ended_leftovers():
             status = 1
     return status
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_common.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -48,6 +48,7 @@ Bytes read_all(const std::string& name) {
 bool magicdef_seeds(const std::string& dir) {
     const int sizes[] = {0, 1, 5, 40};
     int n = 0;
+    Bytes before;
     for (int count : sizes) {
         MAGICDEF_TYPE table;
         for (int i = 0; i < count; ++i) {
@@ -64,7 +65,17 @@ bool magicdef_seeds(const std::string& dir) {
         }
         const std::string name = dir + "/magicdef.tmp";
         if (!table.save(name.c_str())) return false;
-        if (!write(dir, "fuzz_magicdef", n++, read_all(name))) return false;
+        const Bytes bytes = read_all(name);
+        if (!write(dir, "fuzz_magicdef", n, bytes)) return false;
+        // Three tables side by side: the one before this one, then this one twice.
+        Bytes sides;
+        put16(sides, uint32_t(before.size()));
+        put16(sides, uint32_t(bytes.size()));
+        sides.insert(sides.end(), before.begin(), before.end());
+        sides.insert(sides.end(), bytes.begin(), bytes.end());
+        sides.insert(sides.end(), bytes.begin(), bytes.end());
+        if (!write(dir, "fuzz_tables", n++, sides)) return false;
+        before = bytes;
         std::remove(name.c_str());
     }
     return true;
@@ -157,6 +168,19 @@ int main(int argc, char** argv) {
                            "\"param\":22},{\"type\":30,\"param\":-128}" +
                            slots + "],\"uses\":-1,\"value\":-2147483647,\"material\":7}]")
                               .c_str()));
+    // A MAGIC.DEF, the same record as JSON with a byte order mark and CR LF, and a third.
+    const std::string json = "\xEF\xBB\xBF[\r\n{\"name\":\"Ring\",\"type\":0,\"group\":25,"
+                             "\"groupIndex\":2,\"enchantments\":[{\"type\":0,\"param\":94}" +
+                             slots + ",{\"type\":\"None\",\"param\":-1}],\"uses\":3,\"value\":0,"
+                             "\"material\":0}\r\n]\r\n";
+    Bytes sides;
+    const Bytes empty_file = {0, 0, 0, 0};
+    put16(sides, uint32_t(empty_file.size()));
+    put16(sides, uint32_t(json.size()));
+    sides.insert(sides.end(), empty_file.begin(), empty_file.end());
+    sides.insert(sides.end(), json.begin(), json.end());
+    sides.insert(sides.end(), json.begin(), json.end());
+    ok = ok && write(dir, "fuzz_tables", 100, sides);
     int n = 0;
     for (const char* k : keys)
         ok = ok && write(dir, "fuzz_decoder", n++, text(k));

@@ -5,6 +5,7 @@
 #include "foundation/genutil.h"
 
 #include "dagfile/df_error.h"
+#include "dagfile/df_names.h"
 #include "dagfile/df_tables.h"
 #include "dagfile/magicdef.h"
 #include "dagfile/savegame.h"

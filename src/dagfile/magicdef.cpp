@@ -18,11 +18,7 @@
 
 namespace {
 
-constexpr int count_size = 4;
-constexpr size_t max_file_size = count_size + size_t(MAGICDEF_RECORD_SIZE) * MAGICDEF_SLOTS;
-// Bytes behind the last record are read no further than this; a file longer than that
-// loads, but cannot be kept whole for its backup.
-constexpr size_t kept_file_size = size_t(16) << 20;
+static_assert(MAGICDEF_READ_LIMIT > magicdef_file_size(MAGICDEF_SLOTS));
 
 // File layout: name 0-31, magic type 32, group 33, subgroup 34, ten slots 35-54, uses
 // 55-56, unknown 57-60, material 61.
@@ -151,60 +147,6 @@ boolean MAGICDEF_TYPE::del_record(const int16_t position) {
 
 namespace {
 
-// Reads what the stream holds, up to `limit` bytes and one more to tell whether there is
-// more; false on a read error.
-bool read_all(FILE* f, std::vector<uint8_t>& bytes, const size_t limit) {
-    bytes.clear();
-    uint8_t piece[4096];
-    while (bytes.size() <= limit) {
-        const size_t n = std::fread(piece, 1, sizeof piece, f);
-        try {
-            bytes.insert(bytes.end(), piece, piece + n);
-        } catch (const std::bad_alloc&) {
-            bug("Could not allocate memory for pointer!", "MAGICDEF_TYPE::load() - *bytes (%d)",
-                int(bytes.size() + n));
-        }
-        if (n < sizeof piece) return !std::ferror(f);
-    }
-    return true;
-}
-
-// A file's bytes as a load or a backup takes them: up to kept_file_size, `whole` false
-// when there is more, and its size.
-struct FileBytes {
-    std::vector<uint8_t> bytes;
-    bool whole = false;
-    uint64_t size = 0;
-};
-
-// False with the code (1 when it cannot be opened, 3 when it cannot be read), the reason
-// and the error number.
-bool read_file_bytes(const char* filename, FileBytes& file, int16_t& code, int& error) {
-    FILE* f = openfile(filename, "rb", false);
-    if (f == nullptr) {
-        error = errno;
-        code = DF_NOT_OPEN;
-        df_set_reason("%s", df_errno_reason(error));
-        return false;
-    }
-    const bool read = read_all(f, file.bytes, kept_file_size);
-    error = errno;
-    struct stat info;
-    const bool sized = fstat(fileno(f), &info) == 0;
-    std::fclose(f);
-    if (!read) {
-        code = DF_READ_PAST_EOF;
-        df_set_reason("%s", df_errno_reason(error));
-        return false;
-    }
-    file.whole = file.bytes.size() <= kept_file_size;
-    if (!file.whole) file.bytes.resize(kept_file_size);
-    file.size = file.bytes.size();
-    if (sized && uint64_t(info.st_size) > file.size) file.size = uint64_t(info.st_size);
-    error = 0;
-    return true;
-}
-
 boolean load_failed(const char* filename, const int16_t code, const int error) {
     if (error != 0)
         write_log_entry("     Could not load file %s: %s (%s)", filename, df_error_reason(),
@@ -221,24 +163,92 @@ int16_t code_of(const ReplaceResult result) {
 
 } // namespace
 
+bool read_file_image(FILE* f, FileImage& image) {
+    image.bytes.clear();
+    image.size = 0;
+    image.size_known = true;
+    // One byte more than the limit tells whether there is more.
+    uint8_t piece[4096];
+    while (image.bytes.size() <= MAGICDEF_READ_LIMIT) {
+        const size_t n = std::fread(piece, 1, sizeof piece, f);
+        try {
+            image.bytes.insert(image.bytes.end(), piece, piece + n);
+        } catch (const std::bad_alloc&) {
+            bug("Could not allocate memory for pointer!", "read_file_image() - *bytes (%d)",
+                int(image.bytes.size() + n));
+        }
+        if (n < sizeof piece) break;
+    }
+    if (std::ferror(f)) return false;
+    image.size = image.bytes.size();
+    if (image.bytes.size() > MAGICDEF_READ_LIMIT) {
+        // A plain file says how far it goes; a stream does not.
+        struct stat info;
+        const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
+        image.size_known = regular;
+        if (regular && uint64_t(info.st_size) > image.size) image.size = uint64_t(info.st_size);
+        image.bytes.resize(MAGICDEF_READ_LIMIT);
+    }
+    return true;
+}
+
+boolean read_file_image(const char* filename, FileImage& image, int& error) {
+    image = FileImage();
+    FILE* f = openfile(filename, "rb", false);
+    if (f == nullptr) {
+        error = errno;
+        df_set_reason("%s", df_errno_reason(error));
+        df_err_code = DF_NOT_OPEN;
+        return false;
+    }
+    const bool read = read_file_image(f, image);
+    error = errno;
+    std::fclose(f);
+    if (!read) {
+        df_set_reason("%s", df_errno_reason(error));
+        df_err_code = DF_READ_PAST_EOF;
+        image = FileImage();
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+int16_t magicdef_stored_count(const uint8_t* bytes, const size_t size) {
+    return size < 2 ? int16_t(0) : static_cast<int16_t>(le::get16(bytes));
+}
+
+bool magicdef_count_extended(const FileImage& image) {
+    const std::vector<uint8_t>& b = image.bytes;
+    if (b.size() < size_t(MAGICDEF_COUNT_SIZE)) return false;
+    const uint8_t extension = magicdef_stored_count(b.data(), b.size()) < 0 ? 0xFF : 0x00;
+    return b[2] != extension || b[3] != extension;
+}
+
+uint64_t magicdef_trailing_bytes(const FileImage& image) {
+    const uint64_t end =
+        magicdef_file_size(magicdef_stored_count(image.bytes.data(), image.bytes.size()));
+    return image.size > end ? image.size - end : 0;
+}
+
 boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
     // Whatever happens below, a failed load leaves no half-read table behind.
     destroy();
-    if (size < size_t(count_size)) {
-        df_set_reason("cut short at byte %zu of %d", size, count_size);
+    if (size < size_t(MAGICDEF_COUNT_SIZE)) {
+        df_set_reason("cut short at byte %zu of %d", size, MAGICDEF_COUNT_SIZE);
         df_err_code = DF_READ_PAST_EOF;
         return false;
     }
     // Only the low 16 bits count, as a signed number. A negative count holds no records
     // and would be written back without any; like one above the slots it is refused, so
     // that a save can never cut the file down to its count.
-    const int16_t stored_count = static_cast<int16_t>(le::get16(bytes));
+    const int16_t stored_count = magicdef_stored_count(bytes, size);
     if (stored_count < 0 || stored_count > MAGICDEF_SLOTS) {
         df_set_reason("count %d that the file cannot hold", stored_count);
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    const size_t needed = count_size + size_t(stored_count) * MAGICDEF_RECORD_SIZE;
+    const size_t needed = magicdef_file_size(stored_count);
     if (size < needed) {
         df_set_reason("cut short at byte %zu of %zu", size, needed);
         df_err_code = DF_READ_PAST_EOF;
@@ -246,7 +256,7 @@ boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
     }
     for (int16_t i = 0; i < stored_count; ++i) {
         records[i] = new_record("MAGICDEF_TYPE::load() - *records[] (%d)");
-        decode_record(bytes + count_size + size_t(i) * MAGICDEF_RECORD_SIZE, *records[i]);
+        decode_record(bytes + magicdef_file_size(i), *records[i]);
     }
     num_records = stored_count;
     df_clear_reason();
@@ -256,18 +266,18 @@ boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
 
 boolean MAGICDEF_TYPE::load(const char* filename) {
     destroy();
-    FileBytes file;
-    int16_t code = DF_NO_ERROR;
+    FileImage image;
     int error = 0;
-    if (!read_file_bytes(filename, file, code, error)) return load_failed(filename, code, error);
-    if (!load_image(file.bytes.data(), file.bytes.size()))
+    if (!read_file_image(filename, image, error)) return load_failed(filename, df_err_code, error);
+    // A file longer than the reader takes loads, but cannot be kept whole for its backup.
+    const bool whole = image.whole();
+    if (!load_image(image.bytes.data(), image.bytes.size()))
         return load_failed(filename, df_err_code, 0);
 
     // What a save will not write back is said in the log, for the editor to say as well.
-    const uint64_t records_end = count_size + uint64_t(num_records) * MAGICDEF_RECORD_SIZE;
-    loaded_trailing = file.size > records_end ? file.size - records_end : 0;
-    // A count that loads is never negative: its sign extension is 00 00.
-    loaded_count_extra = file.bytes[2] != 0 || file.bytes[3] != 0;
+    const uint64_t records_end = magicdef_file_size(num_records);
+    loaded_trailing = magicdef_trailing_bytes(image);
+    loaded_count_extra = magicdef_count_extended(image);
     if (loaded_trailing > 0)
         write_log_entry("     %s: %llu bytes after the last record (from byte %llu), which a "
                         "save does not write back",
@@ -276,12 +286,12 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
     if (loaded_count_extra)
         write_log_entry("     %s: count bytes %02X %02X %02X %02X, which a save writes as "
                         "%02X %02X 00 00",
-                        filename, file.bytes[0], file.bytes[1], file.bytes[2], file.bytes[3],
-                        file.bytes[0], file.bytes[1]);
+                        filename, image.bytes[0], image.bytes[1], image.bytes[2], image.bytes[3],
+                        image.bytes[0], image.bytes[1]);
 
-    loaded_bytes = std::move(file.bytes);
+    loaded_bytes = std::move(image.bytes);
     loaded_path = host_real_path(host_path(filename));
-    loaded_whole = file.whole;
+    loaded_whole = whole;
     backup_due = true;
     return true;
 }
@@ -297,19 +307,19 @@ boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
     struct stat info;
     // Nothing to keep; what stands there instead is for the save to refuse.
     if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
-    FileBytes file;
-    int16_t code = DF_NO_ERROR;
+    FileImage image;
     int error = 0;
-    if (!read_file_bytes(filename, file, code, error)) {
+    if (!read_file_image(filename, image, error)) {
+        const int16_t code = df_err_code;
         const std::string reason = df_error_reason();
         const std::string name = host.substr(host.rfind('/') + 1) + ".bak";
         df_set_reason("backup %s: %s", quote_path(name).c_str(), reason.c_str());
         df_err_code = code;
         return false;
     }
-    loaded_bytes = std::move(file.bytes);
+    loaded_whole = image.whole();
+    loaded_bytes = std::move(image.bytes);
     loaded_path = host_real_path(host);
-    loaded_whole = file.whole;
     backup_due = true;
     return true;
 }
@@ -327,10 +337,10 @@ boolean MAGICDEF_TYPE::save_image(std::vector<uint8_t>& image) const {
             return false;
         }
     }
-    image.assign(count_size + size_t(num_records) * MAGICDEF_RECORD_SIZE, 0);
+    image.assign(magicdef_file_size(num_records), 0);
     le::put32(image.data(), static_cast<uint32_t>(static_cast<int32_t>(num_records)));
     for (int16_t i = 0; i < num_records; ++i)
-        encode_record(*records[i], image.data() + count_size + size_t(i) * MAGICDEF_RECORD_SIZE);
+        encode_record(*records[i], image.data() + magicdef_file_size(i));
     return true;
 }
 

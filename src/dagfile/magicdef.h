@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,41 @@ constexpr int16_t MAGICDEF_SLOTS = 256;
 constexpr int16_t MAGICDEF_ADD_LIMIT = 255; // add_record stops here, one short of the slots
 constexpr int MAGICDEF_ENCHANTMENTS = 10;
 constexpr uint16_t MAGICDEF_EMPTY_SLOT = 0xFFFF;
+constexpr int MAGICDEF_COUNT_SIZE = 4; // the record count before the records
+
+// The bytes of a file that holds `count` records (none for a negative count).
+constexpr size_t magicdef_file_size(const int count) {
+    return MAGICDEF_COUNT_SIZE + size_t(count > 0 ? count : 0) * MAGICDEF_RECORD_SIZE;
+}
+
+// How much of a file a loader reads: far more than any MAGIC.DEF or its JSON holds. What
+// lies beyond is counted, not read.
+constexpr size_t MAGICDEF_READ_LIMIT = size_t(16) << 20;
+
+// A file's bytes as a loader reads them: the first MAGICDEF_READ_LIMIT at most, and how
+// long the file is.
+struct FileImage {
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;      // bytes in the file
+    bool size_known = true; // false for a stream longer than what was read
+    bool whole() const { return size_known && size == bytes.size(); }
+};
+
+// Reads `f` from where it stands, to its end or the limit; one read of each byte, so a
+// pipe reads as a file does. False on a read error, with errno as the system left it.
+bool read_file_image(FILE* f, FileImage& image);
+// Opens `filename` through openfile and reads it. False, with df_err_code, the reason
+// ("not found", "permission denied", "a directory" ...) and the system's error number in
+// `error`, when it cannot be opened or read.
+boolean read_file_image(const char* filename, FileImage& image, int& error);
+
+// The record count as the loader reads it: the low 16 bits of the first four bytes, as a
+// signed number; 0 when there are fewer than two bytes.
+int16_t magicdef_stored_count(const uint8_t* bytes, size_t size);
+// Beside the records of an image that loaded: whether the count's upper two bytes are
+// other than the sign extension a save writes, and how many bytes follow the last record.
+bool magicdef_count_extended(const FileImage& image);
+uint64_t magicdef_trailing_bytes(const FileImage& image);
 
 struct MAGICDEF_RECORD {
     char name[MAGICDEF_NAME_SIZE]; // NUL-terminated only when shorter than 32 characters

@@ -17,13 +17,11 @@
 #include "foundation/file_replace.h"
 #include "foundation/quote.h"
 #include "platform/machine/dos.h"
+#include "zarquel/cli_common.h"
 #include "zarquel/zarquel.h"
 
-namespace {
+namespace cli {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
 
 // More than the JSON of 256 records takes, however it is laid out.
@@ -39,6 +37,9 @@ const char* const usage_text =
     "       zarquel import IN.json [-o MAGIC.DEF]\n"
     "       zarquel show [MAGIC.DEF]\n"
     "       zarquel check [MAGIC.DEF]\n"
+    "       zarquel diff A B\n"
+    "       zarquel merge BASE OURS THEIRS [-o OUT] [--ours | --theirs]\n"
+    "       zarquel textconv FILE\n"
     "       zarquel --help | --version\n"
     "\n"
     "Zarquel edits MAGIC.DEF, the magic item definitions of the game Daggerfall.\n"
@@ -72,10 +73,23 @@ const char* const usage_text =
     "  check   list what a loader would meet or silently keep: a count the size does\n"
     "          not match, bytes after the last record, codes the tables do not know,\n"
     "          names without a NUL\n"
+    "  diff    list how B differs from A, record by record and field by field\n"
+    "  merge   merge the changes OURS and THEIRS made to BASE, field by field, into\n"
+    "          OUT (OURS unless -o names a file); conflicts keep ours' value, or the\n"
+    "          side --ours or --theirs names, and are listed on standard error\n"
+    "  textconv\n"
+    "          the listing git's diff shows of a file: records without positions,\n"
+    "          and a file that does not load as its reason and its bytes\n"
+    "\n"
+    "Every command that reads a table takes a MAGIC.DEF or its MagicItemTemplates\n"
+    "JSON, told apart by content.\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE  where export or import writes; - is standard output. A file\n"
-    "                     that exists is replaced as the editor saves its own.\n"
+    "  -o, --output FILE  where export, import or merge writes; - is standard\n"
+    "                     output. A file that exists is replaced as the editor saves\n"
+    "                     its own.\n"
+    "      --ours, --theirs\n"
+    "                     merge: settle every conflict with that side's value\n"
     "  -h, --help         show this help and end\n"
     "  -V, --version      show the version and end\n"
     "\n"
@@ -85,7 +99,9 @@ const char* const usage_text =
     "Exit status: the editor ends with 1 after a normal run and with 0 when the file\n"
     "could not be loaded. The commands end with 0 on success and 1 on failure;\n"
     "check with 0 when the file is clean, 1 when it found problems and 2 when the\n"
-    "file cannot be loaded. A usage error ends with 2.\n";
+    "file cannot be loaded; diff with 0 when the tables are the same, 1 when they\n"
+    "differ; merge with 0 when it merged cleanly, 1 when it left conflicts; both\n"
+    "with 2 on trouble. A usage error ends with 2.\n";
 
 // One line on standard error. Its values were quoted where it was put together (cut when
 // long); nothing in it reaches the terminal as a control character either way.
@@ -100,7 +116,7 @@ int usage_error(const std::string& command, const std::string& message) {
 }
 
 int failure(const std::string& command, const std::string& name, const std::string& reason,
-            const int status = kFailure) {
+            const int status) {
     say(command + ": " + quote_path(name) + ": " + reason);
     return status;
 }
@@ -115,7 +131,7 @@ int print_version() {
     return std::fflush(stdout) == 0 ? kSuccess : kFailure;
 }
 
-bool exists(const std::string& host_path, bool* directory = nullptr) {
+bool exists(const std::string& host_path, bool* directory) {
     struct stat info;
     if (stat(host_path.c_str(), &info) != 0) return false;
     if (directory) *directory = S_ISDIR(info.st_mode);
@@ -124,18 +140,13 @@ bool exists(const std::string& host_path, bool* directory = nullptr) {
 
 // ---- Options ----------------------------------------------------------------------------
 
-struct Arguments {
-    std::vector<std::string> operands;
-    std::string output;
-    bool has_output = false;
-    bool help = false;
-    bool version = false;
-};
+// The long options without a letter.
+constexpr int kOursOption = 0x100;
+constexpr int kTheirsOption = 0x101;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
-int parse(int argc, char** argv, const std::string& command, const bool takes_output,
-          const bool top_level, Arguments& out) {
+int parse(int argc, char** argv, const std::string& command, const Options kind, Arguments& out) {
     static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
                                          {"version", no_argument, nullptr, 'V'},
                                          {nullptr, 0, nullptr, 0}};
@@ -144,14 +155,19 @@ int parse(int argc, char** argv, const std::string& command, const bool takes_ou
                                             {nullptr, 0, nullptr, 0}};
     static const option plain_options[] = {{"help", no_argument, nullptr, 'h'},
                                            {nullptr, 0, nullptr, 0}};
-    const option* options = top_level ? top_options : takes_output ? output_options : plain_options;
-    const char* letters = top_level ? ":hV" : takes_output ? ":ho:" : ":h";
+    static const option merge_options[] = {{"help", no_argument, nullptr, 'h'},
+                                           {"output", required_argument, nullptr, 'o'},
+                                           {"ours", no_argument, nullptr, kOursOption},
+                                           {"theirs", no_argument, nullptr, kTheirsOption},
+                                           {nullptr, 0, nullptr, 0}};
+    const option* const options[] = {top_options, plain_options, output_options, merge_options};
+    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:"};
 
     optind = 0; // a fresh scan, also when called again in one process
     opterr = 0;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int letter = getopt_long(argc, argv, letters, options, nullptr);
+        const int letter = getopt_long(argc, argv, letters[int(kind)], options[int(kind)], nullptr);
         if (letter == -1) break;
         // The word that was being read: getopt has moved past it, or stays on it while
         // it reads a cluster of letters.
@@ -159,6 +175,8 @@ int parse(int argc, char** argv, const std::string& command, const bool takes_ou
         switch (letter) {
         case 'h': out.help = true; break;
         case 'V': out.version = true; break;
+        case kOursOption: out.ours = true; break;
+        case kTheirsOption: out.theirs = true; break;
         case 'o':
             if (out.has_output) return usage_error(command, "more than one output given");
             out.output = optarg;
@@ -179,13 +197,6 @@ int parse(int argc, char** argv, const std::string& command, const bool takes_ou
 }
 
 // ---- Files --------------------------------------------------------------------------------
-
-// The MAGIC.DEF a command reads: the file named, the game's file under a directory named,
-// or the game's file under the current directory; and the name a message gives it.
-struct Input {
-    std::string path; // as the editor's files are named
-    std::string name;
-};
 
 Input magicdef_input(const std::string& operand) {
     Input input;
@@ -218,8 +229,6 @@ bool write_stdout(const std::string& text, std::string& reason) {
     return write_stdout(text.data(), text.size(), reason);
 }
 
-// Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
-// is replaced only by a complete new one.
 bool write_output(const std::string& target, const void* bytes, const std::size_t size,
                   std::string& reason) {
     if (target == "-") return write_stdout(bytes, size, reason);
@@ -236,44 +245,44 @@ bool read_text(const std::string& path, std::string& text, std::string& reason) 
         reason = df_errno_reason(errno);
         return false;
     }
-    text.clear();
-    char chunk[64 * 1024];
-    std::size_t got = 0;
-    while (text.size() <= kJsonLimit && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, got);
-    const bool failed = std::ferror(f) != 0;
+    FileImage image;
+    const bool read = read_file_image(f, image);
     const int error = errno;
     if (f != stdin) std::fclose(f);
-    if (failed) {
+    if (!read) {
         reason = df_errno_reason(error);
         return false;
     }
-    if (text.size() > kJsonLimit) {
-        reason = "larger than 16 MiB, more than the JSON of any MAGIC.DEF";
-        return false;
-    }
-    return true;
+    return json_text(image, text, reason);
 }
 
 // ---- The commands -------------------------------------------------------------------------
 
 // One line on standard error that needs no file name of its own.
-int complaint(const std::string& command, const std::string& text, const int status = kFailure) {
+int complaint(const std::string& command, const std::string& text, const int status) {
     say(command + ": " + text);
     return status;
 }
 
-// The MAGIC.DEF a command reads, loaded. Returns -1 when it loaded, otherwise the status
-// to end with (after the message).
+int load_operand(const std::string& command, const std::string& operand, const int failure_status,
+                 Input& input, MagicDefFile& file) {
+    input = magicdef_input(operand);
+    std::string reason;
+    if (!load_magicdef(input.path.c_str(), file, reason)) {
+        const std::string at = file.refused_at.empty() ? "" : ":" + file.refused_at;
+        return failure(command, input.name + at, reason, failure_status);
+    }
+    return -1;
+}
+
+// The table a command reads, loaded. Returns -1 when it loaded, otherwise the status to
+// end with (after the message).
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
                Input& input, MagicDefFile& file) {
     if (args.operands.size() > 1)
         return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
-    input = magicdef_input(args.operands.empty() ? "" : args.operands[0]);
-    std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason))
-        return failure(command, input.name, reason, failure_status);
-    return -1;
+    return load_operand(command, args.operands.empty() ? "" : args.operands[0], failure_status,
+                        input, file);
 }
 
 int run_export(const std::string& command, const Arguments& args) {
@@ -372,18 +381,24 @@ int run_editor(const Arguments& args) {
 
 struct Command {
     const char* name;
-    bool takes_output;
+    Options options;
     int (*run)(const std::string&, const Arguments&);
 };
 
 const Command commands[] = {
-    {"export", true, run_export},
-    {"import", true, run_import},
-    {"show", false, run_show},
-    {"check", false, run_check},
+    {"export", Options::output, run_export},
+    {"import", Options::output, run_import},
+    {"show", Options::plain, run_show},
+    {"check", Options::plain, run_check},
+    // Tables side by side, and git's listing of one.
+    {"textconv", Options::plain, run_textconv},
+    {"diff", Options::plain, run_diff},
+    {"merge", Options::merge, run_merge},
 };
 
-} // namespace
+} // namespace cli
+
+using namespace cli;
 
 int zarquel_command_line(int argc, char** argv) {
     // Without arguments the editor starts exactly as it always has.
@@ -393,13 +408,13 @@ int zarquel_command_line(int argc, char** argv) {
             if (std::strcmp(argv[1], c.name) != 0) continue;
             const std::string command = std::string("zarquel ") + c.name;
             Arguments args;
-            const int status = parse(argc - 1, argv + 1, command, c.takes_output, false, args);
+            const int status = parse(argc - 1, argv + 1, command, c.options, args);
             if (status >= 0) return status;
             if (args.help) return print_help();
             return c.run(command, args);
         }
         Arguments args;
-        const int status = parse(argc, argv, "zarquel", false, true, args);
+        const int status = parse(argc, argv, "zarquel", Options::top, args);
         if (status >= 0) return status;
         if (args.help) return print_help();
         if (args.version) return print_version();

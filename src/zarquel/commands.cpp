@@ -43,8 +43,7 @@ void change_enchantment(const int i) {
     const int32_t chosen = edit_enchantment(magicdef_slot_to_pair(enchant_values[i]));
     picker_slot = -1;
     enchant_values[i] = magicdef_pair_to_slot(chosen);
-    const int16_t row = find_enchantment(chosen);
-    enchant[i].change_text(row == -1 ? unknown_enchantment : enchant_types[row].name);
+    enchant[i].change_text(enchantment_row_name(find_enchantment(chosen)));
     redraw = 1;
 }
 

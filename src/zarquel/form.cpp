@@ -1,7 +1,6 @@
 // The form: where every widget stands, what the lists hold, and the two transfers
 // between the form and the record shown.
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -117,23 +116,21 @@ void show_selection(LIST_TYPE& list) {
     if (list.selected - list.top >= list.lines) list.top = int16_t(list.selected - list.lines + 1);
 }
 
-// A drop-down of codes 0 to count - 1: the stored code selects its entry; a code the list
-// has no entry for shows itself and selects the first entry. Whether it has an entry.
-bool post_code(DRAGLIST_TEXT& widget, const int16_t code, const int16_t count) {
+// A drop-down of codes 0 to count - 1, showing `text`, the code's name: the stored code
+// selects its entry; a code the list has no entry for selects the first entry. Whether it
+// has an entry.
+bool post_code(DRAGLIST_TEXT& widget, const uint8_t code, const int16_t count, const char* text) {
     LIST_TYPE& list = *widget.list;
-    if (code >= 0 && code < count) {
+    const bool named = code < count;
+    if (named) {
         list.selected = code;
         show_selection(list);
-        widget.change_text(widget.get_name());
-        return true;
     } else {
-        char shown[16];
-        std::snprintf(shown, sizeof shown, "? 0x%02X", unsigned(uint8_t(code)));
         list.selected = 0;
         list.top = 0;
-        widget.change_text(shown);
-        return false;
     }
+    widget.change_text(text);
+    return named;
 }
 
 MAGICDEF_RECORD* shown_record() {
@@ -297,45 +294,26 @@ void post_values() {
     stored_name[MAGICDEF_NAME_SIZE] = '\0';
     name.change_text(stored_name);
 
-    const bool magic_named =
-        post_code(magic_type, int16_t(int8_t(record->magic_type)), ZQ_MAGIC_TYPES);
+    CodeText room;
+    const bool magic_named = post_code(magic_type, record->magic_type, ZQ_MAGIC_TYPES,
+                                       magic_type_text(record->magic_type, room));
     const bool material_named =
-        post_code(material, int16_t(int8_t(record->material)), ZQ_MATERIALS);
+        post_code(material, record->material, ZQ_MATERIALS, material_text(record->material, room));
 
     decimal(text, record->uses);
     usage.change_text(text);
-    hex(append(text, "0x"), unsigned(record->unknown), 8);
-    unknown1.change_text(text);
+    unknown1.change_text(unknown_value_text(record->unknown, room));
 
     item_group = record->item_group;
     item_subgroup = record->item_subgroup;
-    const int16_t row = find_item(item_group, item_subgroup);
+    int16_t row = -1;
+    type.change_text(item_type_text(item_group, item_subgroup, room, &row));
+    set_typelist(row);
     const bool type_named = row != -1;
-    if (row == -1) {
-        std::snprintf(text, sizeof text, "? 0x%02X 0x%02X", unsigned(uint16_t(item_group)),
-                      unsigned(uint16_t(item_subgroup)));
-        type.change_text(text);
-        set_typelist(-1);
-    } else {
-        type.change_text(item_types[row].name);
-        set_typelist(row);
-    }
 
     for (int i = 0; i < ZQ_ENCHANTMENTS; ++i) {
         const uint16_t slot = record->enchantments[i];
-        if (slot == MAGICDEF_EMPTY_SLOT) {
-            enchant[i].change_text("<none>");
-        } else {
-            const int32_t pair = magicdef_slot_to_pair(slot);
-            const int16_t found = find_enchantment(pair);
-            if (found == -1) {
-                std::snprintf(text, sizeof text, "?? 0x%08lX",
-                              static_cast<unsigned long>(static_cast<uint32_t>(pair)));
-                enchant[i].change_text(text);
-            } else {
-                enchant[i].change_text(enchant_types[found].name);
-            }
-        }
+        enchant[i].change_text(enchantment_text(slot, room));
         enchant_values[i] = slot;
     }
 
@@ -453,8 +431,9 @@ class StatusLine {
     // keeps its cells.
     void draw() const {
         const HiddenPointer pointer_hidden;
+        const bool raised = raised_above(&main_window);
         for (int x = kFirst; x <= kLast; ++x) {
-            if (covered_above(&main_window, x, ZQ_STATUS_ROW)) continue;
+            if (raised && covered_above(&main_window, x, ZQ_STATUS_ROW)) continue;
             put_cell(x, ZQ_STATUS_ROW, characters_[x], attributes_[x]);
         }
     }

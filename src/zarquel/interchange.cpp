@@ -1,55 +1,17 @@
-// MAGIC.DEF for the command line: loading it as the editor does, the listing for reading
-// and diffs, and the checks of the file's bytes.
-#include <sys/stat.h>
-
+// Tables for the command line: loading either form as the editor loads its file, a
+// record's values as the form names them, the listings for reading and diffs, and the
+// checks of the file's bytes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "dagfile/dagfile.h"
+#include "dagfile/df_error.h"
 #include "platform/machine/cp437.h"
-#include "platform/machine/dos.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 namespace {
-
-std::size_t records_end(const int16_t count) {
-    return MAGICDEF_COUNT_SIZE + std::size_t(count > 0 ? count : 0) * MAGICDEF_RECORD_SIZE;
-}
-
-// The file's first MAGICDEF_READ_LIMIT bytes and its size. False with the reason when it
-// cannot be opened or read.
-bool read_bytes(const char* path, MagicDefFile& file, std::string& reason) {
-    file.bytes.clear();
-    file.size = 0;
-    file.size_known = true;
-    // "-" is standard input, read once like a file; anything named is opened as a file.
-    FILE* f = std::strcmp(path, "-") == 0 ? stdin : openfile(path, "rb", false);
-    if (f == nullptr) {
-        reason = df_errno_reason(errno);
-        return false;
-    }
-    file.bytes.resize(MAGICDEF_READ_LIMIT + 1);
-    const std::size_t got = std::fread(file.bytes.data(), 1, file.bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    const int error = errno;
-    struct stat info;
-    const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
-    if (f != stdin) std::fclose(f);
-    if (failed) {
-        reason = df_errno_reason(error);
-        return false;
-    }
-    file.size = got;
-    if (got > MAGICDEF_READ_LIMIT) {
-        // Beyond what any MAGIC.DEF holds; a plain file says how far it goes.
-        file.size_known = regular;
-        if (regular && uint64_t(info.st_size) > got) file.size = uint64_t(info.st_size);
-    }
-    file.bytes.resize(got > MAGICDEF_READ_LIMIT ? MAGICDEF_READ_LIMIT : got);
-    return true;
-}
 
 std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
     std::string text;
@@ -60,44 +22,40 @@ std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
     return text;
 }
 
-// The record count as the loader reads it: the low 16 bits of the first four bytes, signed.
-int16_t magicdef_stored_count(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 2) return 0;
-    return int16_t(uint16_t(bytes[0] | bytes[1] << 8));
-}
-
-// Where the count's upper two bytes are not the sign extension the editor writes.
+// Bytes beside the records exist in a MAGIC.DEF only; a JSON holds the records alone.
 bool count_has_extra_bytes(const MagicDefFile& file) {
-    const int16_t count = magicdef_stored_count(file.bytes);
-    const uint8_t extension = count < 0 ? 0xFF : 0x00;
-    return file.bytes.size() >= 4 && (file.bytes[2] != extension || file.bytes[3] != extension);
+    return file.form == TableForm::magicdef && magicdef_count_extended(file.image);
 }
 
 uint64_t trailing_bytes(const MagicDefFile& file) {
-    const uint64_t end = records_end(file.table.num_records);
-    return file.size > end ? file.size - end : 0;
+    return file.form == TableForm::magicdef ? magicdef_trailing_bytes(file.image) : 0;
 }
 
-// ---- Values as the form names them ---------------------------------------------------
-
-std::string code_text(const uint8_t code, const int known, const char* const* names) {
-    if (code < known) return names[code];
-    return text_printf("? 0x%02X", code);
+std::string count_bytes_text(const MagicDefFile& file) {
+    return hex_bytes(file.image.bytes.data(), MAGICDEF_COUNT_SIZE);
 }
 
-std::string item_type_text(const MAGICDEF_RECORD& r) {
-    const int16_t row = find_item(r.item_group, r.item_subgroup);
-    if (row != -1) return item_types[row].name;
-    return text_printf("? 0x%02X 0x%02X", unsigned(uint16_t(int16_t(r.item_group))),
-                       unsigned(uint16_t(int16_t(r.item_subgroup))));
+std::string more_than(const MagicDefFile& file) {
+    return file.image.size_known ? "" : "more than ";
 }
 
-std::string enchantment_text(const uint16_t slot) {
-    if (slot == MAGICDEF_EMPTY_SLOT) return "<none>";
-    const int32_t pair = magicdef_slot_to_pair(slot);
-    const int16_t row = find_enchantment(pair);
-    if (row != -1) return enchant_types[row].name;
-    return text_printf("?? 0x%08lX", static_cast<unsigned long>(static_cast<uint32_t>(pair)));
+// The bytes after the last record: how many, and the first of them in rows of sixteen.
+std::string trailing_listing(const MagicDefFile& file) {
+    const uint64_t trailing = trailing_bytes(file);
+    if (trailing == 0) return std::string();
+    std::string out =
+        text_printf("\nAfter the last record: %s%llu bytes\n", more_than(file).c_str(),
+                    static_cast<unsigned long long>(trailing));
+    const std::vector<uint8_t>& bytes = file.image.bytes;
+    const std::size_t end = std::min(bytes.size(), MAGICDEF_LISTED_BYTES);
+    for (std::size_t at = magicdef_file_size(file.table.num_records); at < end; at += 16)
+        out += "  " + hex_bytes(bytes.data() + at, std::min<std::size_t>(end - at, 16)) + "\n";
+    if (file.image.size > end) out += "  ...\n";
+    return out;
+}
+
+std::size_t name_length(const MAGICDEF_RECORD& r) {
+    return strnlen(r.name, MAGICDEF_NAME_SIZE);
 }
 
 int slot_type(const uint16_t slot) {
@@ -106,10 +64,6 @@ int slot_type(const uint16_t slot) {
 
 int slot_subtype(const uint16_t slot) {
     return int8_t(slot >> 8);
-}
-
-std::size_t name_length(const MAGICDEF_RECORD& r) {
-    return strnlen(r.name, MAGICDEF_NAME_SIZE);
 }
 
 } // namespace
@@ -127,15 +81,77 @@ std::string text_printf(const char* pattern, ...) {
     return text;
 }
 
+// ---- Loading ------------------------------------------------------------------------------
+
+bool is_json_form(const uint8_t* bytes, const std::size_t size) {
+    // A count the loader takes (0 to 256) has 0 or 1 in its second byte, which no JSON
+    // text holds there: the two forms never meet.
+    const int16_t count = magicdef_stored_count(bytes, size);
+    if (size >= 2 && count >= 0 && count <= MAGICDEF_SLOTS) return false;
+    std::size_t at = size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < size &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+        ++at;
+    return at < size && (bytes[at] == '[' || bytes[at] == '{');
+}
+
+namespace {
+
+bool read_standard_input(FileImage& image) {
+    if (read_file_image(stdin, image)) return true;
+    df_set_reason("standard input: %s", df_errno_reason(errno));
+    return false;
+}
+
+} // namespace
+
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
     file.table.destroy();
-    if (!read_bytes(path, file, reason)) return false;
-    // The bytes are read once and loaded by the editor's own rules: a pipe, which cannot be
-    // read twice, loads as a file does.
-    if (!file.table.load_image(file.bytes.data(), file.bytes.size())) {
+    int error = 0;
+    // "-" is standard input, read once like a file; anything named is opened as a file.
+    const bool read = std::strcmp(path, "-") == 0 ? read_standard_input(file.image)
+                                                  : read_file_image(path, file.image, error);
+    if (!read) {
+        file.form = TableForm::magicdef;
+        file.refused_at.clear();
+        reason = df_error_reason();
+        return false;
+    }
+    return load_magicdef_image(file, reason);
+}
+
+bool load_magicdef_image(MagicDefFile& file, std::string& reason) {
+    file.table.destroy();
+    file.refused_at.clear();
+    const std::vector<uint8_t>& bytes = file.image.bytes;
+    file.form = is_json_form(bytes.data(), bytes.size()) ? TableForm::json : TableForm::magicdef;
+    file.bom = false;
+    file.crlf = false;
+    if (file.form == TableForm::magicdef) {
+        // Loaded by the editor's own rules.
+        if (file.table.load_image(bytes.data(), bytes.size())) return true;
         reason = *df_error_reason() ? df_error_reason() : "unknown error";
         return false;
     }
+    std::string text;
+    if (!json_text(file.image, text, reason)) return false;
+    file.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::size_t line_end = text.find('\n');
+    file.crlf = line_end != std::string::npos && line_end > 0 && text[line_end - 1] == '\r';
+    JsonRefusal refusal;
+    if (import_json(text, file.table, refusal)) return true;
+    const TextPosition at = text_position(text, refusal.offset);
+    file.refused_at = text_printf("%zu:%zu", at.line, at.column);
+    reason = refusal.message;
+    return false;
+}
+
+bool json_text(const FileImage& image, std::string& text, std::string& reason) {
+    if (!image.whole()) {
+        reason = "larger than 16 MiB, more than the JSON of any MAGIC.DEF";
+        return false;
+    }
+    text.assign(image.bytes.begin(), image.bytes.end());
     return true;
 }
 
@@ -143,60 +159,158 @@ std::string export_refusal(const MagicDefFile& file) {
     const uint64_t trailing = trailing_bytes(file);
     if (trailing > 0)
         return text_printf("%s%llu bytes after the last record, which the JSON cannot carry",
-                           file.size_known ? "" : "more than ",
-                           static_cast<unsigned long long>(trailing));
+                           more_than(file).c_str(), static_cast<unsigned long long>(trailing));
     if (count_has_extra_bytes(file))
         return text_printf("count bytes %s, of which the JSON carries the first two only",
-                           hex_bytes(file.bytes.data(), 4).c_str());
+                           count_bytes_text(file).c_str());
     return std::string();
+}
+
+// ---- A record's values ----------------------------------------------------------------
+
+std::string field_label(const int field) {
+    switch (field) {
+    case FIELD_NAME: return "Name";
+    case FIELD_MAGIC_TYPE: return "Magic Type";
+    case FIELD_TYPE: return "Type";
+    case FIELD_USES: return "Uses";
+    case FIELD_MATERIAL: return "Material";
+    case FIELD_UNKNOWN: return "Unknown";
+    default: return text_printf("Enchantment %d", field - FIELD_ENCHANTMENT + 1);
+    }
+}
+
+std::string field_text(const MAGICDEF_RECORD& r, const int field) {
+    CodeText room;
+    switch (field) {
+    case FIELD_NAME: return platform::cp437_string_to_utf8(std::string(r.name, name_length(r)));
+    case FIELD_MAGIC_TYPE:
+        return text_printf("%s (%d)", magic_type_text(r.magic_type, room), r.magic_type);
+    case FIELD_TYPE:
+        return text_printf("%s (%d, %d)", item_type_text(r.item_group, r.item_subgroup, room),
+                           r.item_group, r.item_subgroup);
+    case FIELD_USES: return text_printf("%d", r.uses);
+    case FIELD_MATERIAL: return text_printf("%s (%d)", material_text(r.material, room), r.material);
+    case FIELD_UNKNOWN: return unknown_value_text(r.unknown, room);
+    default: {
+        const uint16_t slot = r.enchantments[field - FIELD_ENCHANTMENT];
+        return text_printf("%s (%d, %d)", enchantment_text(slot, room), slot_type(slot),
+                           slot_subtype(slot));
+    }
+    }
+}
+
+std::string name_bytes_text(const MAGICDEF_RECORD& r) {
+    const std::size_t length = name_length(r);
+    for (std::size_t b = length; b < MAGICDEF_NAME_SIZE; ++b)
+        if (r.name[b] != 0)
+            return hex_bytes(reinterpret_cast<const uint8_t*>(r.name) + length,
+                             MAGICDEF_NAME_SIZE - length);
+    return std::string();
+}
+
+bool same_field(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b, const int field,
+                const bool name_bytes) {
+    switch (field) {
+    case FIELD_NAME:
+        if (name_bytes) return std::memcmp(a.name, b.name, MAGICDEF_NAME_SIZE) == 0;
+        return name_length(a) == name_length(b) && std::memcmp(a.name, b.name, name_length(a)) == 0;
+    case FIELD_MAGIC_TYPE: return a.magic_type == b.magic_type;
+    case FIELD_TYPE: return a.item_group == b.item_group && a.item_subgroup == b.item_subgroup;
+    case FIELD_USES: return a.uses == b.uses;
+    case FIELD_MATERIAL: return a.material == b.material;
+    case FIELD_UNKNOWN: return a.unknown == b.unknown;
+    default:
+        return a.enchantments[field - FIELD_ENCHANTMENT] ==
+               b.enchantments[field - FIELD_ENCHANTMENT];
+    }
+}
+
+bool same_record(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b, const bool name_bytes) {
+    for (int field = 0; field < RECORD_FIELDS; ++field)
+        if (!same_field(a, b, field, name_bytes)) return false;
+    return true;
+}
+
+bool same_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
+    if (a.num_records != b.num_records) return false;
+    for (int16_t i = 0; i < a.num_records; ++i)
+        if (!same_record(*a.records[i], *b.records[i], name_bytes)) return false;
+    return true;
+}
+
+void copy_field(MAGICDEF_RECORD& to, const MAGICDEF_RECORD& from, const int field) {
+    switch (field) {
+    case FIELD_NAME: std::memcpy(to.name, from.name, MAGICDEF_NAME_SIZE); break;
+    case FIELD_MAGIC_TYPE: to.magic_type = from.magic_type; break;
+    case FIELD_TYPE:
+        to.item_group = from.item_group;
+        to.item_subgroup = from.item_subgroup;
+        break;
+    case FIELD_USES: to.uses = from.uses; break;
+    case FIELD_MATERIAL: to.material = from.material; break;
+    case FIELD_UNKNOWN: to.unknown = from.unknown; break;
+    default:
+        to.enchantments[field - FIELD_ENCHANTMENT] = from.enchantments[field - FIELD_ENCHANTMENT];
+        break;
+    }
+}
+
+// ---- Listings -------------------------------------------------------------------------------
+
+std::string record_field_lines(const MAGICDEF_RECORD& r, const bool with_name) {
+    std::string out;
+    if (with_name) out += "  " + field_label(FIELD_NAME) + ": " + field_text(r, FIELD_NAME) + "\n";
+    // The editor keeps the bytes behind a name; a diff should see them.
+    const std::string behind = name_bytes_text(r);
+    if (!behind.empty()) out += "  Behind the name: " + behind + "\n";
+    for (int field = FIELD_NAME + 1; field < RECORD_FIELDS; ++field)
+        out += "  " + field_label(field) + ": " + field_text(r, field) + "\n";
+    return out;
 }
 
 std::string show_listing(const MagicDefFile& file) {
     const MAGICDEF_TYPE& table = file.table;
     std::string out = text_printf("Records: %d", table.num_records);
-    if (count_has_extra_bytes(file))
-        out += text_printf(" (count bytes %s)", hex_bytes(file.bytes.data(), 4).c_str());
+    if (count_has_extra_bytes(file)) out += " (count bytes " + count_bytes_text(file) + ")";
     out += "\n";
     for (int16_t i = 0; i < table.num_records; ++i) {
+        out += text_printf("\nRecord %d (index %zu)\n", i + 1, magicdef_file_size(i));
+        out += record_field_lines(*table.records[i], true);
+    }
+    return out + trailing_listing(file);
+}
+
+std::string textconv_listing(const MagicDefFile& file) {
+    const MAGICDEF_TYPE& table = file.table;
+    // Nothing that a record added or deleted would change stands on another record's
+    // lines: no position, no count (but count bytes of their own, which are rare).
+    std::string out;
+    if (count_has_extra_bytes(file)) out += "Count bytes: " + count_bytes_text(file) + "\n";
+    for (int16_t i = 0; i < table.num_records; ++i) {
         const MAGICDEF_RECORD& r = *table.records[i];
-        out += text_printf("\nRecord %d (index %zu)\n", i + 1, records_end(i));
-        const std::size_t length = name_length(r);
-        out += "  Name: " + platform::cp437_string_to_utf8(std::string(r.name, length)) + "\n";
-        // Bytes behind the terminator are kept by the editor; a diff should see them.
-        bool behind = false;
-        for (std::size_t b = length; b < MAGICDEF_NAME_SIZE; ++b)
-            behind = behind || r.name[b] != 0;
-        if (behind)
-            out += "  Behind the name: " +
-                   hex_bytes(reinterpret_cast<const uint8_t*>(r.name) + length,
-                             MAGICDEF_NAME_SIZE - length) +
-                   "\n";
-        out += text_printf("  Magic Type: %s (%d)\n",
-                           code_text(r.magic_type, 3, magic_type_names).c_str(), r.magic_type);
-        out += text_printf("  Type: %s (%d, %d)\n", item_type_text(r).c_str(), r.item_group,
-                           r.item_subgroup);
-        out += text_printf("  Uses: %d\n", r.uses);
-        out += text_printf("  Material: %s (%d)\n",
-                           code_text(r.material, 10, material_names).c_str(), r.material);
-        out += text_printf("  Unknown: 0x%08X\n", unsigned(r.unknown));
-        for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
-            const uint16_t slot = r.enchantments[e];
-            out += text_printf("  Enchantment %d: %s (%d, %d)\n", e + 1,
-                               enchantment_text(slot).c_str(), slot_type(slot), slot_subtype(slot));
-        }
+        if (!out.empty()) out += "\n";
+        out += "Record: " + field_text(r, FIELD_NAME) + "\n" + record_field_lines(r, false);
     }
-    const uint64_t trailing = trailing_bytes(file);
-    if (trailing > 0) {
-        out += text_printf("\nAfter the last record: %s%llu bytes\n",
-                           file.size_known ? "" : "more than ",
-                           static_cast<unsigned long long>(trailing));
-        const std::size_t from = records_end(table.num_records);
-        for (std::size_t at = from; at < file.bytes.size(); at += 16) {
-            const std::size_t n = file.bytes.size() - at < 16 ? file.bytes.size() - at : 16;
-            out += "  " + hex_bytes(file.bytes.data() + at, n) + "\n";
+    return out + trailing_listing(file);
+}
+
+std::string unloadable_listing(const FileImage& image, const std::string& reason) {
+    std::string out = "Not loadable: " + reason + "\n";
+    const std::vector<uint8_t>& bytes = image.bytes;
+    const std::size_t end = std::min(bytes.size(), MAGICDEF_LISTED_BYTES);
+    for (std::size_t at = 0; at < end; at += 16) {
+        std::string hex, text;
+        for (std::size_t i = at; i < at + 16; ++i) {
+            hex += i == at + 8 ? "  " : " ";
+            hex += i < end ? text_printf("%02X", bytes[i]) : "  ";
+            if (i < end) text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? char(bytes[i]) : '.';
         }
-        if (file.size > file.bytes.size()) out += "  ...\n";
+        out += text_printf("%08zX %s  |%s|\n", at, hex.c_str(), text.c_str());
     }
+    if (image.size > end)
+        out += text_printf("... %s%llu bytes more\n", image.size_known ? "" : "more than ",
+                           static_cast<unsigned long long>(image.size - end));
     return out;
 }
 
@@ -207,26 +321,27 @@ std::vector<std::string> check_problems(const MagicDefFile& file) {
         problems.push_back(
             text_printf("count bytes %s: the editor reads the count %d from the first "
                         "two and writes the others as the sign extension",
-                        hex_bytes(file.bytes.data(), 4).c_str(), table.num_records));
+                        count_bytes_text(file).c_str(), table.num_records));
     const uint64_t trailing = trailing_bytes(file);
     if (trailing > 0)
-        problems.push_back(
-            text_printf("%s%llu bytes after the last record (from byte %zu), which the "
-                        "editor drops when it saves",
-                        file.size_known ? "" : "more than ",
-                        static_cast<unsigned long long>(trailing), records_end(table.num_records)));
+        problems.push_back(text_printf("%s%llu bytes after the last record (from byte %zu), which "
+                                       "the editor drops when it saves",
+                                       more_than(file).c_str(),
+                                       static_cast<unsigned long long>(trailing),
+                                       magicdef_file_size(table.num_records)));
     for (int16_t i = 0; i < table.num_records; ++i) {
         const MAGICDEF_RECORD& r = *table.records[i];
-        const std::string where = text_printf("record %d (index %zu): ", i + 1, records_end(i));
+        const std::string where =
+            text_printf("record %d (index %zu): ", i + 1, magicdef_file_size(i));
         if (name_length(r) == MAGICDEF_NAME_SIZE)
             problems.push_back(where + "the name has no NUL: all 32 bytes are its characters");
-        if (r.magic_type > 2)
+        if (r.magic_type >= DF_MAGIC_TYPES)
             problems.push_back(
                 where + text_printf("magic type %d is not in the table (0 to 2)", r.magic_type));
         if (find_item(r.item_group, r.item_subgroup) == -1)
             problems.push_back(where + text_printf("item type (%d, %d) is not in the table",
                                                    r.item_group, r.item_subgroup));
-        if (r.material > 9)
+        if (r.material >= DF_MATERIALS)
             problems.push_back(where +
                                text_printf("material %d is not in the table (0 to 9)", r.material));
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/machine/cp437.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 using ordered_json = nlohmann::ordered_json;
 
@@ -122,7 +122,7 @@ std::string export_json(const MAGICDEF_TYPE& table) {
     for (int16_t i = 0; i < table.num_records; ++i) {
         const MAGICDEF_RECORD& r = *table.records[i];
         ordered_json record = ordered_json::object();
-        record["index"] = MAGICDEF_COUNT_SIZE + MAGICDEF_RECORD_SIZE * int(i);
+        record["index"] = magicdef_file_size(i);
         record["name"] = name_to_utf8(r);
         record["type"] = code_or_name(r.magic_type, 0, kMagicItemTypes, magic_item_types);
         record["group"] = uint8_t(r.item_group);

@@ -8,7 +8,7 @@
 
 #include "foundation/quote.h"
 #include "platform/machine/cp437.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 namespace {
 

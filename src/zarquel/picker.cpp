@@ -23,15 +23,10 @@ int32_t edit_enchantment(const int32_t value) {
 
     enchant_window.get_back();
 
+    // The list holds the table's rows at their own indices, "<none>" at the end row's.
     const int16_t row = find_enchantment(value);
-    if (row == -1) {
-        enchant_list.move_abs(0);
-        enchant_label2.change_text(unknown_enchantment);
-    } else {
-        // The list holds the table's rows at their own indices, "<none>" at the end row's.
-        enchant_list.move_abs(row);
-        enchant_label2.change_text(enchant_types[row].name);
-    }
+    enchant_list.move_abs(row == -1 ? 0 : row);
+    enchant_label2.change_text(enchantment_row_name(row));
 
     enchant_window.draw();
     enchant_list.find_length = 0; // what was typed at the last opening is over

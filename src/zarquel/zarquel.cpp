@@ -10,11 +10,6 @@ const char* const zarquel_title = "Zarquel v0.0b";
 const char* const zarquel_credit = "by the Zarquel developers, see README.md";
 const char* magicdef_path = "arena2\\magic.def";
 const char* const log_name = "zarquel.log";
-const char* const unknown_enchantment = "??? Unknown Enchantment ???";
-const char* const magic_type_names[ZQ_MAGIC_TYPES] = {"Regular", "Artifact", "Ext Artifact"};
-const char* const material_names[ZQ_MATERIALS] = {"Iron",    "Steel",   "Silver",     "Elven",
-                                                  "Dwarven", "Mithril", "Adamantium", "Ebony",
-                                                  "Orcish",  "Daedric"};
 
 int16_t done = 0;
 int16_t redraw = 0;

@@ -6,8 +6,7 @@
 
 #include "dagfile/dagfile.h"
 #include "foundation/boolean.h"
-#include "toolkit/gui_gen.h"
-#include "zarquel/interchange.h"
+#include "toolkit/guitext.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------
 
@@ -16,13 +15,11 @@ extern const char* const zarquel_credit; // follows "Finished <title>: " in the 
 extern const char* magicdef_path;        // "arena2\magic.def" under the current directory, or the
                                          // file named on the command line
 extern const char* const log_name;       // "zarquel.log"
-extern const char* const unknown_enchantment; // the name of a pair the table lacks
 
-// The names of the magic types and materials, by code, as the form's lists give them.
-constexpr int16_t ZQ_MAGIC_TYPES = 3;
-constexpr int16_t ZQ_MATERIALS = 10;
-extern const char* const magic_type_names[ZQ_MAGIC_TYPES]; // "Regular" ...
-extern const char* const material_names[ZQ_MATERIALS];     // "Iron" ...
+// The form's lists of magic types and materials hold the game data's names of them
+// (magic_type_names, material_names), by code.
+constexpr int16_t ZQ_MAGIC_TYPES = DF_MAGIC_TYPES;
+constexpr int16_t ZQ_MATERIALS = DF_MATERIALS;
 
 constexpr int ZQ_ENCHANTMENTS = MAGICDEF_ENCHANTMENTS;
 // The Name field keeps every character a stored name can have (32, with no terminator

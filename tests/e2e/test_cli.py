@@ -388,10 +388,11 @@ class CommandLine(unittest.TestCase):
         for word in ("-o", "--output", "-h", "--help", "-V", "--version", "export", "import",
                      "show", "check", "ARENA2/MAGIC.DEF", "zarquel.log", "Alt+X", "Alt+S",
                      "PgUp", "PgDn", "Shift+Tab", "Escape", "groupIndex", "enchantments",
-                     "SpecialArtifactEffect", "EXIT STATUS"):
+                     "SpecialArtifactEffect", "EXIT STATUS", "diff", "merge", "textconv",
+                     "--ours", "--theirs", "merge.magicdef.driver"):
             self.assertIn(word, manual, word)
         for word in ("-o, --output", "-h, --help", "-V, --version", "export", "import", "show",
-                     "check"):
+                     "check", "diff", "merge", "textconv", "--ours, --theirs"):
             self.assertIn(word, help_text, word)
 
 

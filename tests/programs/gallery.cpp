@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -68,6 +69,28 @@ GUI_RETURN turn(WINDOW_TYPE& window) {
     return window.event_loop();
 }
 
+// Every page's loop: draws the window with its status line, hands each turn's result to
+// `act` (which says whether the status line is to be shown again) until the Exit button
+// or Alt+X, and gives the screen back.
+void run_page(WINDOW_TYPE& window, int16_t exit_index, const std::function<void()>& show_status,
+              const std::function<bool(const GUI_RETURN&)>& act) {
+    platform::set_cursor_visible(false);
+    window.draw();
+    show_status();
+    mouse.show();
+    for (;;) {
+        const GUI_RETURN r = turn(window);
+        if (r.event == GUI_ACTIVATE && r.index == exit_index) {
+            note("button Exit");
+            break;
+        }
+        if (act(r)) show_status();
+        if (keyboard.get_alt_key(kAltX)) break;
+    }
+    platform::set_cursor_visible(false);
+    window.put_back();
+}
+
 // ---- The core page: window, buttons, label, check box and the dialogs -------------------
 
 BUTTON_TEXT* two_state = nullptr;
@@ -104,51 +127,36 @@ void core_page() {
     const int16_t exit_index = window.open(48, 8, &quit);
     window.open(2, 14, &status);
 
-    const auto show_status = [&] { show_last_note(status); };
-
-    platform::set_cursor_visible(false);
-    window.draw();
-    show_status();
-    mouse.show();
-
-    bool done = false;
-    while (!done) {
-        const GUI_RETURN r = turn(window);
-        if (r.event == GUI_ACTIVATE) {
-            if (r.index == message_index) {
-                note("button Message");
-                msg_window("Message", "This is a message box.\nEnter, Escape or Ok closes it.");
-                note("message closed");
-            } else if (r.index == error_index) {
-                note("button Error");
-                error_window("Error", "Something went %d%% wrong.", 100);
-                note("error closed");
-            } else if (r.index == prompt_index) {
-                note("button Prompt");
-                const boolean yes = prompt_window("Prompt", "Do you like it? (y/n)");
-                note("prompt %s", yes ? "yes" : "no");
-            } else if (r.index == input_index) {
-                note("button Input");
-                char answer[21] = "Zarquel";
-                if (input_window(answer, sizeof answer, "Input", "Type a name:")) {
-                    note("input %s", answer);
-                } else {
-                    note("input cancelled");
-                }
-            } else if (r.index == toggle_index) {
-                // The action has logged the new state; Enter does not repaint the caption.
-                toggle.draw();
-            } else if (r.index == sound_index) {
-                note("check Sound %d", sound.value ? 1 : 0);
-            } else if (r.index == exit_index) {
-                note("button Exit");
-                done = true;
+    run_page(window, exit_index, [&] { show_last_note(status); }, [&](const GUI_RETURN& r) {
+        if (r.event != GUI_ACTIVATE) return false;
+        if (r.index == message_index) {
+            note("button Message");
+            msg_window("Message", "This is a message box.\nEnter, Escape or Ok closes it.");
+            note("message closed");
+        } else if (r.index == error_index) {
+            note("button Error");
+            error_window("Error", "Something went %d%% wrong.", 100);
+            note("error closed");
+        } else if (r.index == prompt_index) {
+            note("button Prompt");
+            const boolean yes = prompt_window("Prompt", "Do you like it? (y/n)");
+            note("prompt %s", yes ? "yes" : "no");
+        } else if (r.index == input_index) {
+            note("button Input");
+            char answer[21] = "Zarquel";
+            if (input_window(answer, sizeof answer, "Input", "Type a name:")) {
+                note("input %s", answer);
+            } else {
+                note("input cancelled");
             }
-            show_status();
+        } else if (r.index == toggle_index) {
+            // The action has logged the new state; Enter does not repaint the caption.
+            toggle.draw();
+        } else if (r.index == sound_index) {
+            note("check Sound %d", sound.value ? 1 : 0);
         }
-        if (keyboard.get_alt_key(kAltX)) done = true;
-    }
-    window.put_back();
+        return true;
+    });
     two_state = nullptr;
 }
 
@@ -189,37 +197,21 @@ void lists_page() {
     const int16_t exit_index = window.open(56, 27, &quit);
     window.open(2, 31, &status);
 
-    const auto show_status = [&] { show_last_note(status); };
-
-    platform::set_cursor_visible(false);
-    window.draw();
-    show_status();
-    mouse.show();
-
-    bool done = false;
-    while (!done) {
-        const GUI_RETURN r = turn(window);
-        if (r.event != GUI_NONE) {
-            if (r.index == items_index && r.event == GUI_CHANGED) {
-                note("list select %d %s", items.selected, items.get_name());
-            } else if (r.index == items_index && r.event == GUI_ACTIVATE) {
-                note("list choose %s %ld", items.get_name(), long(items.get_dual_value()));
-            } else if (r.index == magic_index && r.event == GUI_CHANGED) {
-                note("magic %s (list %s)", magic.text_field->text, magic.get_name());
-            } else if (r.index == material_index && r.event == GUI_CHANGED) {
-                note("material %s (list %s)", material.text_field->text, material.get_name());
-            } else if (r.index == name_index && r.event == GUI_ACTIVATE) {
-                note("field Name %s", name.text);
-            } else if (r.index == exit_index && r.event == GUI_ACTIVATE) {
-                note("button Exit");
-                done = true;
-            }
-            show_status();
+    run_page(window, exit_index, [&] { show_last_note(status); }, [&](const GUI_RETURN& r) {
+        if (r.event == GUI_NONE) return false;
+        if (r.index == items_index && r.event == GUI_CHANGED) {
+            note("list select %d %s", items.selected, items.get_name());
+        } else if (r.index == items_index && r.event == GUI_ACTIVATE) {
+            note("list choose %s %ld", items.get_name(), long(items.get_dual_value()));
+        } else if (r.index == magic_index && r.event == GUI_CHANGED) {
+            note("magic %s (list %s)", magic.text_field->text, magic.get_name());
+        } else if (r.index == material_index && r.event == GUI_CHANGED) {
+            note("material %s (list %s)", material.text_field->text, material.get_name());
+        } else if (r.index == name_index && r.event == GUI_ACTIVATE) {
+            note("field Name %s", name.text);
         }
-        if (keyboard.get_alt_key(kAltX)) done = true;
-    }
-    platform::set_cursor_visible(false);
-    window.put_back();
+        return true;
+    });
 }
 
 // ---- The text page: a text box and the file dialog ------------------------------------
@@ -250,34 +242,20 @@ void text_page() {
         status.draw();
     };
 
-    platform::set_cursor_visible(false);
-    window.draw();
-    show_status();
-    mouse.show();
-
     char name[102] = "";
     char dir[101] = "";
-    bool done = false;
-    while (!done) {
-        const GUI_RETURN r = turn(window);
-        if (r.event == GUI_ACTIVATE && r.index == file_index) {
-            note("button File");
-            if (file_window(name, dir, "*.*", "Open File", "Open")) {
-                note("file %s in %s", name, dir);
-            } else {
-                note("file cancelled");
-            }
-            char cwd[256];
-            note("cwd %s", platform::dos_getcwd(cwd, sizeof cwd) ? cwd : "?");
-            show_status();
-        } else if (r.event == GUI_ACTIVATE && r.index == exit_index) {
-            note("button Exit");
-            done = true;
+    run_page(window, exit_index, show_status, [&](const GUI_RETURN& r) {
+        if (r.event != GUI_ACTIVATE || r.index != file_index) return false;
+        note("button File");
+        if (file_window(name, dir, "*.*", "Open File", "Open")) {
+            note("file %s in %s", name, dir);
+        } else {
+            note("file cancelled");
         }
-        if (keyboard.get_alt_key(kAltX)) done = true;
-    }
-    platform::set_cursor_visible(false);
-    window.put_back();
+        char cwd[256];
+        note("cwd %s", platform::dos_getcwd(cwd, sizeof cwd) ? cwd : "?");
+        return true;
+    });
     int line_number = 0;
     for (const char* line = notes.get_head(); line; line = notes.next())
         note("line %d %s", line_number++, line);

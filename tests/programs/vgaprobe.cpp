@@ -1,7 +1,8 @@
 // A test program that paints as a DOS program writes video memory: straight through
 // textvga_ptr, with no helper of the toolkit's. What it writes must reach the terminal.
-// Each key writes a line at row 2; 'r' copies a whole row over row 3 with memcpy, 'l'
-// writes the last row, a mouse press writes row 22, and 'q' ends.
+// Each key writes a line at row 2; 'c' writes a single cell (column 40 of row 4), 'r'
+// copies a whole row over row 3 with memcpy, 'l' writes the last row, a mouse press
+// writes row 22, and 'q' ends.
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,11 @@ int main() {
             std::snprintf(text, sizeof text, "K%03d c=%02X k=%02X", keys, keyboard.key_char & 0xFF,
                           keyboard.key_code & 0xFF);
             line(2, text, 0x0E);
+            if (keyboard.key_char == 'c') {
+                uint8_t* c = cell(40, 4);
+                c[0] = '#';
+                c[1] = 0x4E;
+            }
             if (keyboard.key_char == 'r') {
                 uint8_t row[kColumns * 2];
                 std::snprintf(text, sizeof text, "ROW COPIED %03d", keys);

@@ -31,12 +31,20 @@ REACHES = {
     "toolkit": {"input", "foundation", "machine"},
     "dagfile": {"foundation"},
     "editor": {"toolkit", "input", "foundation", "machine", "dagfile"},
+    "cli": {"editor", "toolkit", "input", "foundation", "machine", "dagfile"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
+# The command line shares the editor's folder but is a layer above it: the editor never
+# reaches it.
+CLI_FILES = ("zarquel/cli", "zarquel/interchange", "zarquel/main.cpp")
+
+
 def layer_of(path):
+    if path.startswith(CLI_FILES):
+        return "cli"
     for folder, layer in LAYERS:
         if path == folder or path.startswith(folder + "/"):
             return layer

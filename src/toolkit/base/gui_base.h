@@ -58,6 +58,15 @@ class BASE_GUI {
     virtual void lost_focus() {}
     virtual int16_t move(int16_t, int16_t) { return 0; }
     virtual int16_t process_keys() { return 0; }
+
+  protected:
+    // What a widget's own move does, for the widgets whose place is only their position:
+    // store it, paint nothing, report it taken.
+    int16_t place(int16_t new_x, int16_t new_y) {
+        x = new_x;
+        y = new_y;
+        return 1;
+    }
 };
 
 struct GUI_RETURN {

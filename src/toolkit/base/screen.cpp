@@ -145,6 +145,10 @@ void drop_cover(const void* owner) {
     --cover_count;
 }
 
+bool raised_above(const void* beneath) {
+    return cover_of(beneath) + 1 < cover_count;
+}
+
 bool covered_above(const void* beneath, int x, int y) {
     for (int i = cover_of(beneath) + 1; i < cover_count; ++i) {
         const Cover& c = covers[i];

@@ -61,3 +61,5 @@ void drop_cover(const void* owner);
 // Whether a window raised after `beneath` covers the cell (any raised window, when
 // `beneath` holds no rectangle). A window raised again keeps its place in the order.
 bool covered_above(const void* beneath, int x, int y);
+// Whether any window was raised after `beneath` (any at all, when it holds none).
+bool raised_above(const void* beneath);

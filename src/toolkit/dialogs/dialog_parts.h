@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "toolkit/base/gui_base.h"
-#include "toolkit/widgets/button.h"
-#include "toolkit/widgets/label.h"
-#include "toolkit/widgets/window.h"
+#include "toolkit/widgets/button_text.h"
+#include "toolkit/widgets/label_text.h"
+#include "toolkit/widgets/window_text.h"
 
 // A dialog's push button, one row high in the alternative button colours; `detail` names
 // the part in the fatal report when memory runs out.

@@ -1,6 +1,7 @@
-#include "toolkit/dialogs/dialogs.h"
+#include "toolkit/dialogs/dialogs_text.h"
 
 #include "toolkit/dialogs/dialog_parts.h"
+#include "toolkit/widgets/textfield_text.h"
 
 #include <cstdio>
 #include <cstring>

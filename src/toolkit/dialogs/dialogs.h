@@ -32,11 +32,6 @@ class MESSAGE_TYPE : public BASE_GUI {
         ZQ_PRINTF(5, 6);
 };
 
-class MESSAGE_TEXT : public MESSAGE_TYPE {
-  public:
-    MESSAGE_TEXT();
-};
-
 // A yes/no prompt: its buttons or y and n answer it.
 class PROMPT_TYPE : public BASE_GUI {
   public:
@@ -56,11 +51,6 @@ class PROMPT_TYPE : public BASE_GUI {
     // 1 for yes, 0 for no.
     virtual boolean open(int16_t x, int16_t y, const char* title, const char* format, ...)
         ZQ_PRINTF(5, 6);
-};
-
-class PROMPT_TEXT : public PROMPT_TYPE {
-  public:
-    PROMPT_TEXT();
 };
 
 // A one-line input box with Ok and Cancel.
@@ -86,14 +76,3 @@ class INPUT_TYPE : public BASE_GUI {
     virtual boolean open(int16_t x, int16_t y, const char* title, char* buffer, int16_t max,
                          const char* format, ...) ZQ_PRINTF(7, 8);
 };
-
-class INPUT_TEXT : public INPUT_TYPE {
-  public:
-    INPUT_TEXT();
-};
-
-void msg_window(const char* title, const char* format, ...) ZQ_PRINTF(2, 3);
-void error_window(const char* title, const char* format, ...) ZQ_PRINTF(2, 3);
-boolean prompt_window(const char* title, const char* format, ...) ZQ_PRINTF(2, 3);
-boolean input_window(char* buffer, int16_t max, const char* title, const char* format, ...)
-    ZQ_PRINTF(4, 5);

@@ -1,4 +1,4 @@
-#include "toolkit/dialogs/filedialog.h"
+#include "toolkit/dialogs/filedialog_text.h"
 
 #include <algorithm>
 
@@ -12,6 +12,8 @@
 #include "input/keyboard.h"
 #include "platform/machine/dos.h"
 #include "toolkit/dialogs/dialog_parts.h"
+#include "toolkit/widgets/listbox_text.h"
+#include "toolkit/widgets/textfield_text.h"
 
 namespace {
 

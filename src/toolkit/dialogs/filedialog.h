@@ -58,12 +58,3 @@ class FILEDIAG_TYPE : public BASE_GUI {
     // true when the dialog ends with that name chosen.
     bool confirm(char* current_dir, int size, bool& refresh);
 };
-
-class FILE_TEXT : public FILEDIAG_TYPE {
-  public:
-    FILE_TEXT();
-};
-
-// Centres a file dialog with the given title and Ok caption on the screen and runs it.
-boolean file_window(char* name, char* dir, const char* mask, const char* title,
-                    const char* ok_text);

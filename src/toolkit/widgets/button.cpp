@@ -1,4 +1,4 @@
-#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/button_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +46,6 @@ void BUTTON_TYPE::change_text(const char* caption) {
 
 void BUTTON_TYPE::change_text1(const char* caption) {
     text1 = create_ptr(caption, text1);
-}
-
-int16_t BUTTON_TYPE::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 bool BUTTON_TYPE::over(int column, int row) const {

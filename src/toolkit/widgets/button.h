@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "toolkit/base/gui_base.h"
-#include "toolkit/base/screen.h"
 
 typedef int16_t (*button_action)();
 
@@ -33,7 +32,7 @@ class BUTTON_TYPE : public BASE_GUI {
     int16_t check() override;
     void got_focus() override { draw(); }
     void lost_focus() override { draw(); }
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
     int16_t process_keys() override;
 
     virtual void change_text(const char* text);
@@ -44,25 +43,4 @@ class BUTTON_TYPE : public BASE_GUI {
   protected:
     bool over(int column, int row) const;
     void activate();
-};
-
-// The text-mode button: drawn raised with a shadow, or pressed one column to the right.
-class BUTTON_TEXT : public BUTTON_TYPE {
-  public:
-    BUTTON_TEXT();
-    BUTTON_TEXT(int16_t x, int16_t y, int16_t width, int16_t height, boolean border,
-                const char* text, button_action action, int16_t border_fore, int16_t text_fore,
-                int16_t back);
-    BUTTON_TEXT(int16_t width, int16_t height, const char* text, const char* text1,
-                button_action action, COLOR_TYPE colors);
-
-    void draw() override;
-    void got_focus() override;
-    void draw_border() override;
-
-    virtual void init(int16_t x, int16_t y, int16_t width, int16_t height, boolean border,
-                      const char* text, button_action action, int16_t border_fore,
-                      int16_t text_fore, int16_t back);
-    virtual void init(int16_t width, int16_t height, const char* text, const char* text1,
-                      button_action action, COLOR_TYPE colors);
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/check.h"
+#include "toolkit/widgets/check_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +24,6 @@ CHECK_TYPE::~CHECK_TYPE() {
 
 void CHECK_TYPE::change_title(const char* new_title) {
     title = create_ptr(new_title, title);
-}
-
-int16_t CHECK_TYPE::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 void CHECK_TYPE::draw() {

@@ -22,21 +22,9 @@ class CHECK_TYPE : public BASE_GUI {
 
     int16_t check() override;
     void draw() override;
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
 
     virtual void change_title(const char* title);
     virtual void draw_title() {}
     virtual void draw_value() {}
-};
-
-// The text-mode check box: the title ends two columns left of the tick cell.
-class CHECK_TEXT : public CHECK_TYPE {
-  public:
-    CHECK_TEXT();
-
-    void init(int16_t x, int16_t y, boolean value, const char* title, int16_t back, int16_t fore,
-              int16_t box);
-
-    void draw_title() override;
-    void draw_value() override;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/draglist.h"
+#include "toolkit/widgets/draglist_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include "input/mouse.h"
 #include "platform/machine/video.h"
 #include "toolkit/base/guitxasm.h"
+#include "toolkit/widgets/listbox_text.h"
+#include "toolkit/widgets/textfield_text.h"
 
 // ---- DRAGLIST_TYPE ----------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/label_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +16,6 @@ LABEL_TYPE::LABEL_TYPE() {
 LABEL_TYPE::~LABEL_TYPE() {
     std::free(text);
     text = nullptr;
-}
-
-int16_t LABEL_TYPE::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 void LABEL_TYPE::change_text(const char* new_text) {

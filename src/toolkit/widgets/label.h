@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "toolkit/base/gui_base.h"
-#include "toolkit/base/screen.h"
 
 // The logic: the text and its length.
 class LABEL_TYPE : public BASE_GUI {
@@ -22,21 +21,8 @@ class LABEL_TYPE : public BASE_GUI {
     LABEL_TYPE& operator=(const LABEL_TYPE&) = delete;
 
     void draw() override {}
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
 
     // Null gives an empty text.
     virtual void change_text(const char* text);
-};
-
-// The text-mode label: writes its characters, never clears what lies beneath.
-class LABEL_TEXT : public LABEL_TYPE {
-  public:
-    LABEL_TEXT();
-    LABEL_TEXT(int16_t x, int16_t y, const char* text, int16_t fore, int16_t back);
-    LABEL_TEXT(const char* text, COLOR_TYPE colors);
-
-    void init(int16_t x, int16_t y, const char* text, int16_t fore, int16_t back);
-    void init(const char* text, COLOR_TYPE colors);
-
-    void draw() override;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/listbox.h"
+#include "toolkit/widgets/listbox_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/machine/clock.h"
+#include "toolkit/widgets/scroll_text.h"
 
 namespace {
 

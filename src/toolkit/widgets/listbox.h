@@ -7,7 +7,6 @@
 
 #include "foundation/dbllist.h"
 #include "toolkit/base/gui_base.h"
-#include "toolkit/base/screen.h"
 #include "toolkit/widgets/scroll.h"
 
 // Find by typing: characters typed at most this many clock ticks apart (about a second)
@@ -92,22 +91,4 @@ class LIST_TYPE : public BASE_GUI {
     // Selects the first entry from `start` on, wrapping at the end, whose name starts with
     // the typed prefix, case ignored.
     int16_t find_from(int32_t start);
-};
-
-// The text-mode list: owns the scroll bar and paints the rows.
-class LIST_TEXT : public LIST_TYPE {
-  public:
-    LIST_TEXT();
-    LIST_TEXT(int16_t x, int16_t y, int16_t width, int16_t height, int16_t lines);
-    LIST_TEXT(int16_t width, int16_t height, COLOR_TYPE colors);
-
-    void draw() override;
-
-    virtual void init(int16_t x, int16_t y, int16_t width, int16_t height, int16_t lines);
-    virtual void init(int16_t width, int16_t height, COLOR_TYPE colors);
-    ~LIST_TEXT() override;
-
-  private:
-    void default_colors();
-    void create_bar();
 };

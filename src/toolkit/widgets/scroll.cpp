@@ -1,4 +1,4 @@
-#include "toolkit/widgets/scroll.h"
+#include "toolkit/widgets/scroll_text.h"
 
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
@@ -30,12 +30,6 @@ SCROLL_TYPE::SCROLL_TYPE(const int16_t new_x, const int16_t new_y, const int16_t
     max = new_max;
     value = new_min;
     button_y = clamp16(int32_t(new_y) + 1);
-}
-
-int16_t SCROLL_TYPE::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 void SCROLL_TYPE::change_absmax(int16_t n) {

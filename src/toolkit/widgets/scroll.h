@@ -29,7 +29,7 @@ class SCROLL_TYPE : public BASE_GUI {
 
     int16_t check() override;
     void draw() override {}
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
     int16_t process_keys() override;
 
     virtual void change_absmax(int16_t n);
@@ -51,24 +51,4 @@ class SCROLL_TYPE : public BASE_GUI {
     int16_t thumb_row();
     bool on_bar(int column, int row) const;
     void highlight();
-};
-
-// The text-mode bar: characters and colours, and the mapping between values and rows.
-class SCROLL_TEXT : public SCROLL_TYPE {
-  public:
-    SCROLL_TEXT();
-    SCROLL_TEXT(const int16_t x, const int16_t y, const int16_t height, const int16_t min,
-                const int16_t max);
-
-    void draw() override;
-    void clear_button() override;
-    int16_t find_y(int16_t v) override;
-    int16_t find_value(int16_t r) override;
-    void update_button() override;
-    void update_uarrow() override;
-    void update_darrow() override;
-
-  protected:
-    uint8_t plain() const;
-    uint8_t lit() const;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/textbox.h"
+#include "toolkit/widgets/textbox_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,12 +90,6 @@ void TEXTBOX_TYPE::destroy() {
     insert_line(-1, "", 0);
     cur_text = line_at(0);
     top = cur_line = cur_col = 0;
-}
-
-int16_t TEXTBOX_TYPE::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 char* TEXTBOX_TYPE::get_head() {

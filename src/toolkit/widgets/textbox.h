@@ -7,7 +7,6 @@
 
 #include "foundation/dbllist.h"
 #include "toolkit/base/gui_base.h"
-#include "toolkit/base/screen.h"
 
 // The logic: the lines, the cursor, the first shown line, editing, keys and the mouse.
 class TEXTBOX_TYPE : public BASE_GUI {
@@ -39,7 +38,7 @@ class TEXTBOX_TYPE : public BASE_GUI {
 
     int16_t check() override;
     void draw() override {}
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
     int16_t process_keys() override;
 
     // Types `c` at the cursor: 1 when it fitted, 0 when the line wrapped.
@@ -85,20 +84,4 @@ class TEXTBOX_TYPE : public BASE_GUI {
     // Makes cur_text name the cursor's line again after the list changed.
     void refresh_cursor();
     int16_t wrap_line(char* line, int16_t col, char c);
-};
-
-// The text-mode box: paints the rows, places the hardware cursor, maps mouse cells to
-// text positions.
-class TEXTBOX_TEXT : public TEXTBOX_TYPE {
-  public:
-    TEXTBOX_TEXT();
-    TEXTBOX_TEXT(int16_t width, int16_t height, COLOR_TYPE colors);
-
-    void draw() override;
-    void got_focus() override;
-    void lost_focus() override;
-    void display_cursor() override;
-    int16_t move_mouse(int16_t col, int16_t row) override;
-
-    ~TEXTBOX_TEXT() override;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/textfield.h"
+#include "toolkit/widgets/textfield_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -71,12 +71,6 @@ void TEXT_FIELD::change_width(int16_t new_width) {
     text = fresh;
     width = new_width;
     clamp_cursor();
-}
-
-int16_t TEXT_FIELD::move(int16_t new_x, int16_t new_y) {
-    x = new_x;
-    y = new_y;
-    return 1;
 }
 
 int16_t TEXT_FIELD::check() {

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/machine/video.h"
+#include "platform/machine/screen_size.h"
 #include "toolkit/base/gui_base.h"
-#include "toolkit/base/screen.h"
 
 // The logic: the text, the cursor, the editing keys and the mouse hit test.
 class TEXT_FIELD : public BASE_GUI {
@@ -30,7 +29,7 @@ class TEXT_FIELD : public BASE_GUI {
 
     int16_t check() override;
     void draw() override {}
-    int16_t move(int16_t x, int16_t y) override;
+    int16_t move(int16_t new_x, int16_t new_y) override { return place(new_x, new_y); }
     int16_t process_keys() override;
 
     virtual void destroy();
@@ -46,25 +45,4 @@ class TEXT_FIELD : public BASE_GUI {
     int16_t title_length() const;
     // Keeps the cursor on the text, wherever an owner or a new text left it.
     void clamp_cursor();
-};
-
-// The text-mode field: paints the title and the text and shows the hardware cursor.
-class TEXT_FIELD_TEXT : public TEXT_FIELD {
-  public:
-    TEXT_FIELD_TEXT();
-    TEXT_FIELD_TEXT(int16_t x, int16_t y, int16_t width, const char* title, int16_t title_fore,
-                    int16_t title_back, int16_t text_fore, int16_t text_back);
-    TEXT_FIELD_TEXT(int16_t width, const char* title, COLOR_TYPE colors);
-
-    void draw() override;
-    void got_focus() override;
-    void lost_focus() override;
-    void draw_title() override;
-    void draw_text() override;
-    int16_t input() override { return 0; }
-
-    virtual void init(int16_t x, int16_t y, int16_t width, const char* title, int16_t title_fore,
-                      int16_t title_back, int16_t text_fore, int16_t text_back);
-    virtual void init(int16_t width, const char* title, COLOR_TYPE colors);
-    ~TEXT_FIELD_TEXT() override;
 };

@@ -1,4 +1,4 @@
-#include "toolkit/widgets/window.h"
+#include "toolkit/widgets/window_text.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "magicdef_bytes.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 namespace {
 

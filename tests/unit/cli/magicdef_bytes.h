@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "zarquel/zarquel.h"
+#include "zarquel/interchange.h"
 
 namespace cli_test {
 

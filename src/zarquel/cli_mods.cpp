@@ -1,0 +1,158 @@
+// Mods side by side: the differences of two tables, the three-way merge git's merge
+// driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
+// its JSON.
+#include <cstdio>
+#include <string>
+
+#include "platform/machine/dos.h"
+#include "zarquel/cli_common.h"
+
+namespace cli {
+
+namespace {
+
+// The operands a command must have, by name; -1 when they are there, else the status of
+// the usage error.
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names) {
+    if (args.operands.size() > names.size())
+        return usage_error(command, "unexpected argument '" + args.operands[names.size()] + "'");
+    if (args.operands.size() < names.size())
+        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
+    return -1;
+}
+
+// Loads the tables the operands name, in order; -1 when they all loaded, else the status
+// to end with after the first that did not.
+template <std::size_t N>
+int load_operands(const std::string& command, const Arguments& args, Input (&input)[N],
+                  MagicDefFile (&file)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const int status = load_operand(command, args.operands[i], kTrouble, input[i], file[i]);
+        if (status >= 0) return status;
+    }
+    return -1;
+}
+
+bool ends_with_json(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string end = name.substr(name.size() - 5);
+    for (char& ch : end)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    return end == ".json";
+}
+
+// The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark
+// and line ends) when that table is one, plain otherwise.
+std::vector<uint8_t> table_bytes(const MAGICDEF_TYPE& table, const TableForm form,
+                                 const MagicDefFile& layout, std::string& reason) {
+    std::vector<uint8_t> bytes;
+    if (form == TableForm::magicdef) {
+        if (!table.save_image(bytes)) reason = df_error_reason();
+        return bytes;
+    }
+    const bool alike = layout.form == TableForm::json;
+    std::string text = alike && layout.bom ? "\xEF\xBB\xBF" : "";
+    for (const char ch : export_json(table)) {
+        if (ch == '\n' && alike && layout.crlf) text += '\r';
+        text += ch;
+    }
+    bytes.assign(text.begin(), text.end());
+    return bytes;
+}
+
+} // namespace
+
+int run_textconv(const std::string& command, const Arguments& args) {
+    const int usage = need_operands(command, args, {"file"});
+    if (usage >= 0) return usage;
+    const Input input = magicdef_input(args.operands[0]);
+    if (!exists(platform::resolve_dos_path(input.path.c_str())))
+        return failure(command, input.name, "not found");
+    // git shows whatever this prints, so a file that does not load still gets a listing:
+    // git diff and git log -p then go on through a broken revision.
+    MagicDefFile file;
+    std::string reason;
+    const std::string listing =
+        load_magicdef(input.path.c_str(), file, reason)
+            ? textconv_listing(file)
+            : unloadable_listing(file.image,
+                                 (file.refused_at.empty() ? "" : file.refused_at + ": ") + reason);
+    if (!write_stdout(listing, reason)) return complaint(command, reason);
+    return kSuccess;
+}
+
+int run_diff(const std::string& command, const Arguments& args) {
+    const int usage = need_operands(command, args, {"file A", "file B"});
+    if (usage >= 0) return usage;
+    Input input[2];
+    MagicDefFile file[2];
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
+    const std::string listing = diff_listing(file[0], file[1]);
+    std::string reason;
+    if (!write_stdout(listing, reason)) return complaint(command, reason, kTrouble);
+    return listing.empty() ? kSuccess : kFailure;
+}
+
+int run_merge(const std::string& command, const Arguments& args) {
+    if (args.ours && args.theirs)
+        return usage_error(command, "--ours and --theirs exclude each other");
+    const int usage = need_operands(command, args, {"BASE", "OURS", "THEIRS"});
+    if (usage >= 0) return usage;
+    Input input[3];
+    MagicDefFile file[3];
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
+    const MagicDefFile& ours = file[1];
+    const MergeSide settle = args.ours     ? MergeSide::ours
+                             : args.theirs ? MergeSide::theirs
+                                           : MergeSide::none;
+    MAGICDEF_TYPE result;
+    const MergeResult merged = merge_tables(file[0], ours, file[2], settle, result);
+
+    // Nothing is written before the result is known to be one the program loads again.
+    const std::string target = args.has_output ? args.output : input[1].path;
+    const std::string shown = args.has_output ? target : input[1].name;
+    const TableForm form = args.has_output && ends_with_json(target) ? TableForm::json : ours.form;
+    if (merged.records > MAGICDEF_IMPORT_LIMIT)
+        return failure(
+            command, shown,
+            text_printf("the result has %d records, more than the %d a MAGIC.DEF can take",
+                        merged.records, MAGICDEF_IMPORT_LIMIT),
+            kTrouble);
+    std::string reason;
+    MagicDefFile again;
+    again.image.bytes = table_bytes(result, form, ours, reason);
+    again.image.size = again.image.bytes.size();
+    if (!reason.empty() || !load_magicdef_image(again, reason) ||
+        !same_tables(again.table, result, again.carries_name_bytes()))
+        return failure(command, shown,
+                       "the result would not load" + (reason.empty() ? "" : ": " + reason),
+                       kTrouble);
+
+    // A result that is OURS as it stands leaves that file alone, its layout and all.
+    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
+                                                platform::resolve_dos_path(input[1].path.c_str());
+    const bool unchanged = onto_ours && form == ours.form &&
+                           same_tables(result, ours.table, ours.carries_name_bytes());
+    if (!unchanged &&
+        !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
+        return complaint(command, reason, kTrouble);
+
+    for (const std::string& conflict : merged.conflicts)
+        complaint(command, conflict);
+    if (merged.conflicts.empty()) return kSuccess;
+    const std::size_t count = merged.conflicts.size();
+    const char* const plural = count == 1 ? "" : "s";
+    if (settle == MergeSide::none) {
+        complaint(command, text_printf("%zu conflict%s; %s holds ours' value%s", count, plural,
+                                       shown.c_str(), plural));
+        return kFailure;
+    }
+    complaint(command, text_printf("%zu conflict%s settled with %s' value%s", count, plural,
+                                   settle == MergeSide::ours ? "ours" : "theirs", plural));
+    return kSuccess;
+}
+
+} // namespace cli

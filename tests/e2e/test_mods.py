@@ -1,0 +1,365 @@
+"""Mods side by side, as a modder meets them: two mods' MagicItemTemplates JSON (laid out by
+hand, one with CR LF line ends, one with a byte order mark) diffed against the game's file
+and merged with each other; merges that are refused or fail, which leave every file as it
+was; and a scratch git repository set up as the README says, whose branches merge record
+by record and whose history lists through a broken revision."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import BUILD, SOURCE, program
+
+MODS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mods")
+DEMO = os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF")
+NONE_SLOTS = "".join("  Enchantment %d: <none> (-1, -1)\n" % e for e in range(2, 11))
+
+
+def run(args, cwd, env=None):
+    """Runs the program; returns (status, standard output, standard error) as text."""
+    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, capture_output=True,
+                       timeout=60, env=env)
+    return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8", "replace")
+
+
+def snapshot(top):
+    """Every file below `top` with its bytes."""
+    files = {}
+    for d, _, names in os.walk(top):
+        for n in names:
+            with open(os.path.join(d, n), "rb") as f:
+                files[os.path.relpath(os.path.join(d, n), top)] = f.read()
+    return files
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="zq-mods-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        shutil.copy(DEMO, self.path("game.def"))
+        for name in ("frost_arms.json", "ring_pack.json"):
+            shutil.copy(os.path.join(MODS, name), self.path(name))
+        status, _, err = run(["export", "game.def", "-o", "game.json"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    def records(self, name):
+        return json.loads(self.read(name).decode("utf-8-sig"))
+
+
+class Mods(Scratch):
+    FROST_ARMS = (
+        'Record 24 "Katana of Flame" -> record 24 "Katana of Frost"\n'
+        "  Name: Katana of Flame -> Katana of Frost\n"
+        "  Enchantment 1: Cast Strikes: Fireball (2, 14) -> Cast Strikes: Ice Bolt (2, 16)\n"
+        "\n"
+        'Record 29 "Stormbow" -> record 29 "Stormbow"\n'
+        "  Uses: 0 -> 40\n"
+        "\n"
+        'Record 34 "Elven Dagger" deleted\n'
+        "  Name: Elven Dagger\n"
+        "  Magic Type: Regular (0)\n"
+        "  Type: Dagger (3, 0)\n"
+        "  Uses: 0\n"
+        "  Material: Elven (3)\n"
+        "  Unknown: 0x00000000\n"
+        "  Enchantment 1: <none> (-1, -1)\n" + NONE_SLOTS +
+        "\n"
+        'Record 35 "Mystery Trinket" -> record 34 "Mystery Trinket"\n'
+        "  Uses: 5 -> 10\n")
+    RING_PACK_HEADERS = [
+        'Record 8 "Ring of Namira" -> record 8 "Ring of Namira"',
+        "  Material: Iron (0) -> Ebony (7)",
+        'Record 27 "Ring of Mending" -> record 27 "Ring of Mending"',
+        "  Uses: 0 -> 30",
+        'Record 37 "Ring of the Wanderer" added',
+        'Record 38 "Band of Ice" added',
+    ]
+
+    def headers(self, listing):
+        """A diff's record headers and changed-field lines, without the added records' fields."""
+        lines, added = [], False
+        for line in listing.splitlines():
+            if line.startswith("Record "):
+                lines.append(line)
+                added = line.endswith(" added")
+            elif line.startswith("  ") and " -> " in line and not added:
+                lines.append(line)
+        return lines
+
+    def test_a_mod_against_the_games_export_shows_exactly_what_it_changed(self):
+        for base in ("game.json", "game.def"):
+            self.assertEqual(run(["diff", base, "frost_arms.json"], self.dir),
+                             (1, self.FROST_ARMS, ""), base)
+            status, out, err = run(["diff", base, "ring_pack.json"], self.dir)
+            self.assertEqual((status, err), (1, ""))
+            self.assertEqual(self.headers(out), self.RING_PACK_HEADERS)
+        # The same table in the other form is no difference; nor is a file against itself.
+        self.assertEqual(run(["diff", "game.def", "game.json"], self.dir), (0, "", ""))
+        self.assertEqual(run(["diff", "frost_arms.json", "frost_arms.json"], self.dir), (0, "", ""))
+
+    def test_two_mods_merge_against_the_game(self):
+        status, out, err = run(["merge", "game.def", "frost_arms.json", "ring_pack.json",
+                                "-o", "both.json"], self.dir)
+        self.assertEqual((status, out, err), (0, "", ""))
+        # Both mods' changes, and nothing else.
+        self.assertEqual(self.headers(run(["diff", "frost_arms.json", "both.json"], self.dir)[1]),
+                         [h.replace("record 37", "record 36").replace("Record 37", "Record 36")
+                          .replace("Record 38", "Record 37") for h in self.RING_PACK_HEADERS])
+        status, out, _ = run(["diff", "ring_pack.json", "both.json"], self.dir)
+        self.assertEqual(self.headers(out), [
+            'Record 24 "Katana of Flame" -> record 24 "Katana of Frost"',
+            "  Name: Katana of Flame -> Katana of Frost",
+            "  Enchantment 1: Cast Strikes: Fireball (2, 14) -> Cast Strikes: Ice Bolt (2, 16)",
+            'Record 29 "Stormbow" -> record 29 "Stormbow"', "  Uses: 0 -> 40",
+            'Record 34 "Elven Dagger" deleted',
+            'Record 35 "Mystery Trinket" -> record 34 "Mystery Trinket"', "  Uses: 5 -> 10"])
+        # In ours' layout: CR LF line ends, no byte order mark; and it imports.
+        merged = self.read("both.json")
+        self.assertTrue(merged.startswith(b"[\r\n    {\r\n"))
+        self.assertNotIn(b"\n", merged.replace(b"\r\n", b""))
+        self.assertEqual(run(["import", "both.json", "-o", "both.def"], self.dir)[0], 0)
+        self.assertEqual(run(["diff", "both.json", "both.def"], self.dir), (0, "", ""))
+
+        # Without -o the result replaces OURS, which keeps its byte order mark; a MAGIC.DEF
+        # stays one.
+        shutil.copy(self.path("ring_pack.json"), self.path("ours.json"))
+        self.assertEqual(run(["merge", "game.def", "ours.json", "frost_arms.json"], self.dir),
+                         (0, "", ""))
+        self.assertTrue(self.read("ours.json").startswith(b"\xef\xbb\xbf[\n"))
+        self.assertEqual(run(["import", "frost_arms.json", "-o", "ours.def"], self.dir)[0], 0)
+        self.assertEqual(run(["merge", "game.json", "ours.def", "ring_pack.json"], self.dir),
+                         (0, "", ""))
+        self.assertEqual(run(["diff", "both.json", "ours.def"], self.dir), (0, "", ""))
+        self.assertEqual(run(["diff", "both.json", "ours.json"], self.dir), (0, "", ""))
+
+    def test_a_field_both_mods_change_differently_is_a_conflict(self):
+        theirs = self.records("ring_pack.json")
+        theirs[28]["uses"] = 25  # Stormbow: 40 in frost_arms
+        self.write("theirs.json", json.dumps(theirs, indent=2))
+        for settle, status, uses, last in (
+                ([], 1, 40, "zarquel merge: 1 conflict; ours.json holds ours' value\n"),
+                (["--ours"], 0, 40, "zarquel merge: 1 conflict settled with ours' value\n"),
+                (["--theirs"], 0, 25, "zarquel merge: 1 conflict settled with theirs' value\n")):
+            shutil.copy(self.path("frost_arms.json"), self.path("ours.json"))
+            got = run(["merge", "game.def", "ours.json", "theirs.json"] + settle, self.dir)
+            self.assertEqual(got, (status, "", 'zarquel merge: record 29 "Stormbow": Uses: base 0, '
+                                               "ours 40, theirs 25\n" + last), settle)
+            merged = self.records("ours.json")
+            self.assertEqual(merged[28]["uses"], uses)
+            self.assertEqual(merged[7]["material"], 7)  # theirs' change to another record
+
+    def test_a_record_deleted_on_one_side_and_changed_on_the_other_is_a_conflict(self):
+        theirs = self.records("game.json")
+        theirs[33]["uses"] = 3  # Elven Dagger, which frost_arms deletes
+        self.write("theirs.json", json.dumps(theirs))
+        shutil.copy(self.path("frost_arms.json"), self.path("ours.json"))
+        status, out, err = run(["merge", "game.def", "ours.json", "theirs.json"], self.dir)
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err.splitlines()[0], 'zarquel merge: base record 34 "Elven Dagger": '
+                                              "deleted in ours, changed in theirs (Uses)")
+        self.assertEqual(run(["diff", "frost_arms.json", "ours.json"], self.dir), (0, "", ""))
+
+    def test_refused_and_failed_merges_leave_every_file_as_it_was(self):
+        self.write("cut.def", self.read("game.def")[:100])
+        self.write("broken.json", b"[\r\n  {\"name\": \"x\",}\r\n]\r\n")
+        # Each side takes fewer records than the limit; the two together take more.
+        for name, mod, added in (("ours_many.json", "frost_arms.json", 100),
+                                 ("theirs_many.json", "ring_pack.json", 130)):
+            records = self.records(mod)
+            records += [dict(records[0], name="%s %d" % (name, i)) for i in range(added)]
+            self.write(name, json.dumps(records))
+        os.makedirs(self.path("a-directory"))
+        mods = ["game.def", "frost_arms.json", "ring_pack.json"]
+        cases = [
+            (["game.def", "frost_arms.json", "cut.def"],
+             "zarquel merge: cut.def: cut short at byte 100 of 2236\n"),
+            (["broken.json", "frost_arms.json", "ring_pack.json"],
+             "zarquel merge: broken.json:2:16: malformed JSON: syntax error while parsing object "
+             "key - unexpected '}'; expected string literal\n"),
+            (["game.def", "ours_many.json", "theirs_many.json"],
+             "zarquel merge: ours_many.json: the result has 267 records, more than the 256 a "
+             "MAGIC.DEF can take\n"),
+            (["game.def", "frost_arms.json", "missing.json"],
+             "zarquel merge: missing.json: not found\n"),
+            (mods + ["-o", "a-directory"], None),
+            (mods + ["-o", "nowhere/out.json"], None),
+            (mods + ["--ours", "--theirs"],
+             "zarquel merge: --ours and --theirs exclude each other\n"
+             "Try 'zarquel --help' for more information.\n"),
+            (mods[:2], "zarquel merge: no THEIRS given\nTry 'zarquel --help' for more information.\n"),
+            (mods + ["extra"], "zarquel merge: unexpected argument 'extra'\n"
+                               "Try 'zarquel --help' for more information.\n"),
+        ]
+        before = snapshot(self.dir)
+        for args, message in cases:
+            status, out, err = run(["merge"] + args, self.dir)
+            self.assertEqual((status, out), (2, ""), args)
+            if message is not None:
+                self.assertEqual(err, message, args)
+            else:
+                self.assertIn("cannot be written", err, args)
+            self.assertEqual(snapshot(self.dir), before, args)
+
+    def test_either_form_for_show_check_export_and_textconv(self):
+        self.assertEqual(run(["import", "frost_arms.json", "-o", "frost.def"], self.dir)[0], 0)
+        for command in ("show", "textconv", "export", "check"):
+            status, out, err = run([command, "frost_arms.json"], self.dir)
+            self.assertEqual((status, out.replace("frost_arms.json: ", "frost.def: "), err),
+                             run([command, "frost.def"], self.dir), command)
+        status, out, _ = run(["check", "ring_pack.json"], self.dir)
+        self.assertEqual(status, 1)
+        self.assertEqual(out.splitlines()[0], "ring_pack.json: record 26 (index 1554): the name has "
+                                              "no NUL: all 32 bytes are its characters")
+        self.write("broken.json", b"[\r\n  {\"name\": \"x\",}\r\n]\r\n")
+        for command, status in (("show", 1), ("check", 2), ("diff", 2)):
+            args = [command, "broken.json"] + (["game.def"] if command == "diff" else [])
+            self.assertEqual(run(args, self.dir), (status, "", "zarquel %s: broken.json:2:16: "
+                             "malformed JSON: syntax error while parsing object key - unexpected "
+                             "'}'; expected string literal\n" % command), command)
+
+
+class Git(Scratch):
+    """A repository set up with the lines the README gives, the program on the PATH."""
+
+    def setUp(self):
+        super().setUp()
+        self.repo = self.path("repo")
+        os.makedirs(self.repo)
+        home = self.path("home")
+        os.makedirs(home)
+        self.env = dict(os.environ, PATH=os.path.abspath(BUILD) + os.pathsep + os.environ["PATH"],
+                        HOME=home, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL="/dev/null",
+                        GIT_AUTHOR_NAME="Modder", GIT_AUTHOR_EMAIL="modder@example.org",
+                        GIT_COMMITTER_NAME="Modder", GIT_COMMITTER_EMAIL="modder@example.org")
+        self.git("init", "-q", "-b", "main")
+        r = subprocess.run(["sh", "-e", "-c", self.readme_setup()], cwd=self.repo, env=self.env,
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        shutil.copy(DEMO, os.path.join(self.repo, "MAGIC.DEF"))
+        shutil.copy(self.path("game.json"), os.path.join(self.repo, "MagicItemTemplates.txt"))
+        self.git("add", ".")
+        self.git("commit", "-qm", "The game's items")
+
+    @staticmethod
+    def readme_setup():
+        """The commands the README gives for a repository, as one script."""
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            lines = f.read().split("\n")
+        start = next(i for i, line in enumerate(lines) if line.endswith("on the `PATH`:"))
+        block = []
+        for line in lines[start + 2:]:
+            if not line.startswith("    "):
+                break
+            block.append(line[4:])
+        assert len(block) >= 3, block
+        return "\n".join(block) + "\n"
+
+    def git(self, *args, check=True):
+        r = subprocess.run(["git"] + list(args), cwd=self.repo, env=self.env, capture_output=True,
+                           text=True, timeout=120)
+        if check:
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        return r
+
+    def edit(self, name, change):
+        """Changes the table `name` of the repository through its JSON, in its own form."""
+        target = os.path.join(self.repo, name)
+        status, out, err = run(["export", target], self.dir)
+        self.assertEqual(status, 0, err)
+        records = json.loads(out)
+        change(records)
+        self.write("edit.json", json.dumps(records))
+        if name.endswith(".DEF"):
+            self.assertEqual(run(["import", "edit.json", "-o", target], self.dir)[0], 0)
+        else:
+            shutil.copy(self.path("edit.json"), target)
+
+    def branch_edits(self, ours, theirs):
+        self.git("checkout", "-qb", "theirs")
+        for name, change in theirs:
+            self.edit(name, change)
+        self.git("commit", "-qam", "Their edits")
+        self.git("checkout", "-q", "main")
+        for name, change in ours:
+            self.edit(name, change)
+        self.git("commit", "-qam", "Our edits")
+        return self.git("merge", "--no-edit", "theirs", check=False)
+
+    def table(self, name):
+        return json.loads(run(["export", os.path.join(self.repo, name)], self.dir)[1])
+
+    def test_branches_editing_different_records_merge_cleanly(self):
+        def set_uses(i, uses):
+            return lambda r: r[i].update(uses=uses)
+        r = self.branch_edits(
+            ours=[("MAGIC.DEF", set_uses(2, 1500)), ("MagicItemTemplates.txt", set_uses(5, 1))],
+            theirs=[("MAGIC.DEF", set_uses(29, 7)), ("MagicItemTemplates.txt", set_uses(9, 2))])
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertNotIn("CONFLICT", r.stdout + r.stderr)
+        self.assertEqual(self.git("ls-files", "-u").stdout, "")
+        # The merged files load, with both edits.
+        self.assertEqual(run(["check", "MAGIC.DEF"], self.repo)[0], 1)  # the demo's own oddities
+        table = self.table("MAGIC.DEF")
+        self.assertEqual((table[2]["uses"], table[29]["uses"], len(table)), (1500, 7, 36))
+        table = self.table("MagicItemTemplates.txt")
+        self.assertEqual((table[5]["uses"], table[9]["uses"], len(table)), (1, 2, 36))
+
+    def test_the_same_field_edited_on_both_branches_is_a_conflict(self):
+        r = self.branch_edits(ours=[("MAGIC.DEF", lambda t: t[2].update(uses=1))],
+                              theirs=[("MAGIC.DEF", lambda t: t[2].update(uses=2))])
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn('zarquel merge: record 3 "Mace of Molag Bal": Uses: base 0, ours 1, theirs 2',
+                      r.stdout + r.stderr)
+        self.assertIn("CONFLICT", r.stdout)
+        self.assertNotEqual(self.git("ls-files", "-u", "MAGIC.DEF").stdout, "")
+        self.assertEqual(self.table("MAGIC.DEF")[2]["uses"], 1)
+
+    def test_git_log_p_goes_through_a_revision_cut_short(self):
+        target = os.path.join(self.repo, "MAGIC.DEF")
+        with open(DEMO, "rb") as f:
+            whole = f.read()
+        with open(target, "wb") as f:
+            f.write(whole[:100])
+        self.git("commit", "-qam", "Cut short")
+        with open(target, "wb") as f:
+            f.write(whole)
+        self.git("commit", "-qam", "Mended")
+        r = self.git("log", "-p")
+        self.assertIn("+Not loadable: cut short at byte 100 of 2236\n"
+                      "+00000000  24 00 00 00 4D 61 73 71  75 65 20 6F 66 20 43 6C  |$...Masque of Cl|\n",
+                      r.stdout)
+        self.assertIn("-Not loadable: cut short at byte 100 of 2236\n", r.stdout)
+        self.assertIn("+Record: Masque of Clavicus\n", r.stdout)
+        self.assertEqual(r.stdout.count("\ndiff --git a/MAGIC.DEF b/MAGIC.DEF\n"), 3)
+
+    def test_deleting_one_record_is_one_hunk(self):
+        for i in (0, 1, 17, 33, 35):
+            self.edit("MAGIC.DEF", lambda t: t.pop(i))
+            diff = self.git("diff").stdout
+            self.assertEqual(diff.count("\n@@ "), 1, diff)
+            removed = [line for line in diff.splitlines()
+                       if line.startswith("-") and not line.startswith("---")]
+            added = [line for line in diff.splitlines()
+                     if line.startswith("+") and not line.startswith("+++")]
+            # The record's header and its 15 values, and the blank line between records.
+            self.assertEqual((len(removed), added), (17, []), diff)
+            self.assertIn("-Record: ", "\n".join(removed))
+            self.git("checkout", "MAGIC.DEF")
+
+
+if __name__ == "__main__":
+    unittest.main()
