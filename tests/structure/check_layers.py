@@ -13,6 +13,7 @@ import sys
 LAYERS = [
     ("platform/machine", "machine"),
     ("platform/terminal", "terminal"),
+    ("platform/console", "console"),
     ("platform/script", "script"),
     ("foundation", "foundation"),
     ("input", "input"),
@@ -25,6 +26,7 @@ LAYERS = [
 REACHES = {
     "machine": set(),
     "terminal": {"machine"},
+    "console": {"machine"},
     "script": {"machine"},
     "foundation": {"machine"},
     "input": {"foundation", "machine"},
