@@ -88,6 +88,7 @@ class ConsoleEditor(unittest.TestCase):
     def test_edit_pick_save_and_exit(self):
         s = self.open_editor()
         s.click(48, 5)  # behind the name's end
+        s.wait_until(lambda: s.cursor() == (32, 5, True), "the cursor behind the name")
         s.type(" II")
         s.wait_for("Katana of Flame II")
         s.key("Esc")

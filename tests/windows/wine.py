@@ -121,6 +121,11 @@ def key_record(name, ctrl=False, alt=False, shift=False):
     return vk, scan, ch, state
 
 
+# A crash in the console ends the program without Wine's debugger, whose report would
+# scroll the console's first buffer (and its mark) out of sight.
+NO_DEBUGGER = "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe,winedbg.exe="
+
+
 class ConsoleSession:
     """A program in Wine's console, in a tmux server of its own on a pane of `width` x
     `height`, with console_driver.exe between the test and the program."""
@@ -137,7 +142,8 @@ class ConsoleSession:
         shell = " ".join("'%s'" % a.replace("'", "'\\''") for a in command)
         subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
                         "-x", str(width), "-y", str(height), "-c", cwd,
-                        "env TERM=xterm-256color %s; sleep 600" % shell], check=True)
+                        "env TERM=xterm-256color %s %s; sleep 600" % (NO_DEBUGGER, shell)],
+                       check=True)
         self.conn = None
         try:
             self.conn, _ = self.listener.accept()

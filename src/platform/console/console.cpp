@@ -139,6 +139,8 @@ class ConsoleBackend : public Backend {
         if (!active_) return;
         active_ = false;
         restore_console();
+        const HANDLE first = restore.first.exchange(INVALID_HANDLE_VALUE);
+        if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
         CloseHandle(own_);
         own_ = INVALID_HANDLE_VALUE;
         shown_.clear();
@@ -192,14 +194,13 @@ class ConsoleBackend : public Backend {
     void take_over() {
         if (active_) return;
         if (!open_input()) refuse("no console to show the editor in; it needs one");
-        HANDLE first = GetStdHandle(STD_OUTPUT_HANDLE);
+        // The buffer active now, by a handle of its own: standard output may go to a file
+        // or a pipe, and where it is the console, its handle may stand for whichever buffer
+        // is active (Wine's does), so making it active again would keep ours.
+        const HANDLE first = open_console(L"CONOUT$");
         CONSOLE_SCREEN_BUFFER_INFO info;
-        if (first == nullptr || first == INVALID_HANDLE_VALUE ||
-            !GetConsoleScreenBufferInfo(first, &info)) {
-            first = open_console(L"CONOUT$"); // standard output may go to a file or a pipe
-            if (first == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(first, &info))
-                refuse("no console to show the editor in; it needs one");
-        }
+        if (first == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(first, &info))
+            refuse("no console to show the editor in; it needs one");
         own_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
