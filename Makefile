@@ -6,6 +6,7 @@ SAN_BUILD    ?= build-sanitize
 BENCH_BUILD  ?= build-bench
 FUZZ_BUILD   ?= build-fuzz
 RELEASE_BUILD ?= build-release
+WIN_BUILD    ?= build-win
 FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
 DESTDIR      ?=
@@ -14,7 +15,7 @@ GENERATOR    := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CONFIGURE    := cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps deps-build deps-package editor build run test test-sanitize bench fuzz \
-        release install deb deb-check format clean
+        release install deb deb-check windows windows-zip test-windows bench-windows deps-windows format clean
 
 all: build
 
@@ -26,6 +27,9 @@ deps-build:
 
 deps-package:
 	@tools/install-deps build package
+
+deps-windows:
+	@tools/install-deps windows
 
 # The editor alone. A tree configured by `make run` first has no tests or benchmarks;
 # `make test` turns them on in the same tree.
@@ -92,8 +96,35 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@if [ -x fuzz/run-all ]; then fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS); fi
 
+# Windows 10 and 11: one static zarquel.exe, cross-built with mingw-w64, needing nothing
+# beside it. The tests of that build (under Wine) compare it with the Linux build, so
+# `make test-windows` builds that too.
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake \
+	      -DCMAKE_BUILD_TYPE=Release -DZARQUEL_BENCH=OFF -DZARQUEL_LINUX_BUILD=$(abspath $(BUILD))
+
+windows: deps-windows $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target zarquel
+
+# The program with the README and the manual as Windows text files, in $(WIN_BUILD)/.
+windows-zip: windows
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target zarquel_zip
+
+# Under Wine, in a prefix of the build tree's own and with one Wine server for the run,
+# ended after: the unit tests that need no POSIX helper, the commands beside the Linux
+# build's, and the editor in Wine's console.
+test-windows: deps-windows build $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	tools/wine-session $(WIN_BUILD)/wine ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+
+# The Windows build beside the Linux build: the commands' times and a key to its frame.
+bench-windows: deps-windows build $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	tools/wine-session $(WIN_BUILD)/wine python3 bench/windows_bench.py --linux-build $(BUILD) \
+	  --win-build $(WIN_BUILD)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(WIN_BUILD)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -88,6 +89,13 @@ const bool binary_standard_streams = [] {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The C library leaves standard output unbuffered and then writes it a byte at a
+    // time, one system call each: a listing into a pipe, a file or NUL takes a buffer, as
+    // it has on other systems. On the console it stays as it is, so that whatever shows
+    // there shows at once.
+    DWORD console_mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &console_mode))
+        std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
     return true;
 }();
 
