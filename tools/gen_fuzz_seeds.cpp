@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
     // A MAGIC.DEF, the same record as JSON with a byte order mark and CR LF, and a third.
     const std::string json = "\xEF\xBB\xBF[\r\n{\"name\":\"Ring\",\"type\":0,\"group\":25,"
                              "\"groupIndex\":2,\"enchantments\":[{\"type\":0,\"param\":94}" +
-                             slots + ",{\"type\":\"None\",\"param\":-1}],\"uses\":3,\"value\":0,"
+                             slots +
+                             ",{\"type\":\"None\",\"param\":-1}],\"uses\":3,\"value\":0,"
                              "\"material\":0}\r\n]\r\n";
     Bytes sides;
     const Bytes empty_file = {0, 0, 0, 0};

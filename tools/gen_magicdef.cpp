@@ -4,8 +4,8 @@
 //
 //   gen_magicdef OUTPUT [RECORDS]
 //
-// With RECORDS (up to 255, what adding records can reach) the regular items are repeated, numbered, until the file has
-// that many records: a file of the size the game's own has, for measuring.
+// With RECORDS (up to 255, what adding records can reach) the regular items are repeated, numbered,
+// until the file has that many records: a file of the size the game's own has, for measuring.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

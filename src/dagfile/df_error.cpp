@@ -40,4 +40,3 @@ void df_set_reason(const char* format, ...) {
 void df_clear_reason() {
     reason[0] = '\0';
 }
-

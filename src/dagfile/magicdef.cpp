@@ -13,8 +13,8 @@
 #include "dagfile/df_error.h"
 #include "foundation/file_replace.h"
 #include "foundation/genutil.h"
-#include "foundation/quote.h"
 #include "foundation/host_file.h"
+#include "foundation/quote.h"
 
 namespace {
 
@@ -366,8 +366,8 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
     // A directory that takes no new file can hold no copy at all, while the file itself
     // is still saved, in place. Refusing would only keep the user from saving their work
     // there; the log says that no copy was kept, and the caller tells the user.
-    const bool refused_new_file = (outcome.error == EACCES || outcome.error == EPERM) &&
-                                  host_entry(copy) == HostEntry::none;
+    const bool refused_new_file =
+        (outcome.error == EACCES || outcome.error == EPERM) && host_entry(copy) == HostEntry::none;
     if (refused_new_file) {
         write_log_entry("     No %s %s kept: %s", what, shown.c_str(), outcome.reason.c_str());
         if (!once) backups.no_backup = outcome.reason;

@@ -9,8 +9,8 @@
 #include "dagfile/dagfile.h"
 #include "dagfile/df_endian.h"
 #include "foundation/fileutil.h"
-#include "foundation/init_order.h"
 #include "foundation/host_file.h"
+#include "foundation/init_order.h"
 
 using namespace le;
 

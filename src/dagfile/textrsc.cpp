@@ -15,8 +15,8 @@
 
 #include "dagfile/df_endian.h"
 #include "dagfile/df_error.h"
-#include "foundation/file_replace.h"
 #include "foundation/cmstring.h"
+#include "foundation/file_replace.h"
 #include "foundation/fileutil.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/file_replace_parts.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
 #include "platform/machine/dos.h"
@@ -26,17 +27,9 @@ namespace {
 // write fails; a file larger than this is not overwritten in place at all.
 constexpr off_t kLargestInPlace = off_t(64) << 20;
 
-ReplaceOutcome failed(const ReplaceResult result, const int error, std::string reason) {
-    ReplaceOutcome outcome;
-    outcome.result = result;
-    outcome.error = error;
-    outcome.reason = std::move(reason);
-    return outcome;
-}
-
-ReplaceOutcome failed(const ReplaceResult result, const int error) {
-    return failed(result, error, errno_reason(error));
-}
+using file_replace_parts::failed;
+using file_replace_parts::log_failure;
+using file_replace_parts::temp_owner;
 
 // Why a file refuses to be written: its attributes tell an immutable or append-only file
 // from a plain permission refusal, which the error number alone does not.
@@ -115,28 +108,7 @@ bool read_whole(const int fd, std::vector<uint8_t>& bytes) {
 // ---- Temporary files ---------------------------------------------------------------------
 
 std::string temp_name(const std::string& base, const int attempt) {
-    return "." + base + "." + std::to_string(long(getpid())) + "-" + std::to_string(attempt) +
-           ".new";
-}
-
-// The process that made `name` when it is a temporary file of `base` as temp_name spells
-// it, else 0.
-long temp_owner(const char* name, const std::string& base) {
-    const std::string prefix = "." + base + ".";
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
-    const char* p = name + prefix.size();
-    long pid = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (pid > INT_MAX / 10) return 0;
-        pid = pid * 10 + (*p - '0');
-    }
-    if (p == digits || *p != '-') return 0;
-    digits = ++p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    if (p == digits || std::strcmp(p, ".new") != 0) return 0;
-    return pid;
+    return file_replace_parts::temp_name(base, static_cast<unsigned long>(getpid()), attempt);
 }
 
 // A save that was killed leaves its temporary file behind. It is removed once its process
@@ -392,14 +364,6 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     }
     sync_directory(dir);
     return ReplaceOutcome{};
-}
-
-void log_failure(const char* shown, const ReplaceOutcome& outcome) {
-    if (outcome.error != 0)
-        write_log_entry("     Failed to write file %s: %s (%s)", shown, outcome.reason.c_str(),
-                        std::strerror(outcome.error));
-    else
-        write_log_entry("     Failed to write file %s: %s", shown, outcome.reason.c_str());
 }
 
 } // namespace

@@ -28,9 +28,9 @@ struct ReplaceOutcome {
 };
 
 struct ReplaceOptions {
-    bool must_exist = false; // a missing old file is refused (not_open)
-    bool follow_link = true; // a link is followed and the file it names replaced; else
-                             // the link itself is replaced and never written through
+    bool must_exist = false;    // a missing old file is refused (not_open)
+    bool follow_link = true;    // a link is followed and the file it names replaced; else
+                                // the link itself is replaced and never written through
     bool keep_existing = false; // only a new file is made: whatever stands under the name
                                 // (a file, a link, anything) stays, and the result is
                                 // not_open with EEXIST, also when it appears meanwhile

@@ -22,12 +22,16 @@
 #include <new>
 #include <vector>
 
+#include "foundation/file_replace_parts.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
 #include "platform/machine/dos.h"
 
 namespace {
 
+using file_replace_parts::failed;
+using file_replace_parts::log_failure;
+using file_replace_parts::temp_owner;
 using platform::host_wide;
 
 constexpr uint64_t kLargestInPlace = uint64_t(64) << 20;
@@ -35,18 +39,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 int last_errno() {
     return platform::errno_for_system_error(GetLastError());
-}
-
-ReplaceOutcome failed(const ReplaceResult result, const int error, std::string reason) {
-    ReplaceOutcome outcome;
-    outcome.result = result;
-    outcome.error = error;
-    outcome.reason = std::move(reason);
-    return outcome;
-}
-
-ReplaceOutcome failed(const ReplaceResult result, const int error) {
-    return failed(result, error, errno_reason(error));
 }
 
 HANDLE handle_of(FILE* f) {
@@ -96,26 +88,7 @@ bool read_whole(const HANDLE handle, std::vector<uint8_t>& bytes) {
 // ---- Temporary files ---------------------------------------------------------------------
 
 std::string temp_name(const std::string& base, const int attempt) {
-    return "." + base + "." + std::to_string(static_cast<unsigned long>(GetCurrentProcessId())) + "-" +
-           std::to_string(attempt) + ".new";
-}
-
-long temp_owner(const char* name, const std::string& base) {
-    const std::string prefix = "." + base + ".";
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
-    const char* p = name + prefix.size();
-    long pid = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (pid > INT_MAX / 10) return 0;
-        pid = pid * 10 + (*p - '0');
-    }
-    if (p == digits || *p != '-') return 0;
-    digits = ++p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    if (p == digits || std::strcmp(p, ".new") != 0) return 0;
-    return pid;
+    return file_replace_parts::temp_name(base, GetCurrentProcessId(), attempt);
 }
 
 // Whether the process may still run: only one the system says is gone has ended.
@@ -163,7 +136,8 @@ bool put_in_place(const std::string& temp, const std::string& target, const bool
         const DWORD error = GetLastError();
         // The old file has already gone from its name (to a name of the system's own, or
         // for good); the new one still has its own: the rename below puts it in place.
-        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
             SetLastError(error);
             errno = last_errno();
             return false;
@@ -251,7 +225,8 @@ ReplaceOutcome overwrite_in_place(const std::string& target, const FileFacts& ol
             return failed(ReplaceResult::write_failed, ENOSPC);
         }
     }
-    bool written = write_whole(handle, image, size) && cut_at(handle, size) && FlushFileBuffers(handle);
+    bool written =
+        write_whole(handle, image, size) && cut_at(handle, size) && FlushFileBuffers(handle);
     FileFacts after;
     written = written && facts_of(handle, after) && after.size == size;
     const int error = written ? 0 : last_errno();
@@ -308,8 +283,8 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     if (a & FILE_ATTRIBUTE_READONLY) return failed(ReplaceResult::not_open, EACCES);
     // Whether we may write it at all, and whether another program lets us: the handle
     // asks no more than every later step needs.
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed(ReplaceResult::not_open, last_errno());
     const bool known = facts_of(handle, t.facts);
     const int error = last_errno();
@@ -329,7 +304,8 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
 
     // A rename would give the other names of the file the old content for good.
     if (t.plain_file && t.facts.links > 1) {
-        write_log_entry("     '%s' has %ld links: overwritten in place", shown, long(t.facts.links));
+        write_log_entry("     '%s' has %ld links: overwritten in place", shown,
+                        long(t.facts.links));
         return overwrite_in_place(t.path, t.facts, image, size, shown);
     }
 
@@ -366,9 +342,9 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         return failed(ReplaceResult::write_failed, error ? error : EIO);
     }
     // The attributes go with the content (ReplaceFileW merges them too, where it can).
-    const DWORD kept = t.facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                             FILE_ATTRIBUTE_ARCHIVE |
-                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const DWORD kept =
+        t.facts.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (t.plain_file && kept != 0) SetFileAttributesW(temp_wide.c_str(), kept);
     if (!put_in_place(temp, t.path, t.plain_file, options.keep_existing)) {
         error = errno;
@@ -384,14 +360,6 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
         return failed(ReplaceResult::write_failed, error);
     }
     return ReplaceOutcome{};
-}
-
-void log_failure(const char* shown, const ReplaceOutcome& outcome) {
-    if (outcome.error != 0)
-        write_log_entry("     Failed to write file %s: %s (%s)", shown, outcome.reason.c_str(),
-                        std::strerror(outcome.error));
-    else
-        write_log_entry("     Failed to write file %s: %s", shown, outcome.reason.c_str());
 }
 
 } // namespace

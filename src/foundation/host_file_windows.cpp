@@ -29,7 +29,8 @@ std::string host_path(const char* dos_path) {
 
 HostEntry host_entry(const std::string& host_path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(platform::host_wide(host_path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(platform::host_wide(host_path).c_str(), GetFileExInfoStandard,
+                              &data)) {
         errno = platform::errno_for_system_error(GetLastError());
         return errno == ENOENT ? HostEntry::none : HostEntry::unknown;
     }
@@ -44,8 +45,9 @@ std::string host_real_path(const std::string& host) {
     const std::wstring wide = platform::host_wide(host);
     // Where a link leads, from the file itself; a name that is not there is made whole by
     // its directory's place.
-    const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     std::wstring full;
     if (handle != INVALID_HANDLE_VALUE) {
         wchar_t buffer[32768];
@@ -73,10 +75,9 @@ std::string host_real_path(const std::string& host) {
 }
 
 bool host_file_id(const std::string& host_path, HostFileId* id) {
-    const HANDLE handle =
-        CreateFileW(platform::host_wide(host_path).c_str(), 0,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(platform::host_wide(host_path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool known = id_of(handle, id);
     CloseHandle(handle);

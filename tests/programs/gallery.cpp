@@ -127,36 +127,38 @@ void core_page() {
     const int16_t exit_index = window.open(48, 8, &quit);
     window.open(2, 14, &status);
 
-    run_page(window, exit_index, [&] { show_last_note(status); }, [&](const GUI_RETURN& r) {
-        if (r.event != GUI_ACTIVATE) return false;
-        if (r.index == message_index) {
-            note("button Message");
-            msg_window("Message", "This is a message box.\nEnter, Escape or Ok closes it.");
-            note("message closed");
-        } else if (r.index == error_index) {
-            note("button Error");
-            error_window("Error", "Something went %d%% wrong.", 100);
-            note("error closed");
-        } else if (r.index == prompt_index) {
-            note("button Prompt");
-            const boolean yes = prompt_window("Prompt", "Do you like it? (y/n)");
-            note("prompt %s", yes ? "yes" : "no");
-        } else if (r.index == input_index) {
-            note("button Input");
-            char answer[21] = "Zarquel";
-            if (input_window(answer, sizeof answer, "Input", "Type a name:")) {
-                note("input %s", answer);
-            } else {
-                note("input cancelled");
+    run_page(
+        window, exit_index, [&] { show_last_note(status); },
+        [&](const GUI_RETURN& r) {
+            if (r.event != GUI_ACTIVATE) return false;
+            if (r.index == message_index) {
+                note("button Message");
+                msg_window("Message", "This is a message box.\nEnter, Escape or Ok closes it.");
+                note("message closed");
+            } else if (r.index == error_index) {
+                note("button Error");
+                error_window("Error", "Something went %d%% wrong.", 100);
+                note("error closed");
+            } else if (r.index == prompt_index) {
+                note("button Prompt");
+                const boolean yes = prompt_window("Prompt", "Do you like it? (y/n)");
+                note("prompt %s", yes ? "yes" : "no");
+            } else if (r.index == input_index) {
+                note("button Input");
+                char answer[21] = "Zarquel";
+                if (input_window(answer, sizeof answer, "Input", "Type a name:")) {
+                    note("input %s", answer);
+                } else {
+                    note("input cancelled");
+                }
+            } else if (r.index == toggle_index) {
+                // The action has logged the new state; Enter does not repaint the caption.
+                toggle.draw();
+            } else if (r.index == sound_index) {
+                note("check Sound %d", sound.value ? 1 : 0);
             }
-        } else if (r.index == toggle_index) {
-            // The action has logged the new state; Enter does not repaint the caption.
-            toggle.draw();
-        } else if (r.index == sound_index) {
-            note("check Sound %d", sound.value ? 1 : 0);
-        }
-        return true;
-    });
+            return true;
+        });
     two_state = nullptr;
 }
 
@@ -197,21 +199,23 @@ void lists_page() {
     const int16_t exit_index = window.open(56, 27, &quit);
     window.open(2, 31, &status);
 
-    run_page(window, exit_index, [&] { show_last_note(status); }, [&](const GUI_RETURN& r) {
-        if (r.event == GUI_NONE) return false;
-        if (r.index == items_index && r.event == GUI_CHANGED) {
-            note("list select %d %s", items.selected, items.get_name());
-        } else if (r.index == items_index && r.event == GUI_ACTIVATE) {
-            note("list choose %s %ld", items.get_name(), long(items.get_dual_value()));
-        } else if (r.index == magic_index && r.event == GUI_CHANGED) {
-            note("magic %s (list %s)", magic.text_field->text, magic.get_name());
-        } else if (r.index == material_index && r.event == GUI_CHANGED) {
-            note("material %s (list %s)", material.text_field->text, material.get_name());
-        } else if (r.index == name_index && r.event == GUI_ACTIVATE) {
-            note("field Name %s", name.text);
-        }
-        return true;
-    });
+    run_page(
+        window, exit_index, [&] { show_last_note(status); },
+        [&](const GUI_RETURN& r) {
+            if (r.event == GUI_NONE) return false;
+            if (r.index == items_index && r.event == GUI_CHANGED) {
+                note("list select %d %s", items.selected, items.get_name());
+            } else if (r.index == items_index && r.event == GUI_ACTIVATE) {
+                note("list choose %s %ld", items.get_name(), long(items.get_dual_value()));
+            } else if (r.index == magic_index && r.event == GUI_CHANGED) {
+                note("magic %s (list %s)", magic.text_field->text, magic.get_name());
+            } else if (r.index == material_index && r.event == GUI_CHANGED) {
+                note("material %s (list %s)", material.text_field->text, material.get_name());
+            } else if (r.index == name_index && r.event == GUI_ACTIVATE) {
+                note("field Name %s", name.text);
+            }
+            return true;
+        });
 }
 
 // ---- The text page: a text box and the file dialog ------------------------------------

@@ -18,8 +18,8 @@
 //   ctrl c|break              a console control event to every program in the console
 //   wait TIMEOUT_MS           "EXIT STATUS" once the program ended, or "running"
 //   quit                      ends the driver (and the program, if it still runs)
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
         return 5;
     }
     CloseHandle(process.hThread);
-    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     reply("started");
 
     std::string line;
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
             reply("error unknown command");
         }
     }
-    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 9);
     CloseHandle(process.hProcess);
     closesocket(peer);
     WSACleanup();

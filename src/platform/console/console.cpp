@@ -37,7 +37,8 @@ namespace {
 // The state a way out must put back, reachable from the control handler and the
 // exception filter (which may run on other threads, or with the program's state broken).
 struct Restore {
-    std::atomic<HANDLE> first{INVALID_HANDLE_VALUE}; // the console's own buffer, to make active again
+    std::atomic<HANDLE> first{
+        INVALID_HANDLE_VALUE}; // the console's own buffer, to make active again
     std::atomic<HANDLE> input{INVALID_HANDLE_VALUE};
     std::atomic<DWORD> input_mode{0};
     std::atomic<bool> input_saved{false};
@@ -186,7 +187,10 @@ class ConsoleBackend : public Backend {
     void add_exit_hooks() {
         if (hooks_) return;
         hooks_ = true;
-        std::atexit([] { release_display(); restore_console(); });
+        std::atexit([] {
+            release_display();
+            restore_console();
+        });
         SetUnhandledExceptionFilter(on_crash);
         std::signal(SIGABRT, on_abort);
     }
@@ -226,7 +230,8 @@ class ConsoleBackend : public Backend {
         if (!GetConsoleScreenBufferInfo(own_, &info)) return;
         if (info.dwSize.X == kScreenColumns && info.dwSize.Y == rows) return;
         const COORD largest = GetLargestConsoleWindowSize(own_);
-        const SHORT width = SHORT(largest.X > 0 && largest.X < kScreenColumns ? largest.X : kScreenColumns);
+        const SHORT width =
+            SHORT(largest.X > 0 && largest.X < kScreenColumns ? largest.X : kScreenColumns);
         const SHORT height = SHORT(largest.Y > 0 && largest.Y < rows ? largest.Y : rows);
         // The window must fit the buffer at every step: shrink it, size the buffer, grow it.
         const SMALL_RECT tiny = {0, 0, 0, 0};
@@ -310,8 +315,8 @@ class ConsoleBackend : public Backend {
 
     bool row_same(int r) const {
         const std::size_t row_bytes = std::size_t(kScreenColumns) * 2;
-        return std::memcmp(&shown_[std::size_t(r) * row_bytes], screen_.cells + std::size_t(r) * row_bytes,
-                           row_bytes) == 0;
+        return std::memcmp(&shown_[std::size_t(r) * row_bytes],
+                           screen_.cells + std::size_t(r) * row_bytes, row_bytes) == 0;
     }
 
     // Rows `top` to `end` - 1, in one call.
@@ -326,13 +331,14 @@ class ConsoleBackend : public Backend {
         SMALL_RECT area = {0, SHORT(top), SHORT(kScreenColumns - 1), SHORT(end - 1)};
         WriteConsoleOutputW(own_, cells_.data(), COORD{SHORT(kScreenColumns), SHORT(end - top)},
                             COORD{0, 0}, &area);
-        std::memcpy(&shown_[std::size_t(top) * row_bytes], from, std::size_t(end - top) * row_bytes);
+        std::memcpy(&shown_[std::size_t(top) * row_bytes], from,
+                    std::size_t(end - top) * row_bytes);
     }
 
     void place_cursor() {
         const TextCursor& c = screen_.cursor;
-        const bool visible = c.visible && c.x >= 1 && c.x <= kScreenColumns && c.y >= 1 &&
-                             c.y <= screen_.rows;
+        const bool visible =
+            c.visible && c.x >= 1 && c.x <= kScreenColumns && c.y >= 1 && c.y <= screen_.rows;
         if (visible && (c.x != cursor_x_ || c.y != cursor_y_ || cursor_shown_ != 1)) {
             SetConsoleCursorPosition(own_, COORD{SHORT(c.x - 1), SHORT(c.y - 1)});
             cursor_x_ = c.x;

@@ -108,10 +108,10 @@ ConsoleKey translate(const KEY_EVENT_RECORD& r) {
     if (!r.bKeyDown || modifier_alone(vk)) return {};
     bool ctrl = (state & kCtrlKeys) != 0, alt = (state & kAltKeys) != 0;
     // AltGr is right Alt with left Ctrl: what it types is a character like any other.
-    if ((state & RIGHT_ALT_PRESSED) && (state & LEFT_CTRL_PRESSED) && ch >= 0x20) ctrl = alt = false;
+    if ((state & RIGHT_ALT_PRESSED) && (state & LEFT_CTRL_PRESSED) && ch >= 0x20)
+        ctrl = alt = false;
     const bool shift = (state & SHIFT_PRESSED) != 0;
-    const uint8_t flags =
-        uint8_t((shift ? kShiftLeft : 0) | (ctrl ? kCtrl : 0) | (alt ? kAlt : 0));
+    const uint8_t flags = uint8_t((shift ? kShiftLeft : 0) | (ctrl ? kCtrl : 0) | (alt ? kAlt : 0));
 
     if (vk == VK_CANCEL || (ctrl && !alt && vk == 'C')) {
         ConsoleKey key;

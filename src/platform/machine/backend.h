@@ -88,7 +88,7 @@ struct ScreenView {
     int rows = 0;                   // of the text mode
     TextCursor cursor;
     FocusMark focus;
-    PinnedRows pinned; // kept in view at the bottom of a display smaller than the screen
+    PinnedRows pinned;  // kept in view at the bottom of a display smaller than the screen
     bool mouse = false; // the program has a mouse driver: mouse reports are wanted
 };
 ScreenView screen_view();

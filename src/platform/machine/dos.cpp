@@ -13,19 +13,16 @@
 #include <new>
 #include <vector>
 
+#include "platform/machine/dos_search.h"
+
 namespace platform {
 namespace {
 
 constexpr int kDriveC = 2;
 constexpr int kDriveCount = 3; // A: and B: exist as letters, as on a PC with a floppy drive
 
-bool is_separator(char ch) {
-    return ch == '\\' || ch == '/';
-}
-
-char lower_ascii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
+using dos_search::is_separator;
+using dos_search::lower_ascii;
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -173,63 +170,14 @@ FILE* open_full_disk(FILE* real, const char* mode) {
 
 // ---- Directory search ---------------------------------------------------------------
 
-struct Found {
-    std::string name;
-    uint8_t attrib;
-    uint16_t ftime, fdate;
-    int32_t fsize;
-};
-
-struct Search {
-    std::vector<Found> found;
-    std::size_t next = 0;
-};
-
-// DOS wildcards: '*' any run of characters, '?' exactly one, letters without regard to
-// case. A trailing ".*" also takes names without an extension, so "*.*" takes every name.
-bool wildcard_match(const char* pattern, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern && (*pattern == '?' || lower_ascii(*pattern) == lower_ascii(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == 0 || std::strcmp(pattern, ".*") == 0;
-}
-
 void pack_time(time_t when, uint16_t* ftime, uint16_t* fdate) {
     std::tm local{};
     localtime_r(&when, &local);
-    int year = local.tm_year + 1900;
-    if (year < 1980) {
-        local = std::tm{};
-        local.tm_mday = 1;
-        year = 1980;
-    } else if (year > 2107) {
-        local.tm_mon = 11;
-        local.tm_mday = 31;
-        local.tm_hour = 23;
-        local.tm_min = 59;
-        local.tm_sec = 58;
-        year = 2107;
-    }
-    *ftime = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    *fdate = uint16_t(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    dos_search::pack_time(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min, local.tm_sec, ftime, fdate);
 }
 
-bool describe(const std::string& dir, const std::string& name, Found* out) {
+bool describe(const std::string& dir, const std::string& name, dos_search::Entry* out) {
     struct stat info;
     if (stat(join(dir.empty() ? "." : dir, name).c_str(), &info) != 0) return false;
     uint8_t attrib;
@@ -250,13 +198,6 @@ bool describe(const std::string& dir, const std::string& name, Found* out) {
     return true;
 }
 
-// DOS shows hidden, system and directory entries only when asked for; read-only and
-// archive ones always.
-bool wanted(uint8_t attrib, int attributes) {
-    const uint8_t special = attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
-    return (special & ~attributes) == 0;
-}
-
 bool is_root(const std::string& host_dir) {
     char* real = realpath(host_dir.empty() ? "." : host_dir.c_str(), nullptr);
     if (!real) return false;
@@ -265,17 +206,30 @@ bool is_root(const std::string& host_dir) {
     return root;
 }
 
-void fill(ffblk* block, const Found& found) {
-    block->ff_attrib = found.attrib;
-    block->ff_ftime = found.ftime;
-    block->ff_fdate = found.fdate;
-    block->ff_fsize = found.fsize;
-    const std::size_t n = std::min(found.name.size(), sizeof block->ff_name - 1);
-    std::memcpy(block->ff_name, found.name.data(), n);
-    block->ff_name[n] = 0;
+} // namespace
+
+namespace dos_search {
+
+bool searchable_drive(const char* pattern, const char** rest) {
+    return split_drive(pattern, rest);
 }
 
-} // namespace
+void list_matching(const std::string& host_dir, const std::string& name_pattern,
+                   std::vector<Entry>& out) {
+    DIR* listing = opendir(host_dir.c_str());
+    if (!listing) return;
+    const bool root = is_root(host_dir);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (root && (name == "." || name == "..")) continue; // the root of a DOS drive has neither
+        if (!wildcard_match(name_pattern.c_str(), name.c_str())) continue;
+        Entry found;
+        if (describe(host_dir, name, &found)) out.push_back(std::move(found));
+    }
+    closedir(listing);
+}
+
+} // namespace dos_search
 
 std::string resolve_dos_path(const char* dos_path) {
     if (!dos_path || !*dos_path) return std::string();
@@ -364,88 +318,6 @@ int dos_errno() {
 
 const char* dos_error_message(int number) {
     return strerrordesc_np(number);
-}
-
-int findfirst(const char* pattern, ffblk* block, int attributes) {
-    if (!block) {
-        errno = EINVAL;
-        return -1;
-    }
-    dos_findclose(block);
-    if (!pattern) {
-        errno = ENOENT;
-        return -1;
-    }
-    // The directory part ends at the last separator, or after the drive.
-    const char* rest;
-    if (!split_drive(pattern, &rest)) {
-        errno = ENOENT;
-        return -1;
-    }
-    const char* name_part = rest;
-    for (const char* p = rest; *p; ++p) {
-        if (is_separator(*p)) name_part = p + 1;
-    }
-    const std::string dos_dir(pattern, std::size_t(name_part - pattern));
-    const std::string name_pattern(name_part);
-    std::string host_dir = dos_dir.empty() ? std::string(".") : resolve_dos_path(dos_dir.c_str());
-    if (host_dir.empty()) host_dir = ".";
-
-    auto* search = new (std::nothrow) Search;
-    if (!search) {
-        errno = ENOMEM;
-        return -1;
-    }
-    DIR* listing = name_pattern.empty() ? nullptr : opendir(host_dir.c_str());
-    if (listing) {
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(listing))
-            names.emplace_back(entry->d_name);
-        closedir(listing);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            const bool a_dots = a == "." || a == "..", b_dots = b == "." || b == "..";
-            if (a_dots != b_dots) return a_dots; // "." and ".." come first, as in DOS
-            return a < b;
-        });
-        const bool root = is_root(host_dir);
-        for (const std::string& name : names) {
-            const bool dots = name == "." || name == "..";
-            if (dots && root) continue; // the root of a DOS drive has neither
-            if (!wildcard_match(name_pattern.c_str(), name.c_str())) continue;
-            Found found;
-            if (!describe(host_dir, name, &found)) continue;
-            if (!wanted(found.attrib, attributes)) continue;
-            search->found.push_back(std::move(found));
-        }
-    }
-    if (search->found.empty()) {
-        delete search;
-        errno = ENOENT;
-        return -1;
-    }
-    block->ff_state = search;
-    return findnext(block);
-}
-
-int findnext(ffblk* block) {
-    if (!block || !block->ff_state) {
-        errno = ENOENT;
-        return -1;
-    }
-    auto* search = static_cast<Search*>(block->ff_state);
-    if (search->next >= search->found.size()) {
-        dos_findclose(block);
-        errno = ENOENT;
-        return -1;
-    }
-    fill(block, search->found[search->next++]);
-    return 0;
-}
-
-void dos_findclose(ffblk* block) {
-    if (!block || !block->ff_state) return;
-    delete static_cast<Search*>(block->ff_state);
-    block->ff_state = nullptr;
 }
 
 int dos_chdir(const char* dos_path) {

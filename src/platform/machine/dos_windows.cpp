@@ -21,8 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <vector>
+
+#include "platform/machine/dos_search.h"
 
 namespace platform {
 
@@ -38,8 +39,8 @@ std::wstring host_wide(const std::string& text) {
 
 std::string host_narrow(const std::wstring& text) {
     if (text.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
     if (n > 0)
         WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
@@ -99,13 +100,7 @@ const bool binary_standard_streams = [] {
     return true;
 }();
 
-bool is_separator(char ch) {
-    return ch == '\\' || ch == '/';
-}
-
-char lower_ascii(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
-}
+using dos_search::is_separator;
 
 bool has_wildcard(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
@@ -148,73 +143,20 @@ std::string match_component(const std::string& dir, const std::string& name) {
 
 // ---- Directory search ---------------------------------------------------------------
 
-struct Found {
-    std::string name;
-    uint8_t attrib;
-    uint16_t ftime, fdate;
-    int32_t fsize;
-};
-
-struct Search {
-    std::vector<Found> found;
-    std::size_t next = 0;
-};
-
-// DOS wildcards: '*' any run of characters, '?' exactly one, letters without regard to
-// case. A trailing ".*" also takes names without an extension, so "*.*" takes every name.
-bool wildcard_match(const char* pattern, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern && (*pattern == '?' || lower_ascii(*pattern) == lower_ascii(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == 0 || std::strcmp(pattern, ".*") == 0;
-}
-
 void pack_time(const FILETIME& written, uint16_t* ftime, uint16_t* fdate) {
     FILETIME local_time;
     SYSTEMTIME t{};
     if (!FileTimeToLocalFileTime(&written, &local_time) || !FileTimeToSystemTime(&local_time, &t)) {
-        t = SYSTEMTIME{};
-        t.wYear = 1980;
-        t.wMonth = 1;
-        t.wDay = 1;
+        dos_search::pack_time(1980, 1, 1, 0, 0, 0, ftime, fdate);
+        return;
     }
-    int year = t.wYear;
-    if (year < 1980) {
-        t = SYSTEMTIME{};
-        t.wMonth = 1;
-        t.wDay = 1;
-        year = 1980;
-    } else if (year > 2107) {
-        t.wMonth = 12;
-        t.wDay = 31;
-        t.wHour = 23;
-        t.wMinute = 59;
-        t.wSecond = 58;
-        year = 2107;
-    }
-    *ftime = uint16_t((t.wHour << 11) | (t.wMinute << 5) | (t.wSecond / 2));
-    *fdate = uint16_t(((year - 1980) << 9) | (t.wMonth << 5) | t.wDay);
+    dos_search::pack_time(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, ftime, fdate);
 }
 
 // Plain files carry the archive attribute (read-only added where set), directories the
 // directory one, as elsewhere; hidden and system come from the disk.
-Found describe(const WIN32_FIND_DATAW& data) {
-    Found out;
+dos_search::Entry describe(const WIN32_FIND_DATAW& data) {
+    dos_search::Entry out;
     out.name = host_narrow(data.cFileName);
     const DWORD a = data.dwFileAttributes;
     uint8_t attrib = 0;
@@ -235,21 +177,6 @@ Found describe(const WIN32_FIND_DATAW& data) {
     out.fsize = (attrib & FA_DIREC) ? 0 : size > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(size);
     pack_time(data.ftLastWriteTime, &out.ftime, &out.fdate);
     return out;
-}
-
-bool wanted(uint8_t attrib, int attributes) {
-    const uint8_t special = attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC);
-    return (special & ~attributes) == 0;
-}
-
-void fill(ffblk* block, const Found& found) {
-    block->ff_attrib = found.attrib;
-    block->ff_ftime = found.ftime;
-    block->ff_fdate = found.fdate;
-    block->ff_fsize = found.fsize;
-    const std::size_t n = std::min(found.name.size(), sizeof block->ff_name - 1);
-    std::memcpy(block->ff_name, found.name.data(), n);
-    block->ff_name[n] = 0;
 }
 
 // ---- Opening -------------------------------------------------------------------------------
@@ -289,8 +216,8 @@ bool parse_mode(const char* mode, OpenMode& out) {
     out.stream[0] = mode[0];
     out.stream[1] = update ? '+' : 'b';
     out.stream[2] = update ? 'b' : '\0';
-    out.flags = _O_BINARY | (mode[0] == 'r' && !update ? _O_RDONLY : 0) |
-                (out.append ? _O_APPEND : 0);
+    out.flags =
+        _O_BINARY | (mode[0] == 'r' && !update ? _O_RDONLY : 0) | (out.append ? _O_APPEND : 0);
     return true;
 }
 
@@ -388,9 +315,9 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     // Other programs may read, write and rename the file while we hold it, as they may
     // on every other system.
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), how.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, flags, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), how.access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, disposition, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         set_errno_from_system();
         return nullptr;
@@ -436,84 +363,27 @@ const char* dos_error_message(int number) {
 
 // ---- Directory search ------------------------------------------------------------------------
 
-int findfirst(const char* pattern, ffblk* block, int attributes) {
-    if (!block) {
-        errno = EINVAL;
-        return -1;
-    }
-    dos_findclose(block);
-    if (!pattern) {
-        errno = ENOENT;
-        return -1;
-    }
-    const char* rest;
-    const int drive = drive_of(pattern, &rest);
-    if (drive >= 0 && !drive_exists(drive)) {
-        errno = ENOENT;
-        return -1;
-    }
-    const char* name_part = rest;
-    for (const char* p = rest; *p; ++p) {
-        if (is_separator(*p)) name_part = p + 1;
-    }
-    const std::string dos_dir(pattern, std::size_t(name_part - pattern));
-    const std::string name_pattern(name_part);
-    std::string host_dir = dos_dir.empty() ? std::string(".") : resolve_dos_path(dos_dir.c_str());
-    if (host_dir.empty()) host_dir = ".";
+namespace dos_search {
 
-    auto* search = new (std::nothrow) Search;
-    if (!search) {
-        errno = ENOMEM;
-        return -1;
-    }
-    if (!name_pattern.empty()) {
-        WIN32_FIND_DATAW data;
-        const HANDLE listing = FindFirstFileW(host_wide(join(host_dir, "*")).c_str(), &data);
-        if (listing != INVALID_HANDLE_VALUE) {
-            do {
-                Found found = describe(data);
-                if (!wildcard_match(name_pattern.c_str(), found.name.c_str())) continue;
-                if (!wanted(found.attrib, attributes)) continue;
-                search->found.push_back(std::move(found));
-            } while (FindNextFileW(listing, &data));
-            FindClose(listing);
-        }
-        std::sort(search->found.begin(), search->found.end(), [](const Found& a, const Found& b) {
-            const bool a_dots = a.name == "." || a.name == "..";
-            const bool b_dots = b.name == "." || b.name == "..";
-            if (a_dots != b_dots) return a_dots; // "." and ".." come first, as in DOS
-            return a.name < b.name;
-        });
-    }
-    if (search->found.empty()) {
-        delete search;
-        errno = ENOENT;
-        return -1;
-    }
-    block->ff_state = search;
-    return findnext(block);
+bool searchable_drive(const char* pattern, const char** rest) {
+    const int drive = drive_of(pattern, rest);
+    return drive < 0 || drive_exists(drive);
 }
 
-int findnext(ffblk* block) {
-    if (!block || !block->ff_state) {
-        errno = ENOENT;
-        return -1;
-    }
-    auto* search = static_cast<Search*>(block->ff_state);
-    if (search->next >= search->found.size()) {
-        dos_findclose(block);
-        errno = ENOENT;
-        return -1;
-    }
-    fill(block, search->found[search->next++]);
-    return 0;
+void list_matching(const std::string& host_dir, const std::string& name_pattern,
+                   std::vector<Entry>& out) {
+    WIN32_FIND_DATAW data;
+    const HANDLE listing = FindFirstFileW(host_wide(join(host_dir, "*")).c_str(), &data);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    do {
+        Entry found = describe(data);
+        if (wildcard_match(name_pattern.c_str(), found.name.c_str()))
+            out.push_back(std::move(found));
+    } while (FindNextFileW(listing, &data));
+    FindClose(listing);
 }
 
-void dos_findclose(ffblk* block) {
-    if (!block || !block->ff_state) return;
-    delete static_cast<Search*>(block->ff_state);
-    block->ff_state = nullptr;
-}
+} // namespace dos_search
 
 // ---- Current directory and drive -------------------------------------------------------------
 
@@ -535,7 +405,8 @@ int dos_chdir(const char* dos_path) {
     if (drive >= 0 && drive != _getdrive() - 1) {
         wchar_t full[MAX_PATH];
         const DWORD n = GetFullPathNameW(host_wide(host).c_str(), MAX_PATH, full, nullptr);
-        const DWORD found = n > 0 && n < MAX_PATH ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
+        const DWORD found =
+            n > 0 && n < MAX_PATH ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
         if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY)) {
             errno = found == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
             return -1;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine/screen_size.h"
 #include "platform/machine/screen_area.h"
+#include "platform/machine/screen_size.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/keystroke.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/keystroke.h"
 
 namespace platform {
 

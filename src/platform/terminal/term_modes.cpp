@@ -45,7 +45,7 @@ constexpr Mode kScreenModes[] = {
     // The cursor hidden until the program shows it; no autowrap: the last column stays put.
     {"\x1b[?25;7l", "\x1b[?7;25h", "\x1b[?25h"},
     {"\x1b[?1049h", "\x1b[?1049l", "\x1b[?1049l"}, // alternate screen
-    {"\x1b[?7l", "\x1b[?7h", ""},                   // autowrap, in the alternate screen
+    {"\x1b[?7l", "\x1b[?7h", ""},                  // autowrap, in the alternate screen
     {"\x1b[?1000;1002;1003;1006h", "\x1b[?1006;1003;1002;1000l",
      "\x1b[?1006;1003;1002;1000l"}, // mouse: press, drag, motion, SGR
 };

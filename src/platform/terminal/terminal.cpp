@@ -512,7 +512,7 @@ class TerminalBackend : public Backend {
     bool exit_hook_ = false;
     bool linux_console_ = false;
     bool wheeled_ = false; // the wheel moved the view since it last followed the program
-    ScreenView screen_; // the machine's screen, as the current call into the backend found it
+    ScreenView screen_;    // the machine's screen, as the current call into the backend found it
     TermCaps caps_;
     InputDecoder decoder_;
     std::vector<InputEvent> events_;

@@ -15,8 +15,8 @@
 
 #include "foundation/genutil.h"
 #include "platform/machine/keycodes.h"
-#include "platform/script/script.h"
 #include "platform/machine/video.h"
+#include "platform/script/script.h"
 #include "scratch_dir.h"
 
 #if ZARQUEL_HAVE_VTERM

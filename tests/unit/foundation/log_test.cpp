@@ -16,8 +16,8 @@
 #include "memory_limit.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/heap.h"
-#include "platform/script/script.h"
 #include "platform/machine/video.h"
+#include "platform/script/script.h"
 #include "scratch_dir.h"
 
 namespace {

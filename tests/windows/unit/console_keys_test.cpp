@@ -36,8 +36,12 @@ TEST(ConsoleKeys, KeysGiveTheStrokesOfAPc) {
         {"Up", key(VK_UP, 0x48, 0, ENHANCED_KEY), {0, kScanUp, 0}},
         {"keypad Home, Num Lock off", key(VK_HOME, 0x47, 0), {0, kScanHome, 0}},
         {"keypad 7, Num Lock on", key(VK_NUMPAD7, 0x47, L'7', NUMLOCK_ON), {'7', 0x08, 0}},
-        {"Ctrl+Home", key(VK_HOME, 0x47, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY), {0, kScanCtrlHome, ctrl}},
-        {"Ctrl+End", key(VK_END, 0x4F, 0, RIGHT_CTRL_PRESSED | ENHANCED_KEY), {0, kScanCtrlEnd, ctrl}},
+        {"Ctrl+Home",
+         key(VK_HOME, 0x47, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY),
+         {0, kScanCtrlHome, ctrl}},
+        {"Ctrl+End",
+         key(VK_END, 0x4F, 0, RIGHT_CTRL_PRESSED | ENHANCED_KEY),
+         {0, kScanCtrlEnd, ctrl}},
         {"Del", key(VK_DELETE, 0x53, 0, ENHANCED_KEY), {0, kScanDel, 0}},
         {"PgDn", key(VK_NEXT, 0x51, 0, ENHANCED_KEY), {0, kScanPgDn, 0}},
         {"F1", key(VK_F1, 0x3B, 0), {0, kScanF1, 0}},
@@ -56,7 +60,9 @@ TEST(ConsoleKeys, KeysGiveTheStrokesOfAPc) {
         {"Ctrl+S", key('S', 0x1F, 0x13, LEFT_CTRL_PRESSED), {kCtrlS, 0x1F, ctrl}},
         {"Ctrl+Z", key('Z', 0x2C, 0x1A, LEFT_CTRL_PRESSED), {kCtrlZ, 0x2C, ctrl}},
         {"Ctrl+Space", key(VK_SPACE, 0x39, 0, LEFT_CTRL_PRESSED), {0, kScanCtrlAt, ctrl}},
-        {"AltGr+Q types @", key('Q', 0x10, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), {'@', 0x03, 0}},
+        {"AltGr+Q types @",
+         key('Q', 0x10, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),
+         {'@', 0x03, 0}},
         {"e acute, code page 437's 0x82", key(0, 0, L'\u00e9'), {0x82, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -69,17 +75,22 @@ TEST(ConsoleKeys, KeysGiveTheStrokesOfAPc) {
 
 TEST(ConsoleKeys, ReleasesModifiersAndKeysThePcLacksGiveNothing) {
     const KEY_EVENT_RECORD none[] = {
-        key('A', 0x1E, L'a', 0, FALSE),           key(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
-        key(VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED), key(VK_MENU, 0x38, 0, LEFT_ALT_PRESSED),
-        key(VK_CAPITAL, 0x3A, 0),                 key(VK_LWIN, 0x5B, 0, ENHANCED_KEY),
-        key(VK_VOLUME_UP, 0, 0),                  key('1', 0x02, 0, LEFT_CTRL_PRESSED),
+        key('A', 0x1E, L'a', 0, FALSE),
+        key(VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),
+        key(VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED),
+        key(VK_MENU, 0x38, 0, LEFT_ALT_PRESSED),
+        key(VK_CAPITAL, 0x3A, 0),
+        key(VK_LWIN, 0x5B, 0, ENHANCED_KEY),
+        key(VK_VOLUME_UP, 0, 0),
+        key('1', 0x02, 0, LEFT_CTRL_PRESSED),
     };
     for (const KEY_EVENT_RECORD& r : none)
         EXPECT_EQ(platform::console_key(r).kind, ConsoleKey::None) << r.wVirtualKeyCode;
 }
 
 TEST(ConsoleKeys, CtrlCAndCtrlBreakAskToEnd) {
-    EXPECT_EQ(platform::console_key(key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED)).kind, ConsoleKey::Interrupt);
+    EXPECT_EQ(platform::console_key(key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED)).kind,
+              ConsoleKey::Interrupt);
     EXPECT_EQ(platform::console_key(key(VK_CANCEL, 0x46, 0x03, RIGHT_CTRL_PRESSED)).kind,
               ConsoleKey::Interrupt);
     // Alt with it is another key; a plain c is a character.
@@ -129,10 +140,8 @@ TEST(ConsoleMouse, ADoubleClickIsASecondPress) {
     // Reported while the console still counts the button as down: released first.
     platform::console_mouse(mouse(3, 4, FROM_LEFT_1ST_BUTTON_PRESSED, DOUBLE_CLICK), held, out);
     const std::vector<MouseEvent> expected = {
-        {MouseEvent::Press, 0, 3, 4},
-        {MouseEvent::Release, 0, 3, 4},
-        {MouseEvent::Press, 0, 3, 4},
-        {MouseEvent::Release, 0, 3, 4},
+        {MouseEvent::Press, 0, 3, 4}, {MouseEvent::Release, 0, 3, 4},
+        {MouseEvent::Press, 0, 3, 4}, {MouseEvent::Release, 0, 3, 4},
         {MouseEvent::Press, 0, 3, 4},
     };
     EXPECT_EQ(out, expected);

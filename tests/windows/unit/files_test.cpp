@@ -55,7 +55,8 @@ TEST_F(WindowsFiles, PathsInBothFormsFindTheNameTheDiskKeeps) {
         ".\\ARENA2\\..\\arena2\\magic.def",
         backslashed(root()) + "\\arena2\\magic.def",
         root() + "/arena2/magic.def",
-        std::string(1, char(root()[0] | 0x20)) + backslashed(root()).substr(1) + "\\ARENA2\\MAGIC.DEF",
+        std::string(1, char(root()[0] | 0x20)) + backslashed(root()).substr(1) +
+            "\\ARENA2\\MAGIC.DEF",
     };
     for (const std::string& c : cases) {
         const std::string host = platform::resolve_dos_path(c.c_str());
@@ -127,7 +128,9 @@ TEST_F(WindowsFiles, SearchFindsNamesAttributesAndSizes) {
             EXPECT_EQ(block.ff_attrib, platform::FA_ARCH);
             EXPECT_EQ(block.ff_fsize, 11);
         }
-        if (names.back() == "SAVE0") EXPECT_EQ(block.ff_attrib, platform::FA_DIREC);
+        if (names.back() == "SAVE0") {
+            EXPECT_EQ(block.ff_attrib, platform::FA_DIREC);
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "MAGIC.DEF", "SAVE0", "readme.txt"}));
     EXPECT_EQ(platform::findfirst("ARENA2/M?GIC.*", &block, 0), 0);
@@ -147,7 +150,8 @@ TEST_F(WindowsFiles, TwoNamesOfOneFileAreOneFile) {
     EXPECT_EQ(host_entry("ARENA2/none"), HostEntry::none);
 }
 
-ReplaceOutcome replace(const std::string& path, const std::string& bytes, ReplaceOptions options = {}) {
+ReplaceOutcome replace(const std::string& path, const std::string& bytes,
+                       ReplaceOptions options = {}) {
     return replace_host_file(path, path.c_str(), options, bytes.data(), bytes.size());
 }
 
@@ -203,8 +207,8 @@ TEST_F(WindowsFiles, ASaveThatDidNotFinishIsClearedOnceItsProcessIsGone) {
 }
 
 TEST_F(WindowsFiles, ContentGatheredFirstReplacesTheFileWhole) {
-    const ReplaceResult result =
-        replace_file_safely("arena2\\magic.def", true, [](FILE* out) { return std::fputs("gathered", out) >= 0; });
+    const ReplaceResult result = replace_file_safely(
+        "arena2\\magic.def", true, [](FILE* out) { return std::fputs("gathered", out) >= 0; });
     EXPECT_EQ(result, ReplaceResult::done);
     EXPECT_EQ(read_whole_file("ARENA2/MAGIC.DEF"), "gathered");
     EXPECT_EQ(replace_file_safely("arena2\\none.def", true, [](FILE*) { return true; }),

@@ -61,10 +61,10 @@ namespace {
 // and modifier of a code: every code a modifier gives comes back as that key and that
 // modifier, so a stroke a backend makes reaches a keyboard handler as the same key.
 TEST(KeyTables, EveryCodeAModifierGivesIsReadBackAsThatKeyAndModifier) {
-    std::vector<uint8_t> keys = {kScanF11, kScanF12, kScanHome, kScanUp,   kScanPgUp,
-                                 kScanLeft, kScanRight, kScanEnd, kScanDown, kScanPgDn,
-                                 kScanIns,  kScanDel,   kScanKeypad5, kScanTab, kScanEsc,
-                                 kScanBackspace, kScanEnter, kScanMinus, kScanEquals};
+    std::vector<uint8_t> keys = {kScanF11,       kScanF12,   kScanHome,    kScanUp,    kScanPgUp,
+                                 kScanLeft,      kScanRight, kScanEnd,     kScanDown,  kScanPgDn,
+                                 kScanIns,       kScanDel,   kScanKeypad5, kScanTab,   kScanEsc,
+                                 kScanBackspace, kScanEnter, kScanMinus,   kScanEquals};
     for (int i = 0; i < 10; ++i) {
         keys.push_back(uint8_t(kScanF1 + i));
         keys.push_back(uint8_t(kScanDigit1 + i));
@@ -88,12 +88,10 @@ TEST(KeyTables, EveryCodeAModifierGivesIsReadBackAsThatKeyAndModifier) {
     struct Same {
         uint8_t key, modifier;
     };
-    const Same same[] = {{kScanTab, platform::kShiftLeft},
-                         {kScanEsc, platform::kAlt},
-                         {kScanBackspace, platform::kAlt},
-                         {kScanEnter, platform::kAlt},
-                         {scan_of_letter('A'), platform::kAlt},
-                         {scan_of_letter('M'), platform::kAlt}};
+    const Same same[] = {
+        {kScanTab, platform::kShiftLeft},      {kScanEsc, platform::kAlt},
+        {kScanBackspace, platform::kAlt},      {kScanEnter, platform::kAlt},
+        {scan_of_letter('A'), platform::kAlt}, {scan_of_letter('M'), platform::kAlt}};
     for (const Same& c : same) {
         EXPECT_EQ(platform::extended_with_modifiers(c.key, c.modifier), c.key) << int(c.key);
         EXPECT_EQ(platform::physical_key_for_extended(c.key).modifiers, c.modifier) << int(c.key);

@@ -293,17 +293,14 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, Render,
-                         ::testing::Values(Setup{{16, true, true}, 7}, Setup{{16, true, true}, 99},
-                                           Setup{{8, true, true}, 7}, Setup{{16, false, true}, 5},
-                                           Setup{{16, true, false}, 11},
-                                           Setup{{8, false, false}, 13},
-                                           Setup{{16, true, true, false}, 7},
-                                           Setup{{16, true, true, false}, 31},
-                                           Setup{{8, false, false, false}, 13}),
-                         [](const ::testing::TestParamInfo<Setup>& info) {
-                             return setup_name(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Caps, Render,
+    ::testing::Values(Setup{{16, true, true}, 7}, Setup{{16, true, true}, 99},
+                      Setup{{8, true, true}, 7}, Setup{{16, false, true}, 5},
+                      Setup{{16, true, false}, 11}, Setup{{8, false, false}, 13},
+                      Setup{{16, true, true, false}, 7}, Setup{{16, true, true, false}, 31},
+                      Setup{{8, false, false, false}, 13}),
+    [](const ::testing::TestParamInfo<Setup>& info) { return setup_name(info.param); });
 
 // Every character in every attribute, written in full and then changed.
 TEST(RenderAll, EveryCharacterInEveryAttribute) {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "../turns.h"
 #include "platform/machine/keycodes.h"
 #include "platform/machine/keys.h"
 #include "platform/machine/mousedrv.h"
 #include "platform/machine/video.h"
 #include "toolkit/guitext.h"
-#include "../turns.h"
 
 namespace {
 

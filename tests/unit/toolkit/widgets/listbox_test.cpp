@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "../turns.h"
 #include "platform/machine/clock.h"
 #include "toolkit/guitext.h"
-#include "../turns.h"
 
 namespace {
 

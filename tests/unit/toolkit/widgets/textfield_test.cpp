@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "../turns.h"
 #include "platform/machine/keycodes.h"
 #include "platform/machine/video.h"
 #include "toolkit/guitext.h"
-#include "../turns.h"
 
 namespace {
 
