@@ -6,9 +6,10 @@ bench-windows` does):
     tools/wine-session build-win/wine python3 bench/windows_bench.py \\
         --linux-build build --win-build build-win --rounds 7
 
-- `--version` (the start of the program alone), `check` and `export` of a 59-record MAGIC.DEF (the size of the game's own), each
-  program started anew every time, in rounds that alternate which build goes first;
-  the medians and their ratio. The Wine server runs for the whole benchmark (a user's
+- A program that does nothing (the floor of starting any program), `--version` (the
+  start of the program alone), `check` and `export` of a 59-record MAGIC.DEF (the size of
+  the game's own), each program started anew every time, in rounds that alternate which
+  build goes first; the medians and their ratio. The Wine server runs for the whole benchmark (a user's
   stays up as long as their session), so its start is not in a figure.
 - A key to its frame: PgUp on the form (the next record), one at a time, each after the
   last one's frame. In Wine's console, from writing the key's input records to the first
@@ -59,14 +60,21 @@ def commands(linux_build, win_build, game, rounds):
     linux = [os.path.join(linux_build, "zarquel")]
     windows = [wine.WINE_RUN, wine.PREFIX, os.path.join(win_build, "zarquel.exe")]
     out = {}
-    for name, args in (("--version", ["--version"]), ("check", ["check"]),
+    for name, args in (("nothing", []), ("--version", ["--version"]), ("check", ["check"]),
                        ("export", ["export", "-o", "out.json"])):
+        if name == "nothing":
+            # Starting a program that does nothing: /bin/true here, one linked as
+            # zarquel.exe is under Wine.
+            programs = (("linux", [shutil.which("true")]),
+                        ("windows", windows[:2] + [os.path.join(win_build, "programs",
+                                                                "nothing.exe")]))
+        else:
+            programs = (("linux", linux + args), ("windows", windows + args))
         times = {"linux": [], "windows": []}
-        timed(windows + args, game)  # the prefix's files into the page cache
+        timed(programs[1][1], game)  # the prefix's files into the page cache
         for i in range(rounds):
-            order = (("linux", linux), ("windows", windows))
-            for which, argv in (order if i % 2 == 0 else order[::-1]):
-                times[which].append(timed(argv + args, game))
+            for which, argv in (programs if i % 2 == 0 else programs[::-1]):
+                times[which].append(timed(argv, game))
         out[name] = {k: statistics.median(v) for k, v in times.items()}
         out[name]["rounds"] = times
     return out
@@ -126,18 +134,21 @@ def main():
         print("| per run, ms (median of %d) | Linux | Windows under Wine | Windows / Linux |"
               % a.rounds)
         print("|---|---|---|---|")
-        start = runs["--version"]
-        print("| `zarquel --version`: the start alone | %.1f | %.1f | %.2f |"
-              % (start["linux"], start["windows"], start["windows"] / start["linux"]))
+        def row(what, linux, windows):
+            # A difference of medians can be nothing or less: no ratio of that.
+            ratio = "%.2f" % (windows / linux) if linux >= 0.1 else "(Linux: none)"
+            print("| %s | %.1f | %.1f | %s |" % (what, linux, windows, ratio))
+
+        nothing, start = runs["nothing"], runs["--version"]
+        row("a program that does nothing (Linux: `true`)", nothing["linux"], nothing["windows"])
+        row("`zarquel --version`: the start alone", start["linux"], start["windows"])
         for name in ("check", "export"):
             r = runs[name]
-            print("| `zarquel %s`, 59 records | %.1f | %.1f | %.2f |"
-                  % (name, r["linux"], r["windows"], r["windows"] / r["linux"]))
+            row("`zarquel %s`, 59 records" % name, r["linux"], r["windows"])
         for name in ("check", "export"):
             r = runs[name]
-            linux, windows = r["linux"] - start["linux"], r["windows"] - start["windows"]
-            print("| `zarquel %s` less the start | %.1f | %.1f | %.2f |"
-                  % (name, linux, windows, windows / linux))
+            row("`zarquel %s` less the start" % name, r["linux"] - start["linux"],
+                r["windows"] - start["windows"])
         win = windows_keys(win_build, game)
         lin = linux_keys(linux_build, game)
         print()
