@@ -20,9 +20,11 @@ GAME = magic_def(KATANA, CUIRASS, MYSTERY)
 
 
 class ConsoleEditor(unittest.TestCase):
-    def start(self, argv=None, data=GAME):
+    def start(self, argv=None, data=GAME, read_only=False):
         self.dir = game_dir(data)
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        if read_only:  # Wine gives a file without write permission the read-only attribute
+            os.chmod(os.path.join(self.dir, "ARENA2", "MAGIC.DEF"), 0o444)
         s = ConsoleSession(argv or [windows_program("zarquel")], cwd=self.dir)
         self.addCleanup(s.close)
         return s
@@ -112,6 +114,45 @@ class ConsoleEditor(unittest.TestCase):
             log = f.read()
         self.assertNotIn(b"\r\n", log)
         self.assertIn(b"Closing log file...\n", log)
+
+    def test_add_delete_take_back_and_go_to(self):
+        s = self.open_editor()
+        s.click(72, 25)  # Add
+        s.wait_for("Record   4 of   4")
+        self.assertIn("Name:  None", self.row(s, 5))
+        s.key("Home")
+        s.wait_for("Record   1 of   4")
+        s.click(72, 30)  # Del
+        s.wait_for("Record   1 of   3")
+        self.assertIn("Cuirass of Warding", self.row(s, 5))
+        s.key("z", ctrl=True)  # the deleted record back at its place
+        s.wait_for("Record   1 of   4")
+        self.assertIn("Katana of Flame", self.row(s, 5))
+        s.key("g", ctrl=True)
+        s.wait_for("Go to Record")
+        self.assertIn("  3  Mystery", s.screen_text())
+        s.type("mys")
+        s.key("Enter")
+        s.wait_until(lambda: "Go to Record" not in s.screen_text(), "the list closed")
+        s.wait_for("Record   3 of   4")
+        self.assertIn("Name:  Mystery", self.row(s, 5))
+        self.save(s)
+        self.leave(s)
+        self.assertEqual(self.on_disk(), magic_def(KATANA, CUIRASS, MYSTERY, record("None")))
+
+    def test_a_read_only_file_is_refused_with_its_reason_and_kept(self):
+        s = self.start(read_only=True)
+        s.wait_for("Record   1 of   3")
+        s.key("s", alt=True)
+        s.wait_for(" File Error ")
+        shown = s.screen_text()
+        self.assertIn("Couldn't save DEF file!", shown)
+        self.assertIn("permission denied", shown)
+        s.key("Enter")
+        s.wait_until(lambda: "File Error" not in s.screen_text(), "the box closed")
+        self.leave(s)
+        self.assertEqual(self.on_disk(), GAME)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "ARENA2"))), ["MAGIC.DEF"])
 
     def test_ctrl_s_and_ctrl_q_reach_the_editor(self):
         s = self.open_editor()
