@@ -6,6 +6,7 @@ users write (backslashes, drive letters, either case) find the same file."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -58,6 +59,14 @@ class SideBySide(unittest.TestCase):
         shutil.rmtree(scratch)
         assert status == 0
         files["items.json"] = out
+        # A file of the game's size and kinds of records (artifacts, odd codes).
+        scratch = tempfile.mkdtemp(prefix="zq-side-")
+        generated = os.path.join(scratch, "game59.def")
+        subprocess.run([os.path.join(LINUX_BUILD, "tools", "gen_magicdef"), generated, "59"],
+                       check=True, capture_output=True)
+        with open(generated, "rb") as f:
+            files["game59.def"] = f.read()
+        shutil.rmtree(scratch)
         for name, data in files.items():
             path = os.path.join(cls.base, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -90,6 +99,13 @@ class SideBySide(unittest.TestCase):
             ["import", "items.json", "-o", "new.def"], ["import", "items.json"],
             ["import", "bad.json", "-o", "new.def"], ["import", "missing.json"],
             ["export", "-o", "adir.def"], ["export", "odd.def", "-o", "-"],
+            ["show", "game59.def"], ["check", "game59.def"], ["export", "game59.def"],
+            ["textconv", "game59.def"], ["textconv", "short.def"],
+            ["diff", "ARENA2/MAGIC.DEF", "odd.def"], ["diff", "items.json", "game59.def"],
+            ["diff", "ARENA2/MAGIC.DEF", "items.json"], ["diff", "empty.def", "odd.def"],
+            ["merge", "ARENA2/MAGIC.DEF", "odd.def", "items.json", "-o", "merged.def"],
+            ["merge", "ARENA2/MAGIC.DEF", "odd.def", "game59.def", "-o", "merged.json"],
+            ["merge", "--theirs", "ARENA2/MAGIC.DEF", "game59.def", "odd.def"],
         ]
         for args in cases:
             linux, windows, linux_files, windows_files = self.both(args)
