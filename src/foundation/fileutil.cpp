@@ -11,6 +11,7 @@
 
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
+#include "foundation/quote.h"
 #include "platform/machine/dos.h"
 
 namespace {
@@ -102,7 +103,7 @@ FILE* open_whole(const char* filename, const char* mode, int32_t& size) {
     if (size > kMaxWholeFile) {
         std::fclose(file);
         file_bug("ERROR: *read_file() can only read files less than 65000b in size!",
-                 "Filename = '%s' (%d)", filename, int(size));
+                 "Filename = '%s' (%d)", quote_path(filename).c_str(), int(size));
     }
     if (size < 0) size = 0;
     return file;

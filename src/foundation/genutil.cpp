@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/genutil.h"
+#include "foundation/quote.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/dos.h"
@@ -162,8 +163,9 @@ FILE* openfile(const char* filename, const char* mode, const boolean fatal,
     FILE* stream = platform::dos_fopen(filename, mode, follow_link);
     if (stream) return stream;
     if (fatal) {
-        file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'", name,
-                 how);
+        // The name came from outside: the report reaches the terminal with its bytes escaped.
+        file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'",
+                 quote_path(name).c_str(), quote_value(how).c_str());
     }
     if (!log_file_open) return nullptr; // the heap figures below are for the log alone
     const int error_number = errno;

@@ -264,6 +264,18 @@ TEST_F(LogTest, FatalOpenfileFailureEndsInTheFileReport) {
     EXPECT_EQ(lines[2], "12:00:00.00 - Closing log file...");
 }
 
+TEST_F(LogTest, TheFileReportEscapesTheBytesOfAName) {
+    // A name that steers the terminal reaches it escaped, never raw.
+    const ChildResult child = run_in_child([] {
+        platform::ScriptScreen screen;
+        openfile("evil\x1b[2J\x01\xff.dat", "rb", true);
+    });
+    ASSERT_TRUE(child.exited);
+    EXPECT_NE(child.out.find("    Filename = 'evil\\x1B[2J\\x01\\xFF.dat'\n"), std::string::npos)
+        << child.out;
+    EXPECT_EQ(child.out.find('\x1b'), std::string::npos);
+}
+
 // ---- create_ptr -----------------------------------------------------------------------
 
 TEST(CreatePtr, CopiesTheTextAndFreesTheOldOne) {
