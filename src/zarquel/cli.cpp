@@ -24,9 +24,6 @@ namespace cli {
 
 constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
 
-// More than the JSON of 256 records takes, however it is laid out.
-constexpr std::size_t kJsonLimit = 16 * 1024 * 1024;
-
 // The game's file under its root directory, spelled as the game ships it; a name in
 // other case is found all the same.
 const char* const game_file = "ARENA2\\MAGIC.DEF";
