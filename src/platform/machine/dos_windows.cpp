@@ -238,8 +238,8 @@ std::string resolve_dos_path(const char* dos_path) {
         } else if (drive != _getdrive() - 1) {
             // "D:NAME" is NAME in the current directory of drive D:, as in DOS.
             wchar_t where[MAX_PATH];
-            const wchar_t spec[] = {wchar_t(letter), L':', L'\0'};
-            const DWORD n = GetFullPathNameW(spec, MAX_PATH, where, nullptr);
+            const wchar_t drive_name[] = {wchar_t(letter), L':', L'\0'};
+            const DWORD n = GetFullPathNameW(drive_name, MAX_PATH, where, nullptr);
             if (n == 0 || n >= MAX_PATH) return std::string();
             host = host_narrow(where);
             for (char& ch : host)

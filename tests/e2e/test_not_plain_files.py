@@ -23,10 +23,10 @@ def run(args, cwd, stdin=b""):
     return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
 
 
-class SpecialFiles(SessionTest):
+class NotPlainFiles(SessionTest):
     def setUp(self):
         super().setUp()
-        self.dir = tempfile.mkdtemp(prefix="zq-special-")
+        self.dir = tempfile.mkdtemp(prefix="zq-notplain-")
         self.addCleanup(lambda: shutil.rmtree(self.dir, ignore_errors=True))
         os.mkdir(self.path("ARENA2"))
         self.write("ARENA2/MAGIC.DEF", GAME)
