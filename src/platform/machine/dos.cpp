@@ -36,15 +36,17 @@ bool exists(const std::string& host_path) {
     return lstat(host_path.c_str(), &info) == 0;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
+} // namespace
+
+std::string dos_search::join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
 }
 
-// The entry of `dir` that `name` means: the exact name when it exists, else the first in
-// sorted order among those equal without regard to case. Empty when there is none.
-std::string match_component(const std::string& dir, const std::string& name) {
+// The exact name when it exists, else the first in sorted order among those equal without
+// regard to case.
+std::string dos_search::match_component(const std::string& dir, const std::string& name) {
     if (exists(join(dir, name))) return name;
     DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
     if (!listing) return std::string();
@@ -56,6 +58,10 @@ std::string match_component(const std::string& dir, const std::string& name) {
     closedir(listing);
     return best;
 }
+
+namespace {
+
+using dos_search::join;
 
 // Splits off the drive. Returns false for a drive that cannot be used; `rest` is what
 // follows the drive letter and colon.
@@ -239,28 +245,7 @@ std::string resolve_dos_path(const char* dos_path) {
     if (is_separator(*rest)) host = "/";
     // A drive with no separator after it ("C:NAME") means the current directory of the
     // drive, as in DOS; C: is always the current drive.
-    const char* p = rest;
-    bool matching = true;
-    while (*p) {
-        while (is_separator(*p))
-            ++p;
-        if (!*p) break;
-        const char* start = p;
-        while (*p && !is_separator(*p))
-            ++p;
-        const std::string component(start, std::size_t(p - start));
-        if (component == "." || component == "..") {
-            host = join(host, component);
-            continue;
-        }
-        std::string matched;
-        if (matching) matched = match_component(host, component);
-        if (matched.empty()) {
-            matching = false; // below a name that does not exist nothing else can
-            matched = component;
-        }
-        host = join(host, matched);
-    }
+    host = dos_search::append_names(std::move(host), rest);
     if (host.empty() && *rest == 0) host = "."; // "C:" alone
     return host;
 }

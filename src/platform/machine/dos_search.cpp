@@ -50,6 +50,32 @@ void pack_time(int year, int month, int day, int hour, int minute, int second, u
     *fdate = uint16_t(((year - 1980) << 9) | (month << 5) | day);
 }
 
+std::string append_names(std::string host, const char* rest) {
+    const char* p = rest;
+    bool matching = true;
+    while (*p) {
+        while (is_separator(*p))
+            ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !is_separator(*p))
+            ++p;
+        const std::string component(start, std::size_t(p - start));
+        if (component == "." || component == "..") {
+            host = join(host, component);
+            continue;
+        }
+        std::string matched;
+        if (matching) matched = match_component(host, component);
+        if (matched.empty()) {
+            matching = false; // below a name that does not exist nothing else can
+            matched = component;
+        }
+        host = join(host, matched);
+    }
+    return host;
+}
+
 } // namespace dos_search
 
 namespace {
@@ -116,9 +142,10 @@ int findfirst(const char* pattern, ffblk* block, int attributes) {
     }
     if (!name_pattern.empty()) dos_search::list_matching(host_dir, name_pattern, search->found);
     auto& found = search->found;
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [attributes](const Entry& e) { return !wanted(e.attrib, attributes); }),
-                found.end());
+    found.erase(
+        std::remove_if(found.begin(), found.end(),
+                       [attributes](const Entry& e) { return !wanted(e.attrib, attributes); }),
+        found.end());
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
         if (dots(a.name) != dots(b.name)) return dots(a.name); // "." and ".." first, as in DOS
         return a.name < b.name;

@@ -1,7 +1,8 @@
 // What the directory search (findfirst, findnext) and the path parsing share on every
 // system: DOS wildcards, the attributes a search shows, the date and time DOS keeps, and
-// handing out the entries one at a time. Each system's dos file lists a directory and
-// says which drives exist; this is used only by those files.
+// handing out the entries one at a time, and the walk of a path's names. Each system's
+// dos file lists a directory, joins and matches names and says which drives exist; this
+// is used only by those files.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,18 @@ bool wildcard_match(const char* pattern, const char* name);
 // 1980 to 2107: an earlier time is the first moment of 1980, a later one the last of 2107.
 void pack_time(int year, int month, int day, int hour, int minute, int second, uint16_t* ftime,
                uint16_t* fdate);
+
+// The names of `rest` (a DOS path after its drive and root) one by one under the host
+// path `host`: each in the spelling the disk has (match_component), until one does not
+// exist, from which on they are kept as given. "." and ".." are kept as they are.
+std::string append_names(std::string host, const char* rest);
+
+// Each system's own. `name` in the host directory `dir` ("" for the current one).
+std::string join(const std::string& dir, const std::string& name);
+
+// Each system's own. The entry of `dir` that `name` means, found without regard to case,
+// as the disk spells it; empty when there is none.
+std::string match_component(const std::string& dir, const std::string& name);
 
 // Each system's own. Whether the drive a pattern starts with (if it names one) can be
 // searched; `rest` is what follows its colon, or the whole pattern.

@@ -110,11 +110,7 @@ void set_errno_from_system() {
     errno = errno_for_system_error(GetLastError());
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/' || dir.back() == ':') return dir + name;
-    return dir + "/" + name;
-}
+using dos_search::join;
 
 // The drive a path names (0 = A:), or -1 for none; `rest` is what follows the colon.
 int drive_of(const char* path, const char** rest) {
@@ -129,16 +125,6 @@ int drive_of(const char* path, const char** rest) {
 
 bool drive_exists(int drive) {
     return drive >= 0 && drive < 26 && (GetLogicalDrives() >> drive & 1) != 0;
-}
-
-// The entry `name` of `dir` as the disk spells it; empty when there is none.
-std::string match_component(const std::string& dir, const std::string& name) {
-    if (has_wildcard(name)) return std::string();
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(host_wide(join(dir, name)).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return std::string();
-    FindClose(search);
-    return host_narrow(found.cFileName);
 }
 
 // ---- Directory search ---------------------------------------------------------------
@@ -260,28 +246,7 @@ std::string resolve_dos_path(const char* dos_path) {
     } else if (is_separator(*rest)) {
         host = "/"; // the root of the current drive
     }
-    const char* p = rest;
-    bool matching = true;
-    while (*p) {
-        while (is_separator(*p))
-            ++p;
-        if (!*p) break;
-        const char* start = p;
-        while (*p && !is_separator(*p))
-            ++p;
-        const std::string component(start, std::size_t(p - start));
-        if (component == "." || component == "..") {
-            host = join(host, component);
-            continue;
-        }
-        std::string matched;
-        if (matching) matched = match_component(host, component);
-        if (matched.empty()) {
-            matching = false; // below a name that does not exist nothing else can
-            matched = component;
-        }
-        host = join(host, matched);
-    }
+    host = dos_search::append_names(std::move(host), rest);
     if (host.empty()) host = "."; // a drive alone: its current directory
     return host;
 }
@@ -364,6 +329,23 @@ const char* dos_error_message(int number) {
 // ---- Directory search ------------------------------------------------------------------------
 
 namespace dos_search {
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/' || dir.back() == ':') return dir + name;
+    return dir + "/" + name;
+}
+
+// The file systems match without regard to case themselves; a wildcard would match
+// names it does not mean.
+std::string match_component(const std::string& dir, const std::string& name) {
+    if (has_wildcard(name)) return std::string();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(host_wide(join(dir, name)).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(search);
+    return host_narrow(found.cFileName);
+}
 
 bool searchable_drive(const char* pattern, const char** rest) {
     const int drive = drive_of(pattern, rest);
