@@ -28,7 +28,6 @@ namespace {
 constexpr off_t kLargestInPlace = off_t(64) << 20;
 
 using file_replace_parts::failed;
-using file_replace_parts::log_failure;
 using file_replace_parts::temp_owner;
 
 // Why a file refuses to be written: its attributes tell an immutable or append-only file
@@ -106,10 +105,6 @@ bool read_whole(const int fd, std::vector<uint8_t>& bytes) {
 }
 
 // ---- Temporary files ---------------------------------------------------------------------
-
-std::string temp_name(const std::string& base, const int attempt) {
-    return file_replace_parts::temp_name(base, static_cast<unsigned long>(getpid()), attempt);
-}
 
 // A save that was killed leaves its temporary file behind. It is removed once its process
 // is gone; one whose process still runs (or may: we cannot ask it) stays, and so does
@@ -281,8 +276,17 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     return ReplaceOutcome{};
 }
 
-ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& options,
-                       const uint8_t* image, const size_t size, const char* shown) {
+} // namespace
+
+ReplaceOutcome file_replace_parts::examine_file(const std::string& host_path,
+                                                const ReplaceOptions& options) {
+    Target t;
+    return examine(host_path, options, t);
+}
+
+ReplaceOutcome file_replace_parts::replace_file(const std::string& host_path,
+                                                const ReplaceOptions& options, const uint8_t* image,
+                                                const size_t size, const char* shown) {
     Target t;
     ReplaceOutcome examined = examine(host_path, options, t);
     if (examined.result != ReplaceResult::done) return examined;
@@ -304,7 +308,7 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     FILE* f = nullptr;
     std::string temp;
     for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
-        temp = dir + temp_name(base, attempt);
+        temp = dir + temp_name(base, static_cast<unsigned long>(getpid()), attempt);
         f = platform::dos_fopen(temp.c_str(), "wbx");
         if (f == nullptr && errno != EEXIST) break;
     }
@@ -366,44 +370,15 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     return ReplaceOutcome{};
 }
 
-} // namespace
-
-ReplaceOutcome check_replaceable(const std::string& host_path, const char* shown,
-                                 const ReplaceOptions& options) {
-    Target t;
-    const ReplaceOutcome outcome = examine(host_path, options, t);
-    if (outcome.result != ReplaceResult::done) {
-        write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
-        log_failure(shown, outcome);
-    }
-    return outcome;
-}
-
-ReplaceOutcome replace_host_file(const std::string& host_path, const char* shown,
-                                 const ReplaceOptions& options, const void* image,
-                                 const size_t size) {
-    // The user knows the file by the name they saved; the temporary name is ours.
-    write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
-    const ReplaceOutcome outcome =
-        replace(host_path, options, static_cast<const uint8_t*>(image), size, shown);
-    if (outcome.result != ReplaceResult::done) log_failure(shown, outcome);
-    return outcome;
-}
-ReplaceResult replace_file_safely(const char* dos_path, const bool must_exist,
-                                  const std::function<bool(FILE*)>& write) {
-    char* bytes = nullptr;
+bool file_replace_parts::gather(const std::function<bool(FILE*)>& write,
+                                std::vector<uint8_t>& bytes) {
+    char* memory_bytes = nullptr;
     size_t size = 0;
-    FILE* memory = open_memstream(&bytes, &size);
-    if (!memory) return ReplaceResult::write_failed;
+    FILE* memory = open_memstream(&memory_bytes, &size);
+    if (!memory) return false;
     const bool complete = write(memory) && std::fflush(memory) == 0;
     std::fclose(memory);
-    ReplaceResult result = ReplaceResult::write_failed;
-    if (complete) {
-        ReplaceOptions options;
-        options.must_exist = must_exist;
-        const std::string host = dos_path ? platform::resolve_dos_path(dos_path) : std::string();
-        result = replace_host_file(host, dos_path ? dos_path : "", options, bytes, size).result;
-    }
-    std::free(bytes);
-    return result;
+    if (complete) bytes.assign(memory_bytes, memory_bytes + size);
+    std::free(memory_bytes);
+    return complete;
 }

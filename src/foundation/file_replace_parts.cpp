@@ -5,6 +5,7 @@
 
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
+#include "platform/machine/dos.h"
 
 namespace file_replace_parts {
 
@@ -51,3 +52,35 @@ void log_failure(const char* shown, const ReplaceOutcome& outcome) {
 }
 
 } // namespace file_replace_parts
+
+ReplaceOutcome check_replaceable(const std::string& host_path, const char* shown,
+                                 const ReplaceOptions& options) {
+    const ReplaceOutcome outcome = file_replace_parts::examine_file(host_path, options);
+    if (outcome.result != ReplaceResult::done) {
+        write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
+        file_replace_parts::log_failure(shown, outcome);
+    }
+    return outcome;
+}
+
+ReplaceOutcome replace_host_file(const std::string& host_path, const char* shown,
+                                 const ReplaceOptions& options, const void* image,
+                                 const size_t size) {
+    // The user knows the file by the name they saved; the temporary name is ours.
+    write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
+    const ReplaceOutcome outcome = file_replace_parts::replace_file(
+        host_path, options, static_cast<const uint8_t*>(image), size, shown);
+    if (outcome.result != ReplaceResult::done) file_replace_parts::log_failure(shown, outcome);
+    return outcome;
+}
+
+ReplaceResult replace_file_safely(const char* dos_path, const bool must_exist,
+                                  const std::function<bool(FILE*)>& write) {
+    std::vector<uint8_t> bytes;
+    if (!file_replace_parts::gather(write, bytes)) return ReplaceResult::write_failed;
+    ReplaceOptions options;
+    options.must_exist = must_exist;
+    const std::string host = dos_path ? platform::resolve_dos_path(dos_path) : std::string();
+    return replace_host_file(host, dos_path ? dos_path : "", options, bytes.data(), bytes.size())
+        .result;
+}

@@ -30,7 +30,6 @@
 namespace {
 
 using file_replace_parts::failed;
-using file_replace_parts::log_failure;
 using file_replace_parts::temp_owner;
 using platform::host_wide;
 
@@ -86,10 +85,6 @@ bool read_whole(const HANDLE handle, std::vector<uint8_t>& bytes) {
 }
 
 // ---- Temporary files ---------------------------------------------------------------------
-
-std::string temp_name(const std::string& base, const int attempt) {
-    return file_replace_parts::temp_name(base, GetCurrentProcessId(), attempt);
-}
 
 // Whether the process may still run: only one the system says is gone has ended.
 bool process_gone(const DWORD pid) {
@@ -294,8 +289,17 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     return ReplaceOutcome{};
 }
 
-ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& options,
-                       const uint8_t* image, const size_t size, const char* shown) {
+} // namespace
+
+ReplaceOutcome file_replace_parts::examine_file(const std::string& host_path,
+                                                const ReplaceOptions& options) {
+    Target t;
+    return examine(host_path, options, t);
+}
+
+ReplaceOutcome file_replace_parts::replace_file(const std::string& host_path,
+                                                const ReplaceOptions& options, const uint8_t* image,
+                                                const size_t size, const char* shown) {
     Target t;
     ReplaceOutcome examined = examine(host_path, options, t);
     if (examined.result != ReplaceResult::done) return examined;
@@ -312,7 +316,7 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     FILE* f = nullptr;
     std::string temp;
     for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
-        temp = t.dir + temp_name(t.base, attempt);
+        temp = t.dir + temp_name(t.base, GetCurrentProcessId(), attempt);
         f = platform::dos_fopen(temp.c_str(), "wbx");
         if (f == nullptr && errno != EEXIST) break;
     }
@@ -362,43 +366,19 @@ ReplaceOutcome replace(const std::string& host_path, const ReplaceOptions& optio
     return ReplaceOutcome{};
 }
 
-} // namespace
-
-ReplaceOutcome check_replaceable(const std::string& host_path, const char* shown,
-                                 const ReplaceOptions& options) {
-    Target t;
-    const ReplaceOutcome outcome = examine(host_path, options, t);
-    if (outcome.result != ReplaceResult::done) {
-        write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
-        log_failure(shown, outcome);
-    }
-    return outcome;
-}
-
-ReplaceOutcome replace_host_file(const std::string& host_path, const char* shown,
-                                 const ReplaceOptions& options, const void* image,
-                                 const size_t size) {
-    write_log_entry("Attempting to open file '%s' in mode '%s'", shown, "wb");
-    const ReplaceOutcome outcome =
-        replace(host_path, options, static_cast<const uint8_t*>(image), size, shown);
-    if (outcome.result != ReplaceResult::done) log_failure(shown, outcome);
-    return outcome;
-}
-
 // The new content is gathered in a temporary file of the system's (deleted when closed,
 // kept in memory as far as the system can), then read into memory whole, before anything
 // touches the file it replaces.
-ReplaceResult replace_file_safely(const char* dos_path, const bool must_exist,
-                                  const std::function<bool(FILE*)>& write) {
+bool file_replace_parts::gather(const std::function<bool(FILE*)>& write,
+                                std::vector<uint8_t>& bytes) {
     wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"zq", 0, name))
-        return ReplaceResult::write_failed;
+    if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"zq", 0, name)) return false;
     const HANDLE handle =
         CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DeleteFileW(name);
-        return ReplaceResult::write_failed;
+        return false;
     }
     const int fd = _open_osfhandle(intptr_t(handle), _O_BINARY);
     FILE* gathered = fd >= 0 ? _fdopen(fd, "w+b") : nullptr;
@@ -407,10 +387,9 @@ ReplaceResult replace_file_safely(const char* dos_path, const bool must_exist,
             _close(fd);
         else
             CloseHandle(handle);
-        return ReplaceResult::write_failed;
+        return false;
     }
     bool complete = write(gathered) && std::fflush(gathered) == 0;
-    std::vector<uint8_t> bytes;
     if (complete) {
         const long size = std::ftell(gathered);
         complete = size >= 0;
@@ -421,10 +400,5 @@ ReplaceResult replace_file_safely(const char* dos_path, const bool must_exist,
         }
     }
     std::fclose(gathered);
-    if (!complete) return ReplaceResult::write_failed;
-    ReplaceOptions options;
-    options.must_exist = must_exist;
-    const std::string host = dos_path ? platform::resolve_dos_path(dos_path) : std::string();
-    return replace_host_file(host, dos_path ? dos_path : "", options, bytes.data(), bytes.size())
-        .result;
+    return complete;
 }
