@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -330,15 +329,7 @@ bool dos_getcwd(char* buffer, int size) {
     for (const char* p = host + 1; *p; ++p)
         dos += *p == '/' ? '\\' : *p;
     std::free(host);
-    const std::size_t room = std::size_t(size) - 1;
-    const std::size_t n = std::min(dos.size(), room);
-    std::memcpy(buffer, dos.data(), n);
-    buffer[n] = 0;
-    if (n < dos.size()) {
-        errno = ERANGE;
-        return false;
-    }
-    return true;
+    return dos_search::copy_out(dos, buffer, std::size_t(size));
 }
 
 int getdisk() {

@@ -76,6 +76,17 @@ std::string append_names(std::string host, const char* rest) {
     return host;
 }
 
+bool copy_out(const std::string& text, char* buffer, const std::size_t size) {
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    if (n < text.size()) {
+        errno = ERANGE;
+        return false;
+    }
+    return true;
+}
+
 } // namespace dos_search
 
 namespace {

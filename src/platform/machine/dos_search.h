@@ -1,8 +1,8 @@
-// What the directory search (findfirst, findnext) and the path parsing share on every
-// system: DOS wildcards, the attributes a search shows, the date and time DOS keeps, and
-// handing out the entries one at a time, and the walk of a path's names. Each system's
-// dos file lists a directory, joins and matches names and says which drives exist; this
-// is used only by those files.
+// What the dos files of every system share: DOS wildcards, the attributes a search
+// shows, the date and time DOS keeps, handing the entries of a search out one at a time
+// (findfirst, findnext), the walk of a path's names, and a path handed out into a
+// caller's buffer. Each system's dos file lists a directory, joins and matches names and
+// says which drives exist; this is used only by those files.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,10 @@ void pack_time(int year, int month, int day, int hour, int minute, int second, u
 // path `host`: each in the spelling the disk has (match_component), until one does not
 // exist, from which on they are kept as given. "." and ".." are kept as they are.
 std::string append_names(std::string host, const char* rest);
+
+// `text` into `buffer` of `size` bytes (at least 1), always ended by a zero byte and cut
+// where it does not fit; false with ERANGE when it was cut.
+bool copy_out(const std::string& text, char* buffer, std::size_t size);
 
 // Each system's own. `name` in the host directory `dir` ("" for the current one).
 std::string join(const std::string& dir, const std::string& name);

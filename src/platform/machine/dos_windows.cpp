@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -424,15 +423,7 @@ bool dos_getcwd(char* buffer, int size) {
     std::string dos = host_narrow(wide);
     for (char& ch : dos)
         if (ch == '/') ch = '\\';
-    const std::size_t room = std::size_t(size) - 1;
-    const std::size_t count = std::min(dos.size(), room);
-    std::memcpy(buffer, dos.data(), count);
-    buffer[count] = 0;
-    if (count < dos.size()) {
-        errno = ERANGE;
-        return false;
-    }
-    return true;
+    return dos_search::copy_out(dos, buffer, std::size_t(size));
 }
 
 int getdisk() {
