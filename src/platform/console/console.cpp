@@ -118,7 +118,7 @@ class ConsoleBackend : public Backend {
     void present() override {
         screen_ = screen_view();
         if (!active_) {
-            if (!screen_painted()) return;
+            if (!screen_painted(screen_)) return;
             take_over();
         }
         if (!active_) return;
@@ -148,15 +148,6 @@ class ConsoleBackend : public Backend {
     }
 
   private:
-    bool screen_painted() const {
-        const uint8_t* cell = screen_.cells;
-        const std::size_t n = std::size_t(screen_.rows) * kScreenColumns;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (cell[i * 2] != ' ' || cell[i * 2 + 1] != 0x07) return true;
-        }
-        return false;
-    }
-
     // The console's input, in the mode the program reads it in. Keys asked for before the
     // screen is taken over (a console question) are read the same way.
     bool open_input() {

@@ -66,4 +66,12 @@ ScreenView screen_view() {
     return view;
 }
 
+bool screen_painted(const ScreenView& view) {
+    const std::size_t n = std::size_t(view.rows) * kScreenColumns;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (view.cells[i * 2] != ' ' || view.cells[i * 2 + 1] != 0x07) return true;
+    }
+    return false;
+}
+
 } // namespace platform

@@ -92,5 +92,9 @@ struct ScreenView {
     bool mouse = false; // the program has a mouse driver: mouse reports are wanted
 };
 ScreenView screen_view();
+// Whether the program has written anything into the shown rows since the buffer was last
+// blanked (a cell other than a blank in light grey on black): until then a backend has
+// nothing to show, and a program that ends before it leaves the display as it was.
+bool screen_painted(const ScreenView& view);
 
 } // namespace platform

@@ -121,7 +121,7 @@ class TerminalBackend : public Backend {
     void present() override {
         screen_ = screen_view();
         if (!active_) {
-            if (!screen_painted()) return;
+            if (!screen_painted(screen_)) return;
             take_over();
         }
         if (dead_) return;
@@ -171,17 +171,6 @@ class TerminalBackend : public Backend {
         if (streaming_ && now_ms() - presented_ms_ < kTypeaheadFrameMs && read_input(0)) return;
         present();
         read_input(decoder_.pending() ? decoder_.timeout_ms(now_ms()) : -1);
-    }
-
-    // Whether the program has written anything into the shown rows since the buffer was
-    // last blanked.
-    bool screen_painted() const {
-        const uint8_t* cell = screen_.cells;
-        const std::size_t n = std::size_t(screen_.rows) * kScreenColumns;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (cell[i * 2] != ' ' || cell[i * 2 + 1] != 0x07) return true;
-        }
-        return false;
     }
 
     void take_over() {
