@@ -98,12 +98,12 @@ class ConsoleEditor(unittest.TestCase):
             s.key("Tab")
         s.key("Enter")
         s.wait_for("Edit Enchantments")
-        self.assertIn("Change From:  Ebony Blade", s.screen_text())
+        s.wait_for("Change From:  Ebony Blade")  # a row below the title, written after it
         s.key("Tab")  # the list
         s.key("Up")
         s.key("Enter")
         s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), "the picker closed")
-        self.assertIn("Skeleton's Key", self.row(s, 21))
+        s.wait_until(lambda: "Skeleton's Key" in self.row(s, 21), "the new enchantment shown")
         self.save(s)
         self.leave(s)
         katana = record("Katana of Flame II", group=3, subgroup=8, slots=[0x15FF], material=9)
@@ -130,7 +130,7 @@ class ConsoleEditor(unittest.TestCase):
         self.assertIn("Katana of Flame", self.row(s, 5))
         s.key("g", ctrl=True)
         s.wait_for("Go to Record")
-        self.assertIn("  3  Mystery", s.screen_text())
+        s.wait_for("  3  Mystery")  # a row below the title, written after it
         s.type("mys")
         s.key("Enter")
         s.wait_until(lambda: "Go to Record" not in s.screen_text(), "the list closed")
@@ -144,10 +144,10 @@ class ConsoleEditor(unittest.TestCase):
         s = self.start(read_only=True)
         s.wait_for("Record   1 of   3")
         s.key("s", alt=True)
-        s.wait_for(" File Error ")
+        s.wait_for("permission denied")  # the box's last line, written after those above
         shown = s.screen_text()
+        self.assertIn(" File Error ", shown)
         self.assertIn("Couldn't save DEF file!", shown)
-        self.assertIn("permission denied", shown)
         s.key("Enter")
         s.wait_until(lambda: "File Error" not in s.screen_text(), "the box closed")
         self.leave(s)
