@@ -124,15 +124,32 @@ bool put_in_place(const std::string& temp, const std::string& target, const bool
                   const bool keep_existing) {
     const std::wstring from = host_wide(temp), to = host_wide(target);
     if (over_plain_file && !keep_existing) {
-        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+        // With a name for the old file, a replacement that stops halfway leaves each file
+        // under a name of its own: the old one is never lost (without one it would be).
+        const std::wstring old = from.substr(0, from.size() - 4) + L".old"; // for ".new"
+        if (ReplaceFileW(to.c_str(), from.c_str(), old.c_str(),
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                         nullptr))
+                         nullptr)) {
+            DeleteFileW(old.c_str());
             return true;
+        }
         const DWORD error = GetLastError();
-        // The old file has already gone from its name (to a name of the system's own, or
-        // for good); the new one still has its own: the rename below puts it in place.
-        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-            error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The old file has gone to its other name, the new one still has its own: the
+            // rename puts it in place, or the old file goes back.
+            if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                DeleteFileW(old.c_str());
+                return true;
+            }
+            const DWORD move_error = GetLastError();
+            MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+            SetLastError(move_error);
+            errno = last_errno();
+            return false;
+        }
+        // Both files are under their own names (ERROR_UNABLE_TO_MOVE_REPLACEMENT among
+        // them): a rename over the old one may still do.
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
             SetLastError(error);
             errno = last_errno();
             return false;
@@ -372,7 +389,9 @@ ReplaceOutcome file_replace_parts::replace_file(const std::string& host_path,
 bool file_replace_parts::gather(const std::function<bool(FILE*)>& write,
                                 std::vector<uint8_t>& bytes) {
     wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, dir) || !GetTempFileNameW(dir, L"zq", 0, name)) return false;
+    // A path that does not fit is not written at all; only its size comes back.
+    const DWORD length = GetTempPathW(MAX_PATH + 1, dir);
+    if (length == 0 || length > MAX_PATH || !GetTempFileNameW(dir, L"zq", 0, name)) return false;
     const HANDLE handle =
         CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

@@ -176,6 +176,7 @@ struct OpenMode {
 // "r", "w" or "a", then any of "+", "b", "t", "x" and "e". Every stream is binary, as on
 // every other system, so that no file gets CR LF it did not have.
 bool parse_mode(const char* mode, OpenMode& out) {
+    if (mode[0] == 0) return false; // the letters after the first are read first
     bool update = false;
     for (const char* m = mode + 1; *m; ++m) {
         if (*m == '+')
@@ -419,7 +420,12 @@ bool dos_getcwd(char* buffer, int size) {
     }
     std::wstring wide(needed, L'\0');
     const DWORD n = GetCurrentDirectoryW(needed, wide.data());
-    wide.resize(n < needed ? n : 0);
+    if (n == 0 || n >= needed) { // failed, or the directory changed to a longer one meanwhile
+        if (n == 0) set_errno_from_system();
+        else errno = ERANGE;
+        return false;
+    }
+    wide.resize(n);
     std::string dos = host_narrow(wide);
     for (char& ch : dos)
         if (ch == '/') ch = '\\';

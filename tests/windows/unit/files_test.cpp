@@ -116,6 +116,11 @@ TEST_F(WindowsFiles, OnlyPlainFilesOpenAndStreamsAreBinary) {
     FILE* again = platform::dos_fopen("arena2\\lines.txt", "wbx");
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(errno, EEXIST);
+    for (const char* mode : {"", "q", "rx"}) {
+        errno = 0;
+        EXPECT_EQ(platform::dos_fopen("arena2\\lines.txt", mode), nullptr) << mode;
+        EXPECT_EQ(errno, EINVAL) << mode;
+    }
 }
 
 TEST_F(WindowsFiles, SearchFindsNamesAttributesAndSizes) {
