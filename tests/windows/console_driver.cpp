@@ -4,7 +4,7 @@
 //
 // It marks the console's first screen buffer, starts PROGRAM in the same console, and
 // takes commands, one line each, from a test listening on 127.0.0.1:PORT, answering each
-// with one line ("ok", or the values asked for):
+// with one line ("ok", or the values asked for; "error ..." when it could not):
 //
 //   key VK SCAN CHAR STATE    a key pressed and released (input records, as typed)
 //   mouse X Y BUTTONS FLAGS   a mouse record
@@ -13,8 +13,8 @@
 //   cursor                    "X Y VISIBLE" of the active buffer, counted from 0
 //   first                     "1" while the console's first buffer is the active one
 //   keytime VK SCAN CHAR STATE TIMEOUT_MS
-//                             the key, then the microseconds until the active buffer
-//                             changed ("-1" when it did not)
+//                             the key, then the microseconds until the buffer active
+//                             at the key changed ("-1" when it did not)
 //   ctrl c|break              a console control event to every program in the console
 //   wait TIMEOUT_MS           "EXIT STATUS" once the program ended, or "running"
 //   quit                      ends the driver (and the program, if it still runs)
@@ -59,18 +59,21 @@ HANDLE active_buffer() {
                        nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// A screen buffer's cells, and its size.
+bool read_cells(const HANDLE out, std::vector<CHAR_INFO>& cells, COORD& size) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info)) return false;
+    size = info.dwSize;
+    cells.assign(std::size_t(size.X) * std::size_t(size.Y), CHAR_INFO{});
+    SMALL_RECT area = {0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)};
+    return ReadConsoleOutputW(out, cells.data(), size, COORD{0, 0}, &area);
+}
+
 // The active buffer's cells, and its size.
 bool read_cells(std::vector<CHAR_INFO>& cells, COORD& size) {
     const HANDLE out = active_buffer();
     if (out == INVALID_HANDLE_VALUE) return false;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    bool done = GetConsoleScreenBufferInfo(out, &info);
-    if (done) {
-        size = info.dwSize;
-        cells.assign(std::size_t(size.X) * std::size_t(size.Y), CHAR_INFO{});
-        SMALL_RECT area = {0, 0, SHORT(size.X - 1), SHORT(size.Y - 1)};
-        done = ReadConsoleOutputW(out, cells.data(), size, COORD{0, 0}, &area);
-    }
+    const bool done = read_cells(out, cells, size);
     CloseHandle(out);
     return done;
 }
@@ -97,7 +100,7 @@ bool same_cells(const std::vector<CHAR_INFO>& a, const std::vector<CHAR_INFO>& b
     return true;
 }
 
-void write_key(const HANDLE input, WORD vk, WORD scan, wchar_t ch, DWORD state) {
+bool write_key(const HANDLE input, WORD vk, WORD scan, wchar_t ch, DWORD state) {
     INPUT_RECORD records[2] = {};
     for (int i = 0; i < 2; ++i) {
         records[i].EventType = KEY_EVENT;
@@ -110,7 +113,17 @@ void write_key(const HANDLE input, WORD vk, WORD scan, wchar_t ch, DWORD state) 
         k.dwControlKeyState = state;
     }
     DWORD written = 0;
-    WriteConsoleInputW(input, records, 2, &written);
+    return WriteConsoleInputW(input, records, 2, &written) && written == 2;
+}
+
+bool write_mouse(const HANDLE input, int x, int y, DWORD buttons, DWORD flags) {
+    INPUT_RECORD record{};
+    record.EventType = MOUSE_EVENT;
+    record.Event.MouseEvent.dwMousePosition = COORD{SHORT(x), SHORT(y)};
+    record.Event.MouseEvent.dwButtonState = buttons;
+    record.Event.MouseEvent.dwEventFlags = flags;
+    DWORD written = 0;
+    return WriteConsoleInputW(input, &record, 1, &written) && written == 1;
 }
 
 // Marks the first buffer on its top row, so that `first` can tell it from a buffer of the
@@ -136,6 +149,16 @@ uint64_t now_us() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return uint64_t(t.QuadPart) * 1000000 / uint64_t(frequency.QuadPart);
+}
+
+// About 100 microseconds: Sleep counts in milliseconds, the call under it in 100 ns.
+void pause_briefly() {
+    using Delay = LONG(WINAPI*)(BOOLEAN, PLARGE_INTEGER);
+    static const Delay delay = reinterpret_cast<Delay>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
+    LARGE_INTEGER interval;
+    interval.QuadPart = -1000; // relative to now
+    delay(FALSE, &interval);
 }
 
 } // namespace
@@ -184,20 +207,16 @@ int main(int argc, char** argv) {
             unsigned vk = 0, scan = 0, ch = 0;
             unsigned long state = 0;
             std::sscanf(line.c_str(), "%*s %u %u %u %lu", &vk, &scan, &ch, &state);
-            write_key(input, WORD(vk), WORD(scan), wchar_t(ch), DWORD(state));
-            reply("ok");
+            reply(write_key(input, WORD(vk), WORD(scan), wchar_t(ch), DWORD(state))
+                      ? "ok"
+                      : "error cannot write the key");
         } else if (verb == "mouse") {
             int x = 0, y = 0;
             unsigned long buttons = 0, flags = 0;
             std::sscanf(line.c_str(), "%*s %d %d %lu %lu", &x, &y, &buttons, &flags);
-            INPUT_RECORD record{};
-            record.EventType = MOUSE_EVENT;
-            record.Event.MouseEvent.dwMousePosition = COORD{SHORT(x), SHORT(y)};
-            record.Event.MouseEvent.dwButtonState = DWORD(buttons);
-            record.Event.MouseEvent.dwEventFlags = DWORD(flags);
-            DWORD written = 0;
-            WriteConsoleInputW(input, &record, 1, &written);
-            reply("ok");
+            reply(write_mouse(input, x, y, DWORD(buttons), DWORD(flags))
+                      ? "ok"
+                      : "error cannot write the mouse record");
         } else if (verb == "screen") {
             std::vector<CHAR_INFO> cells;
             COORD size{};
@@ -242,19 +261,30 @@ int main(int argc, char** argv) {
             unsigned vk = 0, scan = 0, ch = 0, timeout = 1000;
             unsigned long state = 0;
             std::sscanf(line.c_str(), "%*s %u %u %u %lu %u", &vk, &scan, &ch, &state, &timeout);
+            // One handle for the whole wait, and a pause between reads: each read is a
+            // request to the console host the program writes to.
+            const HANDLE out = active_buffer();
             std::vector<CHAR_INFO> before, now;
             COORD size{};
-            read_cells(before, size);
-            const uint64_t start = now_us();
-            write_key(input, WORD(vk), WORD(scan), wchar_t(ch), DWORD(state));
-            long long elapsed = -1;
-            while (now_us() - start < uint64_t(timeout) * 1000) {
-                if (read_cells(now, size) && !same_cells(before, now)) {
-                    elapsed = (long long)(now_us() - start);
-                    break;
+            std::string answer = "error cannot read the screen";
+            if (out != INVALID_HANDLE_VALUE && read_cells(out, before, size)) {
+                const uint64_t start = now_us();
+                if (write_key(input, WORD(vk), WORD(scan), wchar_t(ch), DWORD(state))) {
+                    long long elapsed = -1;
+                    while (now_us() - start < uint64_t(timeout) * 1000) {
+                        pause_briefly();
+                        if (read_cells(out, now, size) && !same_cells(before, now)) {
+                            elapsed = (long long)(now_us() - start);
+                            break;
+                        }
+                    }
+                    answer = std::to_string(elapsed);
+                } else {
+                    answer = "error cannot write the key";
                 }
             }
-            reply(std::to_string(elapsed));
+            if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+            reply(answer);
         } else if (verb == "ctrl") {
             char which[16] = {};
             std::sscanf(line.c_str(), "%*s %15s", which);

@@ -16,7 +16,7 @@ from wine import (LINUX_BUILD, game_dir, linux_program, magic_def, record,  # no
                   run_linux, run_windows)
 
 KATANA = record("Katana of Flame", group=3, subgroup=8, slots=[0x0E02, 0x0004], material=9)
-RING = record(b"R\x82ng", group=25, subgroup=2, slots=[0x5E00], uses=-1, unknown=0x80000001)
+RING = record("R\x82ng", group=25, subgroup=2, slots=[0x5E00], uses=-1, unknown=0x80000001)
 ODD = record("Odd", magic=7, group=40, subgroup=3, slots=[0x0315], material=12)
 GAME = magic_def(KATANA, RING)
 
@@ -51,7 +51,8 @@ class SideBySide(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(linux_program("zarquel")):
-            raise unittest.SkipTest("no Linux build in %s to compare with" % LINUX_BUILD)
+            raise RuntimeError("no Linux build in %s to compare with: build it first "
+                               "(make build)" % LINUX_BUILD)
         cls.base = tempfile.mkdtemp(prefix="zq-side-")
         files = dict(cls.FILES)
         scratch = game_dir(GAME)

@@ -54,6 +54,8 @@ class ConsoleEditor(unittest.TestCase):
 
     def test_the_form_on_its_own_buffer_in_the_pc_colours(self):
         s = self.open_editor()
+        # The frame's rows are written before the cursor is hidden.
+        s.wait_until(lambda: s.cursor()[2] is False, "the cursor hidden")
         self.assertFalse(s.first_buffer_active())
         rows = s.screen()
         self.assertEqual(len(rows), 50)
@@ -67,7 +69,6 @@ class ConsoleEditor(unittest.TestCase):
         self.assertEqual(s.attributes(1)[0], 0x1F)
         self.assertEqual(s.attributes(5)[10], 0x1E)
         self.assertEqual(s.attributes(12)[69], 0x30)
-        self.assertEqual(s.cursor()[2], False)
         # Wine's console shows the same form on the terminal around it.
         s.wait_until(lambda: "Record   1 of   3" in s.pane(), "the form on the terminal")
         self.leave(s)
@@ -166,7 +167,8 @@ class ConsoleEditor(unittest.TestCase):
 
     def test_ctrl_c_ends_as_exit_would_and_saves_nothing(self):
         s = self.open_editor()
-        s.key("Del")  # nothing happens to the file until a save
+        s.click(72, 30)  # Del: nothing happens to the file until a save
+        s.wait_for("Record   1 of   2")
         s.key("c", ctrl=True)
         self.assertEqual(s.exit_status(), 1)
         self.assertTrue(s.first_buffer_active())

@@ -4,34 +4,23 @@ console_driver.exe (input records in, cells read back) with tmux around it as th
 terminal Wine's console draws on."""
 
 import os
-import shutil
 import socket
-import struct
 import subprocess
+import sys
 import tempfile
 import time
 
 SOURCE = os.environ.get("ZARQUEL_SOURCE") or os.path.abspath(
     os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+import harness  # noqa: E402
+# The records of MAGIC.DEF the tests write, as the Linux end-to-end tests make them.
+from test_editor import magic_def, record  # noqa: E402,F401
+
 WIN_BUILD = os.path.abspath(os.environ.get("ZARQUEL_WIN_BUILD") or os.path.join(SOURCE, "build-win"))
 LINUX_BUILD = os.path.abspath(os.environ.get("ZARQUEL_LINUX_BUILD") or os.path.join(SOURCE, "build"))
 PREFIX = os.environ.get("WINEPREFIX") or os.path.join(WIN_BUILD, "wine")
 WINE_RUN = os.path.join(SOURCE, "tools", "wine-run")
-
-EMPTY = 0xFFFF
-
-
-def record(name, magic=0, group=2, subgroup=2, slots=(), uses=0, unknown=0, material=0):
-    """One 62-byte record of MAGIC.DEF."""
-    raw = name if isinstance(name, bytes) else name.encode("latin-1")
-    slots = list(slots) + [EMPTY] * (10 - len(slots))
-    return (raw + b"\0" * (32 - len(raw)) + struct.pack("<Bbb", magic, group, subgroup) +
-            struct.pack("<10H", *slots) + struct.pack("<hIB", uses, unknown, material))
-
-
-def magic_def(*records):
-    return struct.pack("<I", len(records)) + b"".join(records)
-
 
 def windows_program(name):
     """A program of the Windows build: 'zarquel' or one of its test programs."""
@@ -121,41 +110,42 @@ def key_record(name, ctrl=False, alt=False, shift=False):
     return vk, scan, ch, state
 
 
-# A crash in the console ends the program without Wine's debugger, whose report would
-# scroll the console's first buffer (and its mark) out of sight.
-NO_DEBUGGER = "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe,winedbg.exe="
+# The terminal Wine's console draws on; and a crash in the console ends the program
+# without Wine's debugger, whose report would scroll the console's first buffer (and its
+# mark) out of sight.
+CONSOLE_ENV = {"TERM": "xterm-256color",
+               "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe="}
 
 
 class ConsoleSession:
     """A program in Wine's console, in a tmux server of its own on a pane of `width` x
-    `height`, with console_driver.exe between the test and the program."""
+    `height` (tests/e2e/harness.py's session), with console_driver.exe between the test
+    and the program."""
 
     def __init__(self, argv, cwd, width=80, height=50):
-        self.dir = tempfile.mkdtemp(prefix="zq-wine-")
-        self.socket = os.path.join(self.dir, "tmux.sock")
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.listener.settimeout(90)
-        port = self.listener.getsockname()[1]
-        command = [WINE_RUN, PREFIX, windows_program("console_driver"), str(port)] + list(argv)
-        shell = " ".join("'%s'" % a.replace("'", "'\\''") for a in command)
-        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(width), "-y", str(height), "-c", cwd,
-                        "env TERM=xterm-256color %s %s; sleep 600" % (NO_DEBUGGER, shell)],
-                       check=True)
         self.conn = None
-        try:
-            self.conn, _ = self.listener.accept()
-        except socket.timeout:
-            self.close()
-            raise RuntimeError("the console driver did not connect")
-        self.conn.settimeout(60)
+        self.terminal = None
         self.pending = b""
-        started = self.line()
-        if started != "started":
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            self.listener.bind(("127.0.0.1", 0))
+            self.listener.listen(1)
+            self.listener.settimeout(90)
+            port = self.listener.getsockname()[1]
+            command = [WINE_RUN, PREFIX, windows_program("console_driver"), str(port)] + list(argv)
+            self.terminal = harness.Session(command, cwd=cwd, env=CONSOLE_ENV, width=width,
+                                            height=height)
+            try:
+                self.conn, _ = self.listener.accept()
+            except socket.timeout:
+                raise RuntimeError("the console driver did not connect")
+            self.conn.settimeout(60)
+            started = self.line()
+            if started != "started":
+                raise RuntimeError("the console driver said: %s" % started)
+        except BaseException:
             self.close()
-            raise RuntimeError("the console driver said: %s" % started)
+            raise
 
     # ---- talking to the driver --------------------------------------------------------
 
@@ -169,8 +159,12 @@ class ConsoleSession:
         return line.decode("utf-8")
 
     def call(self, command):
+        """The driver's answer to a command; one it could not carry out raises."""
         self.conn.sendall((command + "\n").encode())
-        return self.line()
+        reply = self.line()
+        if reply.startswith("error"):
+            raise RuntimeError("%s: the console driver said: %s" % (command, reply))
+        return reply
 
     def key(self, name, ctrl=False, alt=False, shift=False):
         vk, scan, ch, state = key_record(name, ctrl, alt, shift)
@@ -234,10 +228,11 @@ class ConsoleSession:
 
     def pane(self):
         """What tmux shows: the terminal Wine's console draws on."""
-        return subprocess.run(["tmux", "-S", self.socket, "capture-pane", "-p"],
-                              capture_output=True, text=True).stdout
+        return self.terminal.screen_text()
 
     def close(self):
+        """Ends the driver (which ends the program), then the terminal and whatever still
+        runs in it; closing twice is harmless."""
         try:
             if self.conn:
                 self.call("quit")
@@ -246,6 +241,8 @@ class ConsoleSession:
         finally:
             if self.conn:
                 self.conn.close()
+                self.conn = None
             self.listener.close()
-            subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-            shutil.rmtree(self.dir, ignore_errors=True)
+            if self.terminal:
+                self.terminal.close()
+                self.terminal = None
