@@ -117,11 +117,13 @@ test-windows: deps-windows build $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	tools/wine-session $(WIN_BUILD)/wine ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
 
-# The Windows build beside the Linux build: the commands' times and a key to its frame.
-bench-windows: deps-windows build $(WIN_BUILD)/CMakeCache.txt
+# The Windows build beside the Linux build, both Release (the Linux one the benchmarks'
+# tree): the commands' times and a key to its frame.
+bench-windows: deps $(BENCH_BUILD)/CMakeCache.txt $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zarquel gen_magicdef
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	tools/wine-session $(WIN_BUILD)/wine python3 bench/windows_bench.py --linux-build $(BUILD) \
-	  --win-build $(WIN_BUILD)
+	tools/wine-session $(WIN_BUILD)/wine python3 bench/windows_bench.py \
+	  --linux-build $(BENCH_BUILD) --win-build $(WIN_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
