@@ -353,6 +353,8 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
     const std::string shown = std::string(filename) + suffix;
     const std::string copy = host + suffix;
     const std::string name = quote_path(copy.substr(copy.rfind('/') + 1));
+    // Kept from an earlier save: no attempt, so that the log tells of no failure.
+    if (once && host_entry(copy) != HostEntry::none) return true;
     ReplaceOptions options;
     options.follow_link = false;
     options.keep_existing = once;
@@ -362,7 +364,7 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
         made = copy;
         return true;
     }
-    if (once && outcome.error == EEXIST) return true; // kept from an earlier save
+    if (once && outcome.error == EEXIST) return true; // made meanwhile by another save
     // A directory that takes no new file can hold no copy at all, while the file itself
     // is still saved, in place. Refusing would only keep the user from saving their work
     // there; the log says that no copy was kept, and the caller tells the user.

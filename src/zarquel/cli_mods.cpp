@@ -67,14 +67,15 @@ int run_textconv(const std::string& command, const Arguments& args) {
     const int usage = need_operands(command, args, {"file"});
     if (usage >= 0) return usage;
     const Input input = magicdef_input(args.operands[0]);
-    if (!exists(platform::resolve_dos_path(input.path.c_str())))
-        return failure(command, input.name, "not found");
-    // git shows whatever this prints, so a file that does not load still gets a listing:
-    // git diff and git log -p then go on through a broken revision.
     MagicDefFile file;
     std::string reason;
+    // A file that cannot be read is a failure git reports; one that is read and does not
+    // load still gets a listing, so that git diff and git log -p go on through a broken
+    // revision.
+    if (!read_magicdef_bytes(input.path.c_str(), file, reason))
+        return failure(command, input.name, reason);
     const std::string listing =
-        load_magicdef(input.path.c_str(), file, reason)
+        load_magicdef_image(file, reason)
             ? textconv_listing(file)
             : unloadable_listing(file.image,
                                  (file.refused_at.empty() ? "" : file.refused_at + ": ") + reason);
@@ -139,6 +140,12 @@ int run_merge(const std::string& command, const Arguments& args) {
     if (!unchanged &&
         !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
         return complaint(command, reason, kTrouble);
+    // Bytes of OURS that no table holds are not in a result written anew: said, as the
+    // editor and import say it.
+    if (!unchanged) {
+        const std::string left_out = rewrite_loss(ours);
+        if (!left_out.empty()) failure(command, input[1].name, "not in the result: " + left_out);
+    }
 
     for (const std::string& conflict : merged.conflicts)
         complaint(command, conflict);

@@ -99,25 +99,26 @@ namespace {
 
 bool read_standard_input(FileImage& image) {
     if (read_file_image(stdin, image)) return true;
-    df_set_reason("standard input: %s", df_errno_reason(errno));
+    df_set_reason("%s", df_errno_reason(errno)); // the caller names standard input
     return false;
 }
 
 } // namespace
 
-bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
+bool read_magicdef_bytes(const char* path, MagicDefFile& file, std::string& reason) {
     file.table.destroy();
+    file.form = TableForm::magicdef;
+    file.refused_at.clear();
     int error = 0;
     // "-" is standard input, read once like a file; anything named is opened as a file.
     const bool read = std::strcmp(path, "-") == 0 ? read_standard_input(file.image)
                                                   : read_file_image(path, file.image, error);
-    if (!read) {
-        file.form = TableForm::magicdef;
-        file.refused_at.clear();
-        reason = df_error_reason();
-        return false;
-    }
-    return load_magicdef_image(file, reason);
+    if (!read) reason = df_error_reason();
+    return read;
+}
+
+bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
+    return read_magicdef_bytes(path, file, reason) && load_magicdef_image(file, reason);
 }
 
 bool load_magicdef_image(MagicDefFile& file, std::string& reason) {
@@ -164,6 +165,18 @@ std::string export_refusal(const MagicDefFile& file) {
         return text_printf("count bytes %s, of which the JSON carries the first two only",
                            count_bytes_text(file).c_str());
     return std::string();
+}
+
+std::string rewrite_loss(const MagicDefFile& file) {
+    std::string loss;
+    if (const uint64_t trailing = trailing_bytes(file))
+        loss = text_printf("%s%llu bytes after the last record", more_than(file).c_str(),
+                           static_cast<unsigned long long>(trailing));
+    if (count_has_extra_bytes(file))
+        loss += (loss.empty() ? "" : "; ") +
+                text_printf("count bytes %s, written with zeros beyond the first two",
+                            count_bytes_text(file).c_str());
+    return loss;
 }
 
 // ---- A record's values ----------------------------------------------------------------

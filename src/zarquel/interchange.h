@@ -58,6 +58,9 @@ bool is_json_form(const uint8_t* bytes, std::size_t size);
 // reason in a few words ("not found", "cut short at byte 70 of 128", "not a plain file", a
 // JSON's refusal) when it does not load.
 bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
+// Its two steps: the read of the bytes into `file.image` (false when the file cannot be
+// read at all), and the load of the bytes read.
+bool read_magicdef_bytes(const char* path, MagicDefFile& file, std::string& reason);
 // The same for bytes in memory, read by `file.image`'s reader or built by a command.
 bool load_magicdef_image(MagicDefFile& file, std::string& reason);
 // The text of a JSON the reader took whole; false, with the reason, for one larger than
@@ -70,6 +73,10 @@ bool json_text(const FileImage& image, std::string& text, std::string& reason);
 // beyond the sign extension), in a few words; empty when it carries all but the bytes
 // behind the names' terminators.
 std::string export_refusal(const MagicDefFile& file);
+// What a MAGIC.DEF written anew from `file`'s table does not keep of the file (the bytes
+// after the last record, count bytes beyond the two a count uses), as a clause; "" when
+// it keeps everything.
+std::string rewrite_loss(const MagicDefFile& file);
 
 // The table as a JSON array, one object a record; ASCII, four spaces of indent, a
 // newline at the end.
