@@ -319,7 +319,8 @@ void InputDecoder::emit_key(std::vector<InputEvent>& out, KeyStroke key) {
     if (extra) {
         // The Linux console sends a plain Tab, arrow or F-key whatever modifier is held;
         // the console's own shift state tells the rest.
-        if (key.character == kCharTab && (extra & kShiftAny)) key = {0, kScanTab, 0};
+        if (key.character == kCharTab && (extra & (kShiftAny | kCtrl | kAlt)))
+            key = {0, kScanTab, 0};
         if (key.character == 0) key.scan = extended_with_modifiers(key.scan, extra);
         key.flags |= extra;
     }
