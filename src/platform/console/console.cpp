@@ -102,14 +102,22 @@ constexpr DWORD kCursorSize = 25;
 
 class ConsoleBackend : public Backend {
   public:
+    // As on the terminal: the console is looked at when the program may sleep, and now and
+    // then while a backlog of input is worked off; the polls between cost no call.
     void pump(int idle_polls) override {
         screen_ = screen_view();
         if (!open_input()) return;
-        read_input();
-        if (idle_polls >= kIdlePollsBeforeSleep && !quit_noted.load()) {
+        const int sleep_from = input_waiting() ? kIdlePollsWithInputWaiting : kIdlePollsBeforeSleep;
+        if (idle_polls >= sleep_from && !quit_noted.load()) {
             present();
-            const HANDLE waits[] = {input_, quit_event};
-            WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+            read_input(); // what came before the frame, without waiting for more
+            if (!input_waiting()) {
+                const HANDLE waits[] = {input_, quit_event};
+                WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+                read_input();
+            }
+        } else if (input_waiting() && GetTickCount64() - looked_ms_ >= kBacklogLookMs) {
+            present();
             read_input();
         }
         if (quit_noted.load()) quit_requested();
@@ -234,6 +242,7 @@ class ConsoleBackend : public Backend {
     }
 
     void read_input() {
+        looked_ms_ = GetTickCount64();
         DWORD waiting = 0;
         while (GetNumberOfConsoleInputEvents(input_, &waiting) && waiting > 0) {
             INPUT_RECORD records[128];
@@ -345,6 +354,7 @@ class ConsoleBackend : public Backend {
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE own_ = INVALID_HANDLE_VALUE;
     bool input_tried_ = false;
+    ULONGLONG looked_ms_ = 0; // the last look at the console's input
     bool active_ = false;
     bool hooks_ = false;
     bool first_frame_ = true;

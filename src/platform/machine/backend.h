@@ -32,6 +32,13 @@ class Backend {
 // handler's ring): the third idle poll in a row is the first that may sleep. Idle polls
 // make no system call, so the two before it cost nothing.
 constexpr int kIdlePollsBeforeSleep = 3;
+// Input waiting untaken at an idle poll is usually about to be taken (a key seen by one
+// poll and read after the next); only a loop that keeps leaving it there (a drag that
+// reads only the mouse) may sleep on it, from this many idle polls on.
+constexpr int kIdlePollsWithInputWaiting = 32;
+// While such a backlog is worked off, a poll that does not sleep shows the screen and
+// takes in what came meanwhile at most this often.
+constexpr uint64_t kBacklogLookMs = 40;
 
 // ---- The backend in use ----------------------------------------------------------------
 
