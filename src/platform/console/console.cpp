@@ -111,7 +111,7 @@ class ConsoleBackend : public Backend {
         if (idle_polls >= sleep_from && !quit_noted.load()) {
             present();
             read_input(); // what came before the frame, without waiting for more
-            if (!input_waiting()) {
+            if (!input_waiting() && !quit_noted.load()) {
                 const HANDLE waits[] = {input_, quit_event};
                 WaitForMultipleObjects(2, waits, FALSE, INFINITE);
                 read_input();
@@ -172,15 +172,20 @@ class ConsoleBackend : public Backend {
         restore.input.store(input_);
         restore.input_mode.store(mode);
         restore.input_saved.store(true);
-        // No line editing, no echo, no Ctrl+C processing, no Quick Edit (which would take
-        // the mouse for selecting text); window size and mouse events reported.
-        DWORD ours = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
-        if (screen_.mouse) ours |= ENABLE_MOUSE_INPUT;
-        SetConsoleMode(input_, ours);
+        set_input_mode();
         quit_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         SetConsoleCtrlHandler(on_control, TRUE);
         add_exit_hooks();
         return true;
+    }
+
+    // No line editing, no echo, no Ctrl+C processing, no Quick Edit (which would take the
+    // mouse for selecting text); window size and mouse events reported. Set again at each
+    // take-over, since giving the display back gives the console its own mode back.
+    void set_input_mode() {
+        DWORD ours = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+        if (screen_.mouse) ours |= ENABLE_MOUSE_INPUT;
+        SetConsoleMode(input_, ours);
     }
 
     void add_exit_hooks() {
@@ -197,6 +202,7 @@ class ConsoleBackend : public Backend {
     void take_over() {
         if (active_) return;
         if (!open_input()) refuse("no console to show the editor in; it needs one");
+        set_input_mode();
         // The buffer active now, by a handle of its own: standard output may go to a file
         // or a pipe, and where it is the console, its handle may stand for whichever buffer
         // is active (Wine's does), so making it active again would keep ours.
