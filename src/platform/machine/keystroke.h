@@ -41,6 +41,16 @@ KeyStroke stroke_for_byte(uint8_t byte);
 // the tables do not know keeps its code.
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers);
 
+// The stroke of a key without character held with the given modifiers: no character,
+// the code extended_with_modifiers gives, and the modifiers as its flags.
+KeyStroke extended_stroke(uint8_t base, uint8_t modifiers);
+
+// The stroke of Tab, Esc, Enter or Backspace (named by its scan code) held with the given
+// modifiers: where the tables give the key a code of its own with them (Shift+Tab,
+// Ctrl+Tab, Alt with any of the four), that code and no character; otherwise the key's
+// character (Ctrl+Enter's is the line feed) and its scan code.
+KeyStroke named_key_stroke(uint8_t scan, uint8_t modifiers);
+
 // The key of a PC keyboard that gives an extended code, and the modifiers the code
 // implies: its make code, and whether it is one of the grey keys (sent after 0xE0).
 struct PhysicalKey {
