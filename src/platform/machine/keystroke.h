@@ -1,8 +1,8 @@
 // One BIOS key stroke and the PC keyboard's tables: which key, with or without Shift,
 // makes which character on the US layout, and which extended code the BIOS gives a key
 // without a character alone and with Shift, Ctrl or Alt held. The tables are read both
-// ways: a backend turns the keys it sees into strokes with them, and the emulated keyboard
-// port turns strokes back into the keys a PC keyboard would send.
+// ways: every backend turns the keys it sees into strokes with them, and the emulated
+// keyboard port turns strokes back into the keys a PC keyboard would send.
 #pragma once
 
 #include <cstdint>
