@@ -276,13 +276,8 @@ class ConsoleBackend : public Backend {
             if (!screen_.mouse || !active_) break;
             mouse_.clear();
             console_mouse(record.Event.MouseEvent, buttons_, mouse_);
-            for (const MouseEvent& m : mouse_) {
-                // A press beside the text screen is no click on its edge; releases and
-                // motion still count, so that no button stays down.
-                const bool outside = m.row >= screen_.rows || m.column >= kScreenColumns;
-                if (outside && m.kind == MouseEvent::Press) continue;
+            for (const MouseEvent& m : mouse_)
                 deliver_mouse(m);
-            }
             break;
         }
         case WINDOW_BUFFER_SIZE_EVENT:

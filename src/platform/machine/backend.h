@@ -73,7 +73,9 @@ struct MouseEvent {
 // A key stroke, into the BIOS buffer (or to a keyboard handler on vector 9). No stroke is
 // ever dropped, however many arrive at once.
 void deliver_key(const KeyStroke& stroke);
-// A mouse report, into the driver's queue, in arrival order.
+// A mouse report, into the driver's queue, in arrival order. A press beside the text
+// screen (on a display larger than it) is no click on the screen's edge and is left out;
+// releases and motion there still count, so that no button stays down.
 void deliver_mouse(const MouseEvent& event);
 // Whether keys or mouse reports were delivered that the program has not taken yet.
 bool input_waiting();

@@ -349,11 +349,6 @@ class TerminalBackend : public Backend {
     void deliver_mouse(MouseEvent m) {
         m.column = int16_t(m.column + shown_view_.column);
         m.row = int16_t(shown_view_.screen_row(m.row));
-        // A press beside the text screen (on a terminal larger than it) is no click on
-        // the screen's edge; releases and motion still count, so that no button stays
-        // down.
-        const bool outside = m.row >= screen_.rows || m.column >= kScreenColumns;
-        if (outside && m.kind == MouseEvent::Press) return;
         platform::deliver_mouse(m);
     }
 
