@@ -78,40 +78,40 @@ void MAGICDEF_TYPE::destroy() {
     loaded_count_extra = false;
 }
 
+namespace {
+
+// Whether a record can be put at `position` of a table of `count`: 0 to `count`. Sets
+// DF_BAD_POSITION when it cannot.
+bool insert_position(const int16_t position, const int16_t count) {
+    if (position <= count && position >= 0) return true;
+    df_err_code = DF_BAD_POSITION;
+    return false;
+}
+
+// The record the editor's "Add" puts in: "None", a pair of Greaves, every slot empty.
+MAGICDEF_RECORD added_record() {
+    MAGICDEF_RECORD record{};
+    std::memcpy(record.name, "None", 5);
+    record.item_group = 2; // "Greaves"
+    record.item_subgroup = 2;
+    for (uint16_t& slot : record.enchantments)
+        slot = MAGICDEF_EMPTY_SLOT;
+    return record;
+}
+
+} // namespace
+
 boolean MAGICDEF_TYPE::add_record(const int16_t position) {
-    if (position > num_records || position < 0) {
-        df_err_code = DF_BAD_POSITION;
-        return false;
-    }
+    if (!insert_position(position, num_records)) return false;
     if (num_records >= MAGICDEF_ADD_LIMIT) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    for (int16_t i = num_records; i > position; --i)
-        records[i] = records[i - 1];
-
-    MAGICDEF_RECORD* record = new_record("add_record() - *records[] (%d)");
-    std::memcpy(record->name, "None", 5);
-    record->magic_type = 0;
-    record->item_group = 2; // "Greaves"
-    record->item_subgroup = 2;
-    for (uint16_t& slot : record->enchantments)
-        slot = MAGICDEF_EMPTY_SLOT;
-    record->uses = 0;
-    record->unknown = 0;
-    record->material = 0;
-    records[position] = record;
-
-    ++num_records;
-    df_err_code = DF_NO_ERROR;
-    return true;
+    return insert_record(position, added_record());
 }
 
 boolean MAGICDEF_TYPE::insert_record(const int16_t position, const MAGICDEF_RECORD& record) {
-    if (position > num_records || position < 0) {
-        df_err_code = DF_BAD_POSITION;
-        return false;
-    }
+    if (!insert_position(position, num_records)) return false;
     if (num_records >= MAGICDEF_SLOTS) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;

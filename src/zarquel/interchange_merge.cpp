@@ -3,7 +3,6 @@
 // from a third.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "zarquel/interchange.h"
 
@@ -247,12 +246,7 @@ class Merger {
     // Appends a record; past the table's slots it is only counted, and the merge is
     // refused for its count.
     void keep(const MAGICDEF_RECORD& record) {
-        if (count_++ >= MAGICDEF_SLOTS) return;
-        MAGICDEF_RECORD* copy = new (std::nothrow) MAGICDEF_RECORD(record);
-        if (copy == nullptr)
-            bug("Could not allocate memory for pointer!", "merge_tables() - *records[] (%d)",
-                int(sizeof(MAGICDEF_RECORD)));
-        result_.records[result_.num_records++] = copy;
+        if (count_++ < MAGICDEF_SLOTS) result_.append_record(record);
     }
 
     void additions(const std::vector<int16_t>& ours, const std::vector<int16_t>& theirs) {
