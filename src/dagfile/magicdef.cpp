@@ -70,10 +70,7 @@ void MAGICDEF_TYPE::destroy() {
         record = nullptr;
     }
     num_records = 0;
-    std::vector<uint8_t>().swap(loaded_bytes);
-    loaded_path.clear();
-    loaded_whole = false;
-    backup_due = false;
+    forget_file();
     loaded_trailing = 0;
     loaded_count_extra = false;
 }
@@ -269,8 +266,6 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
     FileImage image;
     int error = 0;
     if (!read_file_image(filename, image, error)) return load_failed(filename, df_err_code, error);
-    // A file longer than the reader takes loads, but cannot be kept whole for its backup.
-    const bool whole = image.whole();
     if (!load_image(image.bytes.data(), image.bytes.size()))
         return load_failed(filename, df_err_code, 0);
 
@@ -289,24 +284,34 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
                         filename, image.bytes[0], image.bytes[1], image.bytes[2], image.bytes[3],
                         image.bytes[0], image.bytes[1]);
 
-    loaded_bytes = std::move(image.bytes);
-    loaded_path = host_real_path(host_path(filename));
-    loaded_whole = whole;
-    backup_due = true;
+    remember_file(image, host_real_path(host_path(filename)));
     return true;
 }
 
-boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+void MAGICDEF_TYPE::forget_file() {
     std::vector<uint8_t>().swap(loaded_bytes);
     loaded_path.clear();
     loaded_whole = false;
     backup_due = false;
+}
+
+void MAGICDEF_TYPE::remember_file(FileImage& image, const std::string& real_path) {
+    // A file longer than the reader takes loads, but cannot be kept whole for its backup.
+    loaded_whole = image.whole();
+    loaded_bytes = std::move(image.bytes);
+    loaded_path = real_path;
+    backup_due = true;
+}
+
+boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+    forget_file();
     df_clear_reason();
     df_err_code = DF_NO_ERROR;
     const std::string host = host_path(filename ? filename : "");
-    struct stat info;
-    // Nothing to keep; what stands there instead is for the save to refuse.
-    if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    // Nothing to keep unless a plain file stands there, a link followed; what stands there
+    // instead is for the save to refuse.
+    const std::string real_path = host_real_path(host);
+    if (host.empty() || host_entry(real_path) != HostEntry::plain_file) return true;
     FileImage image;
     int error = 0;
     if (!read_file_image(filename, image, error)) {
@@ -317,10 +322,7 @@ boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
         df_err_code = code;
         return false;
     }
-    loaded_whole = image.whole();
-    loaded_bytes = std::move(image.bytes);
-    loaded_path = host_real_path(host);
-    backup_due = true;
+    remember_file(image, real_path);
     return true;
 }
 
