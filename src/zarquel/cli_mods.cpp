@@ -1,7 +1,6 @@
 // Mods side by side: the differences of two tables, the three-way merge git's merge
 // driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
 // its JSON.
-#include <cstdio>
 #include <string>
 
 #include "platform/machine/dos.h"
