@@ -22,8 +22,6 @@
 
 namespace cli {
 
-constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
-
 // The game's file under its root directory, spelled as the game ships it; a name in
 // other case is found all the same.
 const char* const game_file = "ARENA2\\MAGIC.DEF";
@@ -350,7 +348,7 @@ int run_show(const std::string& command, const Arguments& args) {
 int run_check(const std::string& command, const Arguments& args) {
     Input input;
     MagicDefFile file;
-    const int status = load_input(command, args, kNotLoadable, input, file);
+    const int status = load_input(command, args, kTrouble, input, file);
     if (status >= 0) return status;
     std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
@@ -359,7 +357,7 @@ int run_check(const std::string& command, const Arguments& args) {
     for (const std::string& problem : problems)
         lines += name + ": " + problem + "\n";
     // 1 says that problems were found; a listing that could not be written is no answer.
-    if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
+    if (!write_stdout(lines, reason)) return complaint(command, reason, kTrouble);
     return problems.empty() ? kSuccess : kFailure;
 }
 

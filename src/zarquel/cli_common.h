@@ -13,7 +13,8 @@ namespace cli {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr int kTrouble = 2; // diff's and merge's status for a file that does not load, and more
+// check's, diff's and merge's status for a file that does not load, and for other trouble
+constexpr int kTrouble = 2;
 
 // The options a command takes beside --help.
 enum class Options {

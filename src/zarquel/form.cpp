@@ -225,9 +225,9 @@ void build_form() {
     goto_cancel_index = goto_window.open(45, 13, &goto_cancel);
     goto_list.find_skip = ZQ_GOTO_NUMBER_WIDTH;
 
-    for (int16_t i = 0; i < ZQ_MATERIALS; ++i)
+    for (int16_t i = 0; i < DF_MATERIALS; ++i)
         material.add_dual_tail(material_names[i], i);
-    for (int16_t i = 0; i < ZQ_MAGIC_TYPES; ++i)
+    for (int16_t i = 0; i < DF_MAGIC_TYPES; ++i)
         magic_type.add_dual_tail(magic_type_names[i], i);
     // In table order, so that an entry's position is its row's index; the end row's
     // "<none>" (the pair -1, -1) closes the list.
@@ -295,10 +295,10 @@ void post_values() {
     name.change_text(stored_name);
 
     CodeText room;
-    const bool magic_named = post_code(magic_type, record->magic_type, ZQ_MAGIC_TYPES,
+    const bool magic_named = post_code(magic_type, record->magic_type, DF_MAGIC_TYPES,
                                        magic_type_text(record->magic_type, room));
     const bool material_named =
-        post_code(material, record->material, ZQ_MATERIALS, material_text(record->material, room));
+        post_code(material, record->material, DF_MATERIALS, material_text(record->material, room));
 
     decimal(text, record->uses);
     usage.change_text(text);

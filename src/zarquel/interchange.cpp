@@ -349,14 +349,14 @@ std::vector<std::string> check_problems(const MagicDefFile& file) {
         if (name_length(r) == MAGICDEF_NAME_SIZE)
             problems.push_back(where + "the name has no NUL: all 32 bytes are its characters");
         if (r.magic_type >= DF_MAGIC_TYPES)
-            problems.push_back(
-                where + text_printf("magic type %d is not in the table (0 to 2)", r.magic_type));
+            problems.push_back(where + text_printf("magic type %d is not in the table (0 to %d)",
+                                                   r.magic_type, DF_MAGIC_TYPES - 1));
         if (find_item(r.item_group, r.item_subgroup) == -1)
             problems.push_back(where + text_printf("item type (%d, %d) is not in the table",
                                                    r.item_group, r.item_subgroup));
         if (r.material >= DF_MATERIALS)
-            problems.push_back(where +
-                               text_printf("material %d is not in the table (0 to 9)", r.material));
+            problems.push_back(where + text_printf("material %d is not in the table (0 to %d)",
+                                                   r.material, DF_MATERIALS - 1));
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
             const uint16_t slot = r.enchantments[e];
             if (slot != MAGICDEF_EMPTY_SLOT && find_enchantment(magicdef_slot_to_pair(slot)) == -1)
