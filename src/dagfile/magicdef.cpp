@@ -278,10 +278,9 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
                         filename, static_cast<unsigned long long>(loaded_trailing),
                         static_cast<unsigned long long>(records_end));
     if (loaded_count_extra)
-        write_log_entry("     %s: count bytes %02X %02X %02X %02X, which a save writes as "
-                        "%02X %02X 00 00",
-                        filename, image.bytes[0], image.bytes[1], image.bytes[2], image.bytes[3],
-                        image.bytes[0], image.bytes[1]);
+        write_log_entry("     %s: count bytes %s, which a save writes as %s 00 00", filename,
+                        hex_bytes(image.bytes.data(), MAGICDEF_COUNT_SIZE).c_str(),
+                        hex_bytes(image.bytes.data(), 2).c_str());
 
     remember_file(image, host_real_path(host_path(filename)));
     return true;

@@ -34,11 +34,11 @@ int load_operands(const std::string& command, const Arguments& args, Input (&inp
 }
 
 bool ends_with_json(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string end = name.substr(name.size() - 5);
-    for (char& ch : end)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    return end == ".json";
+    static const std::string end = ".json";
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (lower_ascii(name[name.size() - end.size() + i]) != end[i]) return false;
+    return true;
 }
 
 // The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark

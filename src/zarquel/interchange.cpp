@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) text += ' ';
-        text += text_printf("%02X", bytes[i]);
-    }
-    return text;
-}
-
 // Bytes beside the records exist in a MAGIC.DEF only; a JSON holds the records alone.
 bool count_has_extra_bytes(const MagicDefFile& file) {
     return file.form == TableForm::magicdef && magicdef_count_extended(file.image);
@@ -29,10 +20,6 @@ bool count_has_extra_bytes(const MagicDefFile& file) {
 
 uint64_t trailing_bytes(const MagicDefFile& file) {
     return file.form == TableForm::magicdef ? magicdef_trailing_bytes(file.image) : 0;
-}
-
-std::string count_bytes_text(const MagicDefFile& file) {
-    return hex_bytes(file.image.bytes.data(), MAGICDEF_COUNT_SIZE);
 }
 
 std::string more_than(const MagicDefFile& file) {
@@ -67,6 +54,10 @@ int slot_subtype(const uint16_t slot) {
 }
 
 } // namespace
+
+std::string count_bytes_text(const MagicDefFile& file) {
+    return hex_bytes(file.image.bytes.data(), MAGICDEF_COUNT_SIZE);
+}
 
 std::string text_printf(const char* pattern, ...) {
     va_list args;

@@ -67,6 +67,9 @@ bool load_magicdef_image(MagicDefFile& file, std::string& reason);
 // the reader takes.
 bool json_text(const FileImage& image, std::string& text, std::string& reason);
 
+// The count's four bytes at the start of a MAGIC.DEF's image, in hexadecimal: "05 00 00 01".
+std::string count_bytes_text(const MagicDefFile& file);
+
 // ---- Daggerfall Unity's MagicItemTemplates -------------------------------------------
 
 // What the JSON cannot carry of a loaded file (bytes after the last record, count bytes

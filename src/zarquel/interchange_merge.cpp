@@ -131,8 +131,7 @@ std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
         return std::string();
     std::string out;
     if (std::memcmp(x.data() + 2, y.data() + 2, 2) != 0)
-        out += text_printf("Count bytes: %02X %02X %02X %02X -> %02X %02X %02X %02X\n", x[0], x[1],
-                           x[2], x[3], y[0], y[1], y[2], y[3]);
+        out += "Count bytes: " + count_bytes_text(a) + " -> " + count_bytes_text(b) + "\n";
     const uint64_t tail_a = magicdef_trailing_bytes(a.image);
     const uint64_t tail_b = magicdef_trailing_bytes(b.image);
     const std::size_t from_a = std::min(magicdef_file_size(a.table.num_records), x.size());
