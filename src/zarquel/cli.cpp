@@ -126,6 +126,17 @@ int print_version() {
     return std::fflush(stdout) == 0 ? kSuccess : kFailure;
 }
 
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names, const std::size_t optional) {
+    const std::size_t most = names.size() + optional;
+    if (args.operands.size() > most)
+        return usage_error(command,
+                           "unexpected argument '" + quote_value(args.operands[most]) + "'");
+    if (args.operands.size() < names.size())
+        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
+    return -1;
+}
+
 bool exists(const std::string& host_path, bool* directory) {
     struct stat info;
     if (stat(host_path.c_str(), &info) != 0) return false;
@@ -274,8 +285,8 @@ int load_operand(const std::string& command, const std::string& operand, const i
 // end with (after the message).
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
                Input& input, MagicDefFile& file) {
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
+    const int usage = need_operands(command, args, {}, 1);
+    if (usage >= 0) return usage;
     return load_operand(command, args.operands.empty() ? "" : args.operands[0], failure_status,
                         input, file);
 }
@@ -294,9 +305,8 @@ int run_export(const std::string& command, const Arguments& args) {
 }
 
 int run_import(const std::string& command, const Arguments& args) {
-    if (args.operands.empty()) return usage_error(command, "no JSON file given");
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
+    const int usage = need_operands(command, args, {"JSON file"});
+    if (usage >= 0) return usage;
     const std::string& source = args.operands[0];
     const std::string source_name = source == "-" ? "standard input" : source;
     std::string text, reason;
@@ -362,9 +372,8 @@ int run_check(const std::string& command, const Arguments& args) {
 }
 
 int run_editor(const Arguments& args) {
-    if (args.operands.size() > 1)
-        return usage_error("zarquel",
-                           "unexpected argument '" + quote_value(args.operands[1]) + "'");
+    const int usage = need_operands("zarquel", args, {}, 1);
+    if (usage >= 0) return usage;
     if (args.operands.empty()) return zarquel_main();
     const std::string& operand = args.operands[0];
     if (!exists(platform::resolve_dos_path(operand.c_str())))

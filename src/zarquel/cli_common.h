@@ -42,6 +42,12 @@ int failure(const std::string& command, const std::string& name, const std::stri
 // One line on standard error that needs no file name of its own; returns `status`.
 int complaint(const std::string& command, const std::string& text, int status = kFailure);
 
+// The operands a command takes: `names` must be there, and up to `optional` more may
+// follow. -1 when they are, else the status of the usage error, which names the first
+// operand missing or quotes the first one too many.
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names, std::size_t optional = 0);
+
 bool exists(const std::string& host_path, bool* directory = nullptr);
 
 // The table a command reads: the file named, the game's file under a directory named, or

@@ -10,17 +10,6 @@ namespace cli {
 
 namespace {
 
-// The operands a command must have, by name; -1 when they are there, else the status of
-// the usage error.
-int need_operands(const std::string& command, const Arguments& args,
-                  const std::vector<const char*>& names) {
-    if (args.operands.size() > names.size())
-        return usage_error(command, "unexpected argument '" + args.operands[names.size()] + "'");
-    if (args.operands.size() < names.size())
-        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
-    return -1;
-}
-
 // Loads the tables the operands name, in order; -1 when they all loaded, else the status
 // to end with after the first that did not.
 template <std::size_t N>

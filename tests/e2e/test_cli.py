@@ -316,6 +316,10 @@ class CommandLine(unittest.TestCase):
             (["show", "a", "x" * 102], 2, "zarquel show: unexpected argument '" + "x" * 24 +
              "..." + "x" * 16 + " (102 bytes)'"),
             (["--\x07"], 2, "zarquel: unknown option '--\\x07'"),
+            # Every command quotes an operand too many alike: escaped, and cut when long.
+            (["diff", "a", "b", "\x1b[2J" + "x" * 102], 2, "zarquel diff: unexpected argument "
+             "'\\x1B[2J" + "x" * 17 + "..." + "x" * 16 + " (106 bytes)'"),
+            (["merge", "a", "b", "c", "\x07"], 2, "zarquel merge: unexpected argument '\\x07'"),
         ]
         for args, status, line in cases:
             with self.subTest(args[0]):
