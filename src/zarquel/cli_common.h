@@ -58,10 +58,11 @@ struct Input {
 };
 Input magicdef_input(const std::string& operand);
 
-// Loads the table `operand` names (in either form). Returns -1 when it loaded, otherwise
-// the status to end with, after a line that names the file and the reason.
+// Loads the table `operand` names (in the forms taken; a JSON named as the file it is).
+// Returns -1 when it loaded, otherwise the status to end with, after a line that names the
+// file and the reason.
 int load_operand(const std::string& command, const std::string& operand, int failure_status,
-                 Input& input, MagicDefFile& file);
+                 Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
 
 bool write_stdout(const std::string& text, std::string& reason);
 // Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file

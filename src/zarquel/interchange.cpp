@@ -108,15 +108,22 @@ bool read_magicdef_bytes(const char* path, MagicDefFile& file, std::string& reas
     return read;
 }
 
-bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
-    return read_magicdef_bytes(path, file, reason) && load_magicdef_image(file, reason);
+bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason,
+                   const FormsTaken forms) {
+    return read_magicdef_bytes(path, file, reason) && load_magicdef_image(file, reason, forms);
 }
 
-bool load_magicdef_image(MagicDefFile& file, std::string& reason) {
+bool load_magicdef_image(MagicDefFile& file, std::string& reason, const FormsTaken forms) {
     file.table.destroy();
     file.refused_at.clear();
     const std::vector<uint8_t>& bytes = file.image.bytes;
-    file.form = is_json_form(bytes.data(), bytes.size()) ? TableForm::json : TableForm::magicdef;
+    const bool json = is_json_form(bytes.data(), bytes.size());
+    if (!json && forms == FormsTaken::json && file.table.load_image(bytes.data(), bytes.size())) {
+        file.table.destroy();
+        reason = "a MAGIC.DEF, not a JSON file";
+        return false;
+    }
+    file.form = json || forms == FormsTaken::json ? TableForm::json : TableForm::magicdef;
     file.bom = false;
     file.crlf = false;
     if (file.form == TableForm::magicdef) {
