@@ -1,7 +1,6 @@
 // Mods side by side: the differences of two tables, the three-way merge git's merge
 // driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
 // its JSON.
-#include <cstdio>
 #include <string>
 
 #include "platform/machine/dos.h"
@@ -10,17 +9,6 @@
 namespace cli {
 
 namespace {
-
-// The operands a command must have, by name; -1 when they are there, else the status of
-// the usage error.
-int need_operands(const std::string& command, const Arguments& args,
-                  const std::vector<const char*>& names) {
-    if (args.operands.size() > names.size())
-        return usage_error(command, "unexpected argument '" + args.operands[names.size()] + "'");
-    if (args.operands.size() < names.size())
-        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
-    return -1;
-}
 
 // Loads the tables the operands name, in order; -1 when they all loaded, else the status
 // to end with after the first that did not.
@@ -35,11 +23,11 @@ int load_operands(const std::string& command, const Arguments& args, Input (&inp
 }
 
 bool ends_with_json(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string end = name.substr(name.size() - 5);
-    for (char& ch : end)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    return end == ".json";
+    static const std::string end = ".json";
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (lower_ascii(name[name.size() - end.size() + i]) != end[i]) return false;
+    return true;
 }
 
 // The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark
