@@ -1,8 +1,6 @@
 #include "dagfile/df_error.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "foundation/format.h"
 

@@ -4,6 +4,7 @@
 
 #include "dagfile/df_tables.h"
 #include "dagfile/magicdef.h"
+#include "foundation/genutil.h"
 
 const char* const magic_type_names[DF_MAGIC_TYPES] = {"Regular", "Artifact", "Ext Artifact"};
 const char* const material_names[DF_MATERIALS] = {"Iron",    "Steel",   "Silver",     "Elven",
@@ -56,11 +57,9 @@ const char* enchantment_row_name(const int16_t row) {
     return row == -1 ? unknown_enchantment : enchant_types[row].name;
 }
 
-const char* unknown_value_text(uint32_t value, CodeText& room) {
+const char* unknown_value_text(const uint32_t value, CodeText& room) {
     room.text[0] = '0';
     room.text[1] = 'x';
-    for (int i = 9; i >= 2; --i, value >>= 4)
-        room.text[i] = "0123456789ABCDEF"[value & 0xF];
-    room.text[10] = '\0';
+    hex_text(room.text + 2, value, 8);
     return room.text;
 }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,48 +69,45 @@ void MAGICDEF_TYPE::destroy() {
         record = nullptr;
     }
     num_records = 0;
-    std::vector<uint8_t>().swap(loaded_bytes);
-    loaded_path.clear();
-    loaded_whole = false;
-    backup_due = false;
+    forget_file();
     loaded_trailing = 0;
     loaded_count_extra = false;
 }
 
+namespace {
+
+// Whether a record can be put at `position` of a table of `count`: 0 to `count`. Sets
+// DF_BAD_POSITION when it cannot.
+bool insert_position(const int16_t position, const int16_t count) {
+    if (position <= count && position >= 0) return true;
+    df_err_code = DF_BAD_POSITION;
+    return false;
+}
+
+// The record the editor's "Add" puts in: "None", a pair of Greaves, every slot empty.
+MAGICDEF_RECORD added_record() {
+    MAGICDEF_RECORD record{};
+    std::memcpy(record.name, "None", 5);
+    record.item_group = 2; // "Greaves"
+    record.item_subgroup = 2;
+    for (uint16_t& slot : record.enchantments)
+        slot = MAGICDEF_EMPTY_SLOT;
+    return record;
+}
+
+} // namespace
+
 boolean MAGICDEF_TYPE::add_record(const int16_t position) {
-    if (position > num_records || position < 0) {
-        df_err_code = DF_BAD_POSITION;
-        return false;
-    }
+    if (!insert_position(position, num_records)) return false;
     if (num_records >= MAGICDEF_ADD_LIMIT) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    for (int16_t i = num_records; i > position; --i)
-        records[i] = records[i - 1];
-
-    MAGICDEF_RECORD* record = new_record("add_record() - *records[] (%d)");
-    std::memcpy(record->name, "None", 5);
-    record->magic_type = 0;
-    record->item_group = 2; // "Greaves"
-    record->item_subgroup = 2;
-    for (uint16_t& slot : record->enchantments)
-        slot = MAGICDEF_EMPTY_SLOT;
-    record->uses = 0;
-    record->unknown = 0;
-    record->material = 0;
-    records[position] = record;
-
-    ++num_records;
-    df_err_code = DF_NO_ERROR;
-    return true;
+    return insert_record(position, added_record());
 }
 
 boolean MAGICDEF_TYPE::insert_record(const int16_t position, const MAGICDEF_RECORD& record) {
-    if (position > num_records || position < 0) {
-        df_err_code = DF_BAD_POSITION;
-        return false;
-    }
+    if (!insert_position(position, num_records)) return false;
     if (num_records >= MAGICDEF_SLOTS) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
@@ -269,8 +265,6 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
     FileImage image;
     int error = 0;
     if (!read_file_image(filename, image, error)) return load_failed(filename, df_err_code, error);
-    // A file longer than the reader takes loads, but cannot be kept whole for its backup.
-    const bool whole = image.whole();
     if (!load_image(image.bytes.data(), image.bytes.size()))
         return load_failed(filename, df_err_code, 0);
 
@@ -284,29 +278,38 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
                         filename, static_cast<unsigned long long>(loaded_trailing),
                         static_cast<unsigned long long>(records_end));
     if (loaded_count_extra)
-        write_log_entry("     %s: count bytes %02X %02X %02X %02X, which a save writes as "
-                        "%02X %02X 00 00",
-                        filename, image.bytes[0], image.bytes[1], image.bytes[2], image.bytes[3],
-                        image.bytes[0], image.bytes[1]);
+        write_log_entry("     %s: count bytes %s, which a save writes as %s 00 00", filename,
+                        hex_bytes(image.bytes.data(), MAGICDEF_COUNT_SIZE).c_str(),
+                        hex_bytes(image.bytes.data(), 2).c_str());
 
-    loaded_bytes = std::move(image.bytes);
-    loaded_path = host_real_path(host_path(filename));
-    loaded_whole = whole;
-    backup_due = true;
+    remember_file(image, host_real_path(host_path(filename)));
     return true;
 }
 
-boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+void MAGICDEF_TYPE::forget_file() {
     std::vector<uint8_t>().swap(loaded_bytes);
     loaded_path.clear();
     loaded_whole = false;
     backup_due = false;
+}
+
+void MAGICDEF_TYPE::remember_file(FileImage& image, const std::string& real_path) {
+    // A file longer than the reader takes loads, but cannot be kept whole for its backup.
+    loaded_whole = image.whole();
+    loaded_bytes = std::move(image.bytes);
+    loaded_path = real_path;
+    backup_due = true;
+}
+
+boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+    forget_file();
     df_clear_reason();
     df_err_code = DF_NO_ERROR;
     const std::string host = host_path(filename ? filename : "");
-    struct stat info;
-    // Nothing to keep; what stands there instead is for the save to refuse.
-    if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    // Nothing to keep unless a plain file stands there, a link followed; what stands there
+    // instead is for the save to refuse.
+    const std::string real_path = host_real_path(host);
+    if (host.empty() || host_entry(real_path) != HostEntry::plain_file) return true;
     FileImage image;
     int error = 0;
     if (!read_file_image(filename, image, error)) {
@@ -317,10 +320,7 @@ boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
         df_err_code = code;
         return false;
     }
-    loaded_whole = image.whole();
-    loaded_bytes = std::move(image.bytes);
-    loaded_path = host_real_path(host);
-    backup_due = true;
+    remember_file(image, real_path);
     return true;
 }
 
@@ -353,6 +353,8 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
     const std::string shown = std::string(filename) + suffix;
     const std::string copy = host + suffix;
     const std::string name = quote_path(copy.substr(copy.rfind('/') + 1));
+    // Kept from an earlier save: no attempt, so that the log tells of no failure.
+    if (once && host_entry(copy) != HostEntry::none) return true;
     ReplaceOptions options;
     options.follow_link = false;
     options.keep_existing = once;
@@ -362,7 +364,7 @@ boolean MAGICDEF_TYPE::write_copy(const char* filename, const std::string& host,
         made = copy;
         return true;
     }
-    if (once && outcome.error == EEXIST) return true; // kept from an earlier save
+    if (once && outcome.error == EEXIST) return true; // made meanwhile by another save
     // A directory that takes no new file can hold no copy at all, while the file itself
     // is still saved, in place. Refusing would only keep the user from saving their work
     // there; the log says that no copy was kept, and the caller tells the user.

@@ -140,6 +140,10 @@ class MAGICDEF_TYPE {
     bool loaded_count_extra = false;
     MagicDefBackups backups;
 
+    // Forgets the file the table came from, or takes `image` of it (its bytes are moved)
+    // as the one the next save to `real_path` keeps.
+    void forget_file();
+    void remember_file(FileImage& image, const std::string& real_path);
     boolean write_backup(const char* filename, const std::string& host);
     boolean write_copy(const char* filename, const std::string& host, const char* suffix,
                        const char* what, bool once, std::string& made);

@@ -1,5 +1,4 @@
 // The save-game record file: walking it into records, writing it back, deleting records.
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -2,9 +2,11 @@
 // small string, number and console helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "foundation/boolean.h"
@@ -82,6 +84,14 @@ void swap(short& a, short& b);
 constexpr int16_t clamp16(int64_t n, int64_t low = INT16_MIN, int64_t high = INT16_MAX) {
     return int16_t(n < low ? low : n > high ? high : n);
 }
+// Number texts without printf, for texts formatted on every step of the editor: `value`
+// in decimal, right-aligned in at least `width` cells as printf's "%*d" puts it; the last
+// `digits` upper-case hexadecimal digits of `value`. Each ends in a terminator; they return
+// where it went.
+char* decimal_text(char* out, long value, int width = 0);
+char* hex_text(char* out, uint32_t value, int digits);
+// Bytes in upper-case hexadecimal, a blank between two: "05 00 00 01".
+std::string hex_bytes(const uint8_t* bytes, std::size_t count);
 void int_to_hex(const unsigned short number, char* out);
 void long_to_hex(const uint32_t number, char* out);
 void print_number(const uint32_t n);

@@ -44,21 +44,19 @@ int read_key() {
     return c;
 }
 
-// Waits for y (0), n (1), Esc (2) and, when `with_all`, a (3), in either case; other keys
-// are passed over.
-short read_answer(bool with_all) {
+// Waits for one of `answers` (letters in either case) and returns its place in them;
+// other keys are passed over.
+short read_answer(const char* answers) {
     for (;;) {
-        switch (lower_ascii(char(read_key()))) {
-        case 'y': return 0;
-        case 'n': return 1;
-        case kCharEsc: return 2;
-        case 'a':
-            if (with_all) return 3;
-            break;
-        default: break;
-        }
+        const char typed = lower_ascii(char(read_key()));
+        const char* found = typed != 0 ? std::strchr(answers, typed) : nullptr;
+        if (found) return short(found - answers);
     }
 }
+
+// y (0), n (1), Esc (2) and, for get_yesnoall, a (3).
+const char yes_no_esc[] = {'y', 'n', char(kCharEsc), '\0'};
+const char yes_no_esc_all[] = {'y', 'n', char(kCharEsc), 'a', '\0'};
 
 bool same_start_ignoring_case(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -161,22 +159,20 @@ void printf_centx(const char* format, ...) {
 // ---- Input ----------------------------------------------------------------------------
 
 short get_yesno() {
-    return read_answer(false);
+    return read_answer(yes_no_esc);
 }
 
 boolean console_yes_no(const char* question) {
     std::printf("%s", question);
     std::fflush(stdout);
-    char answer = 0;
-    while (answer != 'y' && answer != 'n')
-        answer = lower_ascii(char(read_key()));
+    const bool yes = read_answer("yn") == 0;
     std::printf("\n");
     std::fflush(stdout);
-    return answer == 'y';
+    return yes;
 }
 
 short get_yesnoall() {
-    return read_answer(true);
+    return read_answer(yes_no_esc_all);
 }
 
 boolean get_line(char* buffer, const short max) {

@@ -165,6 +165,42 @@ void swap(short& a, short& b) {
     b = t;
 }
 
+char* decimal_text(char* out, const long value, const int width) {
+    char digits[24];
+    int count = 0;
+    unsigned long magnitude =
+        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[count++] = '-';
+    for (int pad = width - count; pad > 0; --pad)
+        *out++ = ' ';
+    while (count > 0)
+        *out++ = digits[--count];
+    *out = '\0';
+    return out;
+}
+
+char* hex_text(char* out, uint32_t value, const int digits) {
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[i] = "0123456789ABCDEF"[value & 0xF];
+    out[digits] = '\0';
+    return out + digits;
+}
+
+std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        char digits[3];
+        hex_text(digits, bytes[i], 2);
+        if (i > 0) text += ' ';
+        text += digits;
+    }
+    return text;
+}
+
 void int_to_hex(const unsigned short number, char* out) {
     if (!out) return;
     out[0] = char(number & 0xFF);

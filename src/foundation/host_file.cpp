@@ -6,13 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/machine/dos.h"
-
-std::string host_path(const char* dos_path) {
-    return platform::resolve_dos_path(dos_path);
-}
 
 HostEntry host_entry(const std::string& host_path) {
     struct stat info;
@@ -44,24 +39,4 @@ bool host_open_file_id(FILE* stream, HostFileId* id) {
     if (!stream || fstat(fileno(stream), &info) != 0) return false;
     *id = {uint64_t(info.st_dev), uint64_t(info.st_ino)};
     return true;
-}
-
-const char* errno_reason(const int number) {
-    switch (number) {
-    case ENOENT: return "not found";
-    case EACCES: return "permission denied";
-    case EISDIR: return "a directory";
-    case ENXIO: return "not a plain file"; // how a file of ours refuses a FIFO or a device
-    case EROFS: return "read-only file system";
-    case ENOSPC: return "disk full";
-    case EDQUOT: return "disk quota exceeded";
-    default: break;
-    }
-    // The system's own words, lower-cased where a sentence would capitalise them.
-    static char text[128];
-    const char* system = strerrordesc_np(number);
-    std::snprintf(text, sizeof text, "%s", system ? system : "unknown error");
-    if (text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = char(text[0] - 'A' + 'a');
-    return text;
 }

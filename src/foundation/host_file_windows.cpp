@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/machine/dos.h"
 
@@ -22,10 +21,6 @@ bool id_of(const HANDLE handle, HostFileId* id) {
 }
 
 } // namespace
-
-std::string host_path(const char* dos_path) {
-    return platform::resolve_dos_path(dos_path);
-}
 
 HostEntry host_entry(const std::string& host_path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -48,13 +43,16 @@ std::string host_real_path(const std::string& host) {
     const HANDLE handle =
         CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // The longest path Windows has, on the heap rather than the stack.
+    constexpr DWORD kLongestPath = 32768;
+    std::wstring buffer(kLongestPath, L'\0');
     std::wstring full;
     if (handle != INVALID_HANDLE_VALUE) {
-        wchar_t buffer[32768];
-        const DWORD n = GetFinalPathNameByHandleW(handle, buffer, 32768, FILE_NAME_NORMALIZED);
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, buffer.data(), kLongestPath, FILE_NAME_NORMALIZED);
         CloseHandle(handle);
-        if (n > 0 && n < 32768) {
-            full.assign(buffer, n);
+        if (n > 0 && n < kLongestPath) {
+            full.assign(buffer.data(), n);
             // The long form the call gives ("\\?\C:\..."), back in the usual one.
             if (full.rfind(L"\\\\?\\UNC\\", 0) == 0)
                 full = L"\\\\" + full.substr(8);
@@ -63,10 +61,9 @@ std::string host_real_path(const std::string& host) {
         }
     }
     if (full.empty()) {
-        wchar_t buffer[32768];
-        const DWORD n = GetFullPathNameW(wide.c_str(), 32768, buffer, nullptr);
-        if (n == 0 || n >= 32768) return host;
-        full.assign(buffer, n);
+        const DWORD n = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
+        if (n == 0 || n >= kLongestPath) return host;
+        full.assign(buffer.data(), n);
     }
     std::string result = platform::host_narrow(full);
     for (char& ch : result)
@@ -88,24 +85,4 @@ bool host_open_file_id(FILE* stream, HostFileId* id) {
     if (!stream) return false;
     const intptr_t handle = _get_osfhandle(_fileno(stream));
     return handle != -1 && id_of(HANDLE(handle), id);
-}
-
-const char* errno_reason(const int number) {
-    switch (number) {
-    case ENOENT: return "not found";
-    case EACCES: return "permission denied";
-    case EISDIR: return "a directory";
-    case ENXIO: return "not a plain file"; // how a file of ours refuses a device or a pipe
-    case EROFS: return "read-only file system";
-    case ENOSPC: return "disk full";
-    // A file that another program holds open and lets nobody else write, or locks.
-    case EBUSY: return "in use by another program";
-    default: break;
-    }
-    static char text[128];
-    const char* system = platform::dos_error_message(number);
-    std::snprintf(text, sizeof text, "%s", system ? system : "unknown error");
-    if (text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = char(text[0] - 'A' + 'a');
-    return text;
 }

@@ -30,25 +30,51 @@ std::size_t utf8_length(const unsigned char* text, const std::size_t left) {
     return length;
 }
 
+// Calls `each(text, length, characters)` for every character of `value` as a message shows
+// it: as it is (one character), or as \xNN for each of its bytes when it is a control
+// character or a byte that is not well-formed UTF-8 (four characters a byte).
+template <typename Each> void for_each_shown(const std::string_view value, const Each& each) {
+    static const char digits[] = "0123456789ABCDEF";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    for (std::size_t at = 0; at < value.size();) {
+        const std::size_t length = utf8_length(bytes + at, value.size() - at);
+        // C0 and DEL are one byte, the C1 controls two.
+        const bool control = bytes[at] < 0x20 || bytes[at] == 0x7F ||
+                             (length == 2 && bytes[at] == 0xC2 && bytes[at + 1] < 0xA0);
+        if (length == 0 || control) {
+            const std::size_t count = length == 0 ? 1 : length;
+            char escaped[8];
+            for (std::size_t i = 0; i < count; ++i) {
+                escaped[4 * i] = '\\';
+                escaped[4 * i + 1] = 'x';
+                escaped[4 * i + 2] = digits[bytes[at + i] >> 4];
+                escaped[4 * i + 3] = digits[bytes[at + i] & 0xF];
+            }
+            each(escaped, 4 * count, 4 * count);
+        } else {
+            each(value.data() + at, length, std::size_t(1));
+        }
+        at += length == 0 ? 1 : length;
+    }
+}
+
 struct Piece {
     std::string text;
     std::size_t characters;
 };
 
-void escape_bytes(const unsigned char* bytes, const std::size_t count, Piece& piece) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < count; ++i) {
-        piece.text += "\\x";
-        piece.text += digits[bytes[i] >> 4];
-        piece.text += digits[bytes[i] & 0xF];
-        piece.characters += 4;
-    }
-}
-
 } // namespace
 
 std::string quote_value(const std::string_view value, const std::size_t limit) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    // Nothing is cut: the characters one after another.
+    if (limit == std::string_view::npos) {
+        std::string quoted;
+        quoted.reserve(value.size());
+        for_each_shown(value, [&](const char* text, const std::size_t length, std::size_t) {
+            quoted.append(text, length);
+        });
+        return quoted;
+    }
     // One pass that keeps only what can be shown: the whole while it fits, else the start
     // (which says what the value is) and the end (where it ends: a path's file name).
     const std::size_t head_room = limit - limit * 2 / 5;
@@ -57,36 +83,23 @@ std::string quote_value(const std::string_view value, const std::size_t limit) {
     std::size_t characters = 0, head_characters = 0, tail_characters = 0;
     bool head_full = false;
     std::deque<Piece> tail;
-    for (std::size_t at = 0; at < value.size();) {
-        const std::size_t length = utf8_length(bytes + at, value.size() - at);
-        const bool control = bytes[at] < 0x20 || bytes[at] == 0x7F ||
-                             (length == 2 && bytes[at] == 0xC2 && bytes[at + 1] < 0xA0);
-        Piece piece{std::string(), 0};
-        if (length == 0) {
-            escape_bytes(bytes + at, 1, piece);
-        } else if (control) {
-            escape_bytes(bytes + at, length, piece);
-        } else {
-            piece.text.assign(value.data() + at, length);
-            piece.characters = 1;
-        }
-        at += length == 0 ? 1 : length;
-
-        characters += piece.characters;
-        if (characters <= limit) whole += piece.text;
-        if (!head_full && head_characters + piece.characters <= head_room) {
-            head += piece.text;
-            head_characters += piece.characters;
-            continue;
-        }
-        head_full = true;
-        tail_characters += piece.characters;
-        tail.push_back(std::move(piece));
-        while (tail_characters > tail_room) {
-            tail_characters -= tail.front().characters;
-            tail.pop_front();
-        }
-    }
+    for_each_shown(
+        value, [&](const char* text, const std::size_t length, const std::size_t piece_characters) {
+            characters += piece_characters;
+            if (characters <= limit) whole.append(text, length);
+            if (!head_full && head_characters + piece_characters <= head_room) {
+                head.append(text, length);
+                head_characters += piece_characters;
+                return;
+            }
+            head_full = true;
+            tail_characters += piece_characters;
+            tail.push_back(Piece{std::string(text, length), piece_characters});
+            while (tail_characters > tail_room) {
+                tail_characters -= tail.front().characters;
+                tail.pop_front();
+            }
+        });
     if (characters <= limit) return whole;
     std::string quoted = head + "...";
     for (const Piece& piece : tail)

@@ -22,8 +22,6 @@
 
 namespace cli {
 
-constexpr int kNotLoadable = 2; // check's status for a file the editor cannot load
-
 // The game's file under its root directory, spelled as the game ships it; a name in
 // other case is found all the same.
 const char* const game_file = "ARENA2\\MAGIC.DEF";
@@ -64,7 +62,8 @@ const char* const usage_text =
     "          ARENA2/MAGIC.DEF unless -o names a file; nothing is written when a\n"
     "          value does not fit, and the refusal names the record and the field;\n"
     "          a file it replaces is kept as FILE.bak (and the first time as\n"
-    "          FILE.orig, which stays), and it says so\n"
+    "          FILE.orig, which stays), and it says so; a MAGIC.DEF in place of\n"
+    "          the JSON is refused\n"
     "  show    list every record, its values named as the editor names them and the\n"
     "          stored codes beside them (for reading, grep and git diff)\n"
     "  check   list what a loader would meet or silently keep: a count the size does\n"
@@ -79,7 +78,7 @@ const char* const usage_text =
     "          and a file that does not load as its reason and its bytes\n"
     "\n"
     "Every command that reads a table takes a MAGIC.DEF or its MagicItemTemplates\n"
-    "JSON, told apart by content.\n"
+    "JSON, told apart by content, except import, which takes the JSON alone.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE  where export, import or merge writes; - is standard\n"
@@ -126,6 +125,17 @@ int print_help() {
 int print_version() {
     std::printf("%s\n", zarquel_title);
     return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+}
+
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names, const std::size_t optional) {
+    const std::size_t most = names.size() + optional;
+    if (args.operands.size() > most)
+        return usage_error(command,
+                           "unexpected argument '" + quote_value(args.operands[most]) + "'");
+    if (args.operands.size() < names.size())
+        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
+    return -1;
 }
 
 bool exists(const std::string& host_path, bool* directory) {
@@ -195,20 +205,21 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
 
 // ---- Files --------------------------------------------------------------------------------
 
-Input magicdef_input(const std::string& operand) {
+// The file an operand names, as it is; "-" is standard input.
+Input named_input(const std::string& operand) {
     Input input;
-    if (operand == "-") {
-        input.path = operand;
-        input.name = "standard input";
-        return input;
-    }
+    input.path = operand;
+    input.name = operand == "-" ? "standard input" : operand;
+    return input;
+}
+
+Input magicdef_input(const std::string& operand) {
     bool directory = false;
-    if (!operand.empty() &&
-        !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)) {
-        input.path = operand;
-        input.name = operand;
-        return input;
-    }
+    if (operand == "-" ||
+        (!operand.empty() &&
+         !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)))
+        return named_input(operand);
+    Input input;
     input.path = (operand.empty() ? "" : operand + "/") + game_file;
     input.name = platform::resolve_dos_path(input.path.c_str());
     return input;
@@ -236,23 +247,6 @@ bool write_output(const std::string& target, const void* bytes, const std::size_
     return false;
 }
 
-bool read_text(const std::string& path, std::string& text, std::string& reason) {
-    FILE* f = path == "-" ? stdin : openfile(path.c_str(), "rb", false);
-    if (f == nullptr) {
-        reason = df_errno_reason(errno);
-        return false;
-    }
-    FileImage image;
-    const bool read = read_file_image(f, image);
-    const int error = errno;
-    if (f != stdin) std::fclose(f);
-    if (!read) {
-        reason = df_errno_reason(error);
-        return false;
-    }
-    return json_text(image, text, reason);
-}
-
 // ---- The commands -------------------------------------------------------------------------
 
 // One line on standard error that needs no file name of its own.
@@ -262,10 +256,11 @@ int complaint(const std::string& command, const std::string& text, const int sta
 }
 
 int load_operand(const std::string& command, const std::string& operand, const int failure_status,
-                 Input& input, MagicDefFile& file) {
-    input = magicdef_input(operand);
+                 Input& input, MagicDefFile& file, const FormsTaken forms) {
+    // A JSON is named as the file it is; only a MAGIC.DEF may be a game directory's.
+    input = forms == FormsTaken::json ? named_input(operand) : magicdef_input(operand);
     std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason)) {
+    if (!load_magicdef(input.path.c_str(), file, reason, forms)) {
         const std::string at = file.refused_at.empty() ? "" : ":" + file.refused_at;
         return failure(command, input.name + at, reason, failure_status);
     }
@@ -276,8 +271,8 @@ int load_operand(const std::string& command, const std::string& operand, const i
 // end with (after the message).
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
                Input& input, MagicDefFile& file) {
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
+    const int usage = need_operands(command, args, {}, 1);
+    if (usage >= 0) return usage;
     return load_operand(command, args.operands.empty() ? "" : args.operands[0], failure_status,
                         input, file);
 }
@@ -296,21 +291,14 @@ int run_export(const std::string& command, const Arguments& args) {
 }
 
 int run_import(const std::string& command, const Arguments& args) {
-    if (args.operands.empty()) return usage_error(command, "no JSON file given");
-    if (args.operands.size() > 1)
-        return usage_error(command, "unexpected argument '" + quote_value(args.operands[1]) + "'");
-    const std::string& source = args.operands[0];
-    const std::string source_name = source == "-" ? "standard input" : source;
-    std::string text, reason;
-    if (!read_text(source, text, reason)) return failure(command, source_name, reason);
-
-    MAGICDEF_TYPE table;
-    JsonRefusal refusal;
-    if (!import_json(text, table, refusal)) {
-        const TextPosition at = text_position(text, refusal.offset);
-        return complaint(command, text_printf("%s:%zu:%zu: %s", quote_path(source_name).c_str(),
-                                              at.line, at.column, refusal.message.c_str()));
-    }
+    const int usage = need_operands(command, args, {"JSON file"});
+    if (usage >= 0) return usage;
+    Input input;
+    MagicDefFile file;
+    const int status =
+        load_operand(command, args.operands[0], kFailure, input, file, FormsTaken::json);
+    if (status >= 0) return status;
+    MAGICDEF_TYPE& table = file.table;
 
     // Written as the editor writes its file: through the same image and the same safe
     // save, or the image alone to standard output.
@@ -318,6 +306,7 @@ int run_import(const std::string& command, const Arguments& args) {
     const std::string shown = args.has_output ? target : platform::resolve_dos_path(game_file);
     if (target == "-") {
         std::vector<uint8_t> image;
+        std::string reason;
         if (!table.save_image(image)) return failure(command, "standard output", df_error_reason());
         if (!write_stdout(image.data(), image.size(), reason)) return complaint(command, reason);
         return kSuccess;
@@ -350,7 +339,7 @@ int run_show(const std::string& command, const Arguments& args) {
 int run_check(const std::string& command, const Arguments& args) {
     Input input;
     MagicDefFile file;
-    const int status = load_input(command, args, kNotLoadable, input, file);
+    const int status = load_input(command, args, kTrouble, input, file);
     if (status >= 0) return status;
     std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
@@ -359,14 +348,13 @@ int run_check(const std::string& command, const Arguments& args) {
     for (const std::string& problem : problems)
         lines += name + ": " + problem + "\n";
     // 1 says that problems were found; a listing that could not be written is no answer.
-    if (!write_stdout(lines, reason)) return complaint(command, reason, kNotLoadable);
+    if (!write_stdout(lines, reason)) return complaint(command, reason, kTrouble);
     return problems.empty() ? kSuccess : kFailure;
 }
 
 int run_editor(const Arguments& args) {
-    if (args.operands.size() > 1)
-        return usage_error("zarquel",
-                           "unexpected argument '" + quote_value(args.operands[1]) + "'");
+    const int usage = need_operands("zarquel", args, {}, 1);
+    if (usage >= 0) return usage;
     if (args.operands.empty()) return zarquel_main();
     const std::string& operand = args.operands[0];
     if (!exists(platform::resolve_dos_path(operand.c_str())))

@@ -13,7 +13,8 @@ namespace cli {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr int kTrouble = 2; // diff's and merge's status for a file that does not load, and more
+// check's, diff's and merge's status for a file that does not load, and for other trouble
+constexpr int kTrouble = 2;
 
 // The options a command takes beside --help.
 enum class Options {
@@ -41,6 +42,12 @@ int failure(const std::string& command, const std::string& name, const std::stri
 // One line on standard error that needs no file name of its own; returns `status`.
 int complaint(const std::string& command, const std::string& text, int status = kFailure);
 
+// The operands a command takes: `names` must be there, and up to `optional` more may
+// follow. -1 when they are, else the status of the usage error, which names the first
+// operand missing or quotes the first one too many.
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names, std::size_t optional = 0);
+
 bool exists(const std::string& host_path, bool* directory = nullptr);
 
 // The table a command reads: the file named, the game's file under a directory named, or
@@ -51,10 +58,11 @@ struct Input {
 };
 Input magicdef_input(const std::string& operand);
 
-// Loads the table `operand` names (in either form). Returns -1 when it loaded, otherwise
-// the status to end with, after a line that names the file and the reason.
+// Loads the table `operand` names (in the forms taken; a JSON named as the file it is).
+// Returns -1 when it loaded, otherwise the status to end with, after a line that names the
+// file and the reason.
 int load_operand(const std::string& command, const std::string& operand, int failure_status,
-                 Input& input, MagicDefFile& file);
+                 Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
 
 bool write_stdout(const std::string& text, std::string& reason);
 // Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file

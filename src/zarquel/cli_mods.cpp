@@ -1,7 +1,6 @@
 // Mods side by side: the differences of two tables, the three-way merge git's merge
 // driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
 // its JSON.
-#include <cstdio>
 #include <string>
 
 #include "platform/machine/dos.h"
@@ -10,17 +9,6 @@
 namespace cli {
 
 namespace {
-
-// The operands a command must have, by name; -1 when they are there, else the status of
-// the usage error.
-int need_operands(const std::string& command, const Arguments& args,
-                  const std::vector<const char*>& names) {
-    if (args.operands.size() > names.size())
-        return usage_error(command, "unexpected argument '" + args.operands[names.size()] + "'");
-    if (args.operands.size() < names.size())
-        return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
-    return -1;
-}
 
 // Loads the tables the operands name, in order; -1 when they all loaded, else the status
 // to end with after the first that did not.
@@ -35,11 +23,11 @@ int load_operands(const std::string& command, const Arguments& args, Input (&inp
 }
 
 bool ends_with_json(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string end = name.substr(name.size() - 5);
-    for (char& ch : end)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    return end == ".json";
+    static const std::string end = ".json";
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (lower_ascii(name[name.size() - end.size() + i]) != end[i]) return false;
+    return true;
 }
 
 // The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark
@@ -67,14 +55,15 @@ int run_textconv(const std::string& command, const Arguments& args) {
     const int usage = need_operands(command, args, {"file"});
     if (usage >= 0) return usage;
     const Input input = magicdef_input(args.operands[0]);
-    if (!exists(platform::resolve_dos_path(input.path.c_str())))
-        return failure(command, input.name, "not found");
-    // git shows whatever this prints, so a file that does not load still gets a listing:
-    // git diff and git log -p then go on through a broken revision.
     MagicDefFile file;
     std::string reason;
+    // A file that cannot be read is a failure git reports; one that is read and does not
+    // load still gets a listing, so that git diff and git log -p go on through a broken
+    // revision.
+    if (!read_magicdef_bytes(input.path.c_str(), file, reason))
+        return failure(command, input.name, reason);
     const std::string listing =
-        load_magicdef(input.path.c_str(), file, reason)
+        load_magicdef_image(file, reason)
             ? textconv_listing(file)
             : unloadable_listing(file.image,
                                  (file.refused_at.empty() ? "" : file.refused_at + ": ") + reason);
@@ -139,6 +128,12 @@ int run_merge(const std::string& command, const Arguments& args) {
     if (!unchanged &&
         !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
         return complaint(command, reason, kTrouble);
+    // Bytes of OURS that no table holds are not in a result written anew: said, as the
+    // editor and import say it.
+    if (!unchanged) {
+        const std::string left_out = rewrite_loss(ours);
+        if (!left_out.empty()) failure(command, input[1].name, "not in the result: " + left_out);
+    }
 
     for (const std::string& conflict : merged.conflicts)
         complaint(command, conflict);

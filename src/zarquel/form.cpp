@@ -23,33 +23,6 @@ char* append(char* out, const char* text) {
     return out + n;
 }
 
-// `value` in decimal, right-aligned in at least `width` cells as printf's "%*d" puts it,
-// and the terminator. Returns where the terminator went.
-char* decimal(char* out, const long value, const int width = 0) {
-    char digits[24];
-    int count = 0;
-    unsigned long magnitude =
-        value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[count++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) digits[count++] = '-';
-    for (int pad = width - count; pad > 0; --pad)
-        *out++ = ' ';
-    while (count > 0)
-        *out++ = digits[--count];
-    *out = '\0';
-    return out;
-}
-
-// `digits` upper-case hexadecimal digits of `value`, and the terminator.
-void hex(char* text, unsigned value, const int digits) {
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[i] = "0123456789ABCDEF"[value & 0xF];
-    text[digits] = '\0';
-}
-
 // What post_values put into a drop-down, and what the user has settled on since. A
 // drop-down whose entry is still the posted one is untouched, and get_values then keeps
 // the stored value, which the list may not be able to name. Choices are told from
@@ -225,9 +198,9 @@ void build_form() {
     goto_cancel_index = goto_window.open(45, 13, &goto_cancel);
     goto_list.find_skip = ZQ_GOTO_NUMBER_WIDTH;
 
-    for (int16_t i = 0; i < ZQ_MATERIALS; ++i)
+    for (int16_t i = 0; i < DF_MATERIALS; ++i)
         material.add_dual_tail(material_names[i], i);
-    for (int16_t i = 0; i < ZQ_MAGIC_TYPES; ++i)
+    for (int16_t i = 0; i < DF_MAGIC_TYPES; ++i)
         magic_type.add_dual_tail(magic_type_names[i], i);
     // In table order, so that an entry's position is its row's index; the end row's
     // "<none>" (the pair -1, -1) closes the list.
@@ -269,8 +242,8 @@ void zarquel_init() {
 void post_values() {
     char text[48];
     // "Record %3d of %3d "
-    char* end = decimal(append(text, "Record "), current_record + 1, 3);
-    end = decimal(append(end, " of "), deffile.num_records, 3);
+    char* end = decimal_text(append(text, "Record "), current_record + 1, 3);
+    end = decimal_text(append(end, " of "), deffile.num_records, 3);
     append(end, " ");
     index_label.change_text(text);
 
@@ -295,12 +268,12 @@ void post_values() {
     name.change_text(stored_name);
 
     CodeText room;
-    const bool magic_named = post_code(magic_type, record->magic_type, ZQ_MAGIC_TYPES,
+    const bool magic_named = post_code(magic_type, record->magic_type, DF_MAGIC_TYPES,
                                        magic_type_text(record->magic_type, room));
     const bool material_named =
-        post_code(material, record->material, ZQ_MATERIALS, material_text(record->material, room));
+        post_code(material, record->material, DF_MATERIALS, material_text(record->material, room));
 
-    decimal(text, record->uses);
+    decimal_text(text, record->uses);
     usage.change_text(text);
     unknown1.change_text(unknown_value_text(record->unknown, room));
 
@@ -519,25 +492,25 @@ void draw_status_row() {
     char text[16];
     line.put("Type", kLabel);
     line.skip(1);
-    hex(text, uint8_t(shown.item_group), 2);
+    hex_text(text, uint8_t(shown.item_group), 2);
     text[2] = ',';
-    hex(text + 3, uint8_t(shown.item_subgroup), 2);
+    hex_text(text + 3, uint8_t(shown.item_subgroup), 2);
     line.put(record || type_open ? text : "     ", type_open ? kHighlighted : kCode);
     line.skip(1);
     line.put("Mag", kLabel);
     line.skip(1);
-    hex(text, shown.magic_type, 2);
+    hex_text(text, shown.magic_type, 2);
     line.put(record || magic_open ? text : "  ", magic_open ? kHighlighted : kCode);
     line.skip(1);
     line.put("Mat", kLabel);
     line.skip(1);
-    hex(text, shown.material, 2);
+    hex_text(text, shown.material, 2);
     line.put(record || material_open ? text : "  ", material_open ? kHighlighted : kCode);
     line.skip(1);
     line.put(table_differs(record ? &shown_now : nullptr) ? "*" : " ", kMark);
     for (int i = 0; i < ZQ_ENCHANTMENTS; ++i) {
         line.skip(1);
-        hex(text, shown.enchantments[i], 4);
+        hex_text(text, shown.enchantments[i], 4);
         const bool previewed = picking && i == picker_slot;
         line.put(record || previewed ? text : "    ", previewed ? kHighlighted : kCode);
     }

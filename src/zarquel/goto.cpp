@@ -15,11 +15,8 @@ void fill_list() {
     goto_list.destroy();
     for (int16_t i = 0; i < deffile.num_records && i < MAGICDEF_SLOTS; ++i) {
         char entry[ZQ_GOTO_NUMBER_WIDTH + MAGICDEF_NAME_SIZE + 1];
-        const int number = i + 1;
-        entry[0] = number >= 100 ? char('0' + number / 100) : ' ';
-        entry[1] = number >= 10 ? char('0' + number / 10 % 10) : ' ';
-        entry[2] = char('0' + number % 10);
-        entry[3] = entry[4] = ' ';
+        for (char* blank = decimal_text(entry, i + 1, 3); blank < entry + ZQ_GOTO_NUMBER_WIDTH;)
+            *blank++ = ' ';
         const MAGICDEF_RECORD* record = deffile.records[i];
         const std::size_t length = record ? strnlen(record->name, MAGICDEF_NAME_SIZE) : 0;
         if (length > 0) std::memcpy(entry + ZQ_GOTO_NUMBER_WIDTH, record->name, length);

@@ -13,15 +13,6 @@
 
 namespace {
 
-std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) text += ' ';
-        text += text_printf("%02X", bytes[i]);
-    }
-    return text;
-}
-
 // Bytes beside the records exist in a MAGIC.DEF only; a JSON holds the records alone.
 bool count_has_extra_bytes(const MagicDefFile& file) {
     return file.form == TableForm::magicdef && magicdef_count_extended(file.image);
@@ -29,10 +20,6 @@ bool count_has_extra_bytes(const MagicDefFile& file) {
 
 uint64_t trailing_bytes(const MagicDefFile& file) {
     return file.form == TableForm::magicdef ? magicdef_trailing_bytes(file.image) : 0;
-}
-
-std::string count_bytes_text(const MagicDefFile& file) {
-    return hex_bytes(file.image.bytes.data(), MAGICDEF_COUNT_SIZE);
 }
 
 std::string more_than(const MagicDefFile& file) {
@@ -68,6 +55,10 @@ int slot_subtype(const uint16_t slot) {
 
 } // namespace
 
+std::string count_bytes_text(const MagicDefFile& file) {
+    return hex_bytes(file.image.bytes.data(), MAGICDEF_COUNT_SIZE);
+}
+
 std::string text_printf(const char* pattern, ...) {
     va_list args;
     va_start(args, pattern);
@@ -99,32 +90,40 @@ namespace {
 
 bool read_standard_input(FileImage& image) {
     if (read_file_image(stdin, image)) return true;
-    df_set_reason("standard input: %s", df_errno_reason(errno));
+    df_set_reason("%s", df_errno_reason(errno)); // the caller names standard input
     return false;
 }
 
 } // namespace
 
-bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason) {
+bool read_magicdef_bytes(const char* path, MagicDefFile& file, std::string& reason) {
     file.table.destroy();
+    file.form = TableForm::magicdef;
+    file.refused_at.clear();
     int error = 0;
     // "-" is standard input, read once like a file; anything named is opened as a file.
     const bool read = std::strcmp(path, "-") == 0 ? read_standard_input(file.image)
                                                   : read_file_image(path, file.image, error);
-    if (!read) {
-        file.form = TableForm::magicdef;
-        file.refused_at.clear();
-        reason = df_error_reason();
-        return false;
-    }
-    return load_magicdef_image(file, reason);
+    if (!read) reason = df_error_reason();
+    return read;
 }
 
-bool load_magicdef_image(MagicDefFile& file, std::string& reason) {
+bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason,
+                   const FormsTaken forms) {
+    return read_magicdef_bytes(path, file, reason) && load_magicdef_image(file, reason, forms);
+}
+
+bool load_magicdef_image(MagicDefFile& file, std::string& reason, const FormsTaken forms) {
     file.table.destroy();
     file.refused_at.clear();
     const std::vector<uint8_t>& bytes = file.image.bytes;
-    file.form = is_json_form(bytes.data(), bytes.size()) ? TableForm::json : TableForm::magicdef;
+    const bool json = is_json_form(bytes.data(), bytes.size());
+    if (!json && forms == FormsTaken::json && file.table.load_image(bytes.data(), bytes.size())) {
+        file.table.destroy();
+        reason = "a MAGIC.DEF, not a JSON file";
+        return false;
+    }
+    file.form = json || forms == FormsTaken::json ? TableForm::json : TableForm::magicdef;
     file.bom = false;
     file.crlf = false;
     if (file.form == TableForm::magicdef) {
@@ -164,6 +163,18 @@ std::string export_refusal(const MagicDefFile& file) {
         return text_printf("count bytes %s, of which the JSON carries the first two only",
                            count_bytes_text(file).c_str());
     return std::string();
+}
+
+std::string rewrite_loss(const MagicDefFile& file) {
+    std::string loss;
+    if (const uint64_t trailing = trailing_bytes(file))
+        loss = text_printf("%s%llu bytes after the last record", more_than(file).c_str(),
+                           static_cast<unsigned long long>(trailing));
+    if (count_has_extra_bytes(file))
+        loss += (loss.empty() ? "" : "; ") +
+                text_printf("count bytes %s, written with zeros beyond the first two",
+                            count_bytes_text(file).c_str());
+    return loss;
 }
 
 // ---- A record's values ----------------------------------------------------------------
@@ -336,14 +347,14 @@ std::vector<std::string> check_problems(const MagicDefFile& file) {
         if (name_length(r) == MAGICDEF_NAME_SIZE)
             problems.push_back(where + "the name has no NUL: all 32 bytes are its characters");
         if (r.magic_type >= DF_MAGIC_TYPES)
-            problems.push_back(
-                where + text_printf("magic type %d is not in the table (0 to 2)", r.magic_type));
+            problems.push_back(where + text_printf("magic type %d is not in the table (0 to %d)",
+                                                   r.magic_type, DF_MAGIC_TYPES - 1));
         if (find_item(r.item_group, r.item_subgroup) == -1)
             problems.push_back(where + text_printf("item type (%d, %d) is not in the table",
                                                    r.item_group, r.item_subgroup));
         if (r.material >= DF_MATERIALS)
-            problems.push_back(where +
-                               text_printf("material %d is not in the table (0 to 9)", r.material));
+            problems.push_back(where + text_printf("material %d is not in the table (0 to %d)",
+                                                   r.material, DF_MATERIALS - 1));
         for (int e = 0; e < MAGICDEF_ENCHANTMENTS; ++e) {
             const uint16_t slot = r.enchantments[e];
             if (slot != MAGICDEF_EMPTY_SLOT && find_enchantment(magicdef_slot_to_pair(slot)) == -1)

@@ -53,16 +53,29 @@ struct MagicDefFile {
 // (or an object, refused as the JSON it is). No MAGIC.DEF the loader takes starts so.
 bool is_json_form(const uint8_t* bytes, std::size_t size);
 
+// The forms a load takes: either, told apart by content; or the JSON alone, as import
+// reads it: bytes that load as a MAGIC.DEF are refused as one ("a MAGIC.DEF, not a JSON
+// file"), and any others are read as JSON, refused as the JSON they are not.
+enum class FormsTaken { either, json };
+
 // Loads the table at `path` ("-" standard input) as the editor loads its file, from one
-// read of its bytes (so that a pipe loads as a file does), in either form. False with the
-// reason in a few words ("not found", "cut short at byte 70 of 128", "not a plain file", a
-// JSON's refusal) when it does not load.
-bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason);
+// read of its bytes (so that a pipe loads as a file does), in the forms it takes. False
+// with the reason in a few words ("not found", "cut short at byte 70 of 128", "not a plain
+// file", a JSON's refusal) when it does not load.
+bool load_magicdef(const char* path, MagicDefFile& file, std::string& reason,
+                   FormsTaken forms = FormsTaken::either);
+// Its two steps: the read of the bytes into `file.image` (false when the file cannot be
+// read at all), and the load of the bytes read.
+bool read_magicdef_bytes(const char* path, MagicDefFile& file, std::string& reason);
 // The same for bytes in memory, read by `file.image`'s reader or built by a command.
-bool load_magicdef_image(MagicDefFile& file, std::string& reason);
+bool load_magicdef_image(MagicDefFile& file, std::string& reason,
+                         FormsTaken forms = FormsTaken::either);
 // The text of a JSON the reader took whole; false, with the reason, for one larger than
 // the reader takes.
 bool json_text(const FileImage& image, std::string& text, std::string& reason);
+
+// The count's four bytes at the start of a MAGIC.DEF's image, in hexadecimal: "05 00 00 01".
+std::string count_bytes_text(const MagicDefFile& file);
 
 // ---- Daggerfall Unity's MagicItemTemplates -------------------------------------------
 
@@ -70,6 +83,10 @@ bool json_text(const FileImage& image, std::string& text, std::string& reason);
 // beyond the sign extension), in a few words; empty when it carries all but the bytes
 // behind the names' terminators.
 std::string export_refusal(const MagicDefFile& file);
+// What a MAGIC.DEF written anew from `file`'s table does not keep of the file (the bytes
+// after the last record, count bytes beyond the two a count uses), as a clause; "" when
+// it keeps everything.
+std::string rewrite_loss(const MagicDefFile& file);
 
 // The table as a JSON array, one object a record; ASCII, four spaces of indent, a
 // newline at the end.

@@ -3,7 +3,6 @@
 // from a third.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "zarquel/interchange.h"
 
@@ -132,8 +131,7 @@ std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
         return std::string();
     std::string out;
     if (std::memcmp(x.data() + 2, y.data() + 2, 2) != 0)
-        out += text_printf("Count bytes: %02X %02X %02X %02X -> %02X %02X %02X %02X\n", x[0], x[1],
-                           x[2], x[3], y[0], y[1], y[2], y[3]);
+        out += "Count bytes: " + count_bytes_text(a) + " -> " + count_bytes_text(b) + "\n";
     const uint64_t tail_a = magicdef_trailing_bytes(a.image);
     const uint64_t tail_b = magicdef_trailing_bytes(b.image);
     const std::size_t from_a = std::min(magicdef_file_size(a.table.num_records), x.size());
@@ -247,12 +245,7 @@ class Merger {
     // Appends a record; past the table's slots it is only counted, and the merge is
     // refused for its count.
     void keep(const MAGICDEF_RECORD& record) {
-        if (count_++ >= MAGICDEF_SLOTS) return;
-        MAGICDEF_RECORD* copy = new (std::nothrow) MAGICDEF_RECORD(record);
-        if (copy == nullptr)
-            bug("Could not allocate memory for pointer!", "merge_tables() - *records[] (%d)",
-                int(sizeof(MAGICDEF_RECORD)));
-        result_.records[result_.num_records++] = copy;
+        if (count_++ < MAGICDEF_SLOTS) result_.append_record(record);
     }
 
     void additions(const std::vector<int16_t>& ours, const std::vector<int16_t>& theirs) {

@@ -16,11 +16,6 @@ extern const char* magicdef_path;        // "arena2\magic.def" under the current
                                          // file named on the command line
 extern const char* const log_name;       // "zarquel.log"
 
-// The form's lists of magic types and materials hold the game data's names of them
-// (magic_type_names, material_names), by code.
-constexpr int16_t ZQ_MAGIC_TYPES = DF_MAGIC_TYPES;
-constexpr int16_t ZQ_MATERIALS = DF_MATERIALS;
-
 constexpr int ZQ_ENCHANTMENTS = MAGICDEF_ENCHANTMENTS;
 // The Name field keeps every character a stored name can have (32, with no terminator
 // in the file), so that no name is ever shown or written back cut.

@@ -261,6 +261,19 @@ class CommandLine(unittest.TestCase):
         status, _, err = run(["import", "nothing.json"], self.dir)
         self.assertEqual(status, 1)
         self.assert_one_line(err, "zarquel import: nothing.json: not found")
+        # Import reads the JSON: a MAGIC.DEF in its place is refused as what it is, and
+        # anything else that is no JSON as malformed JSON.
+        for source, stdin in (("ARENA2/MAGIC.DEF", b""), ("-", GAME)):
+            status, out, err = run(["import", source], self.game, stdin=stdin)
+            self.assertEqual((status, out), (1, b""))
+            self.assert_one_line(err, "zarquel import: %s: a MAGIC.DEF, not a JSON file"
+                                 % ("standard input" if source == "-" else source))
+        self.write(b"\x01\x00\x00\x00", "short.def")
+        status, _, err = run(["import", "../short.def"], self.game)
+        self.assertEqual(status, 1)
+        self.assertTrue(err.startswith("zarquel import: ../short.def:1:1: malformed JSON: "), err)
+        self.assertEqual(self.read("game", "ARENA2", "MAGIC.DEF"), GAME)
+        self.assertEqual(sorted(os.listdir(self.path("game", "ARENA2"))), before)
 
     def test_all_256_slots_load_export_and_import_back(self):
         full = magic_def(*[record("Item %d" % i, group=3, subgroup=8) for i in range(256)])
@@ -316,6 +329,10 @@ class CommandLine(unittest.TestCase):
             (["show", "a", "x" * 102], 2, "zarquel show: unexpected argument '" + "x" * 24 +
              "..." + "x" * 16 + " (102 bytes)'"),
             (["--\x07"], 2, "zarquel: unknown option '--\\x07'"),
+            # Every command quotes an operand too many alike: escaped, and cut when long.
+            (["diff", "a", "b", "\x1b[2J" + "x" * 102], 2, "zarquel diff: unexpected argument "
+             "'\\x1B[2J" + "x" * 17 + "..." + "x" * 16 + " (106 bytes)'"),
+            (["merge", "a", "b", "c", "\x07"], 2, "zarquel merge: unexpected argument '\\x07'"),
         ]
         for args, status, line in cases:
             with self.subTest(args[0]):

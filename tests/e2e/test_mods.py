@@ -232,6 +232,34 @@ class Mods(Scratch):
                              "'}'; expected string literal\n" % command), command)
 
 
+    def test_what_a_merge_leaves_out_and_what_textconv_cannot_read_are_said(self):
+        # OURS with bytes after its records: the merged file is written anew without them,
+        # and that is said.
+        ours = self.read("game.def") + b"TAIL"
+        self.write("ours.def", ours)
+        status, out, err = run(["merge", "game.def", "ours.def", "frost_arms.json"], self.dir)
+        self.assertEqual((status, out), (0, ""))
+        self.assertEqual(err, "zarquel merge: ours.def: not in the result: 4 bytes after the "
+                              "last record\n")
+        self.assertNotEqual(self.read("ours.def")[-4:], b"TAIL")
+        # textconv reads standard input as every command does, and a file it cannot read is
+        # a failure, not a listing.
+        with open(self.path("game.def"), "rb") as stdin:
+            piped = subprocess.run([program("zarquel"), "textconv", "-"], cwd=self.dir,
+                                   stdin=stdin, capture_output=True, timeout=60)
+        self.assertEqual((piped.returncode, piped.stdout.decode(), piped.stderr),
+                         run(["textconv", "game.def"], self.dir)[:2] + (b"",))
+        os.mkfifo(self.path("pipe.def"))
+        self.assertEqual(run(["textconv", "pipe.def"], self.dir),
+                         (1, "", "zarquel textconv: pipe.def: not a plain file\n"))
+        os.makedirs(self.path("sub"))
+        directory = os.open(self.path("sub"), os.O_RDONLY)
+        self.addCleanup(os.close, directory)
+        r = subprocess.run([program("zarquel"), "show", "-"], cwd=self.dir, stdin=directory,
+                           capture_output=True, timeout=60)
+        self.assertEqual(r.stderr.decode(), "zarquel show: standard input: a directory\n")
+
+
 class Git(Scratch):
     """A repository set up with the lines the README gives, the program on the PATH."""
 

@@ -54,7 +54,9 @@ def layer_of(path):
 
 
 def faults(src):
+    """The includes against the layers, and how many files were read."""
     found = []
+    read = 0
     for root, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp")):
@@ -67,6 +69,7 @@ def faults(src):
                 continue
             with open(full, encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            read += 1
             for target in INCLUDE.findall(text):
                 theirs = layer_of(target)
                 if theirs is None:
@@ -74,13 +77,13 @@ def faults(src):
                 elif theirs != mine and theirs not in REACHES[mine]:
                     found.append('%s: the %s layer includes "%s" of the %s layer'
                                  % (rel, mine, target, theirs))
-    return found
+    return found, read
 
 
 def main():
     src = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "src")
     # The arrows themselves must not go round.
-    seen, order = set(), []
+    seen = set()
 
     def visit(layer, path):
         if layer in path:
@@ -93,13 +96,15 @@ def main():
 
     for layer in REACHES:
         visit(layer, [])
-    found = faults(src)
+    found, read = faults(src)
+    if read == 0:
+        sys.exit("check_layers: no source file under %s" % src)
     for line in found:
         print(line)
     if found:
         print("check_layers: %d include(s) against the layers" % len(found))
         return 1
-    print("check_layers: every include of %s keeps to the layers" % src)
+    print("check_layers: every include of the %d files of %s keeps to the layers" % (read, src))
     return 0
 
 

@@ -1,21 +1,37 @@
+// Temporary directories for tests, the same on every system but for how a fresh one is
+// made.
 #include "scratch_dir.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-
 ScratchDir::ScratchDir() {
+#ifdef _WIN32
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        const std::filesystem::path candidate =
+            base / ("zarquel-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(GetTickCount64()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate.generic_string();
+            return;
+        }
+    }
+#else
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/zarquel-test-XXXXXX";
     if (mkdtemp(templ.data())) path_ = templ;
+#endif
 }
 
 ScratchDir::~ScratchDir() {
@@ -28,12 +44,16 @@ ScratchDir::~ScratchDir() {
 
 void ScratchDir::enter() {
     if (previous_.empty()) previous_ = std::filesystem::current_path().string();
-    if (chdir(path_.c_str()) != 0) std::perror("chdir");
+    std::error_code error;
+    std::filesystem::current_path(path_, error);
+    if (error) std::fprintf(stderr, "chdir: %s\n", error.message().c_str());
 }
 
 void ScratchDir::leave() {
     if (previous_.empty()) return;
-    if (chdir(previous_.c_str()) != 0) std::perror("chdir");
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    if (error) std::fprintf(stderr, "chdir: %s\n", error.message().c_str());
     previous_.clear();
 }
 
@@ -56,28 +76,4 @@ std::string read_whole_file(const std::string& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-ChildResult run_in_child(const std::function<void()>& body) {
-    ChildResult result;
-    ScratchDir dir;
-    const std::string out_path = dir.file("stdout");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return result;
-    if (child == 0) {
-        const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0) _exit(98);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-        body();
-        std::exit(99);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
-    result.exited = WIFEXITED(status);
-    result.status = result.exited ? WEXITSTATUS(status) : -1;
-    result.out = read_whole_file(out_path);
-    return result;
 }

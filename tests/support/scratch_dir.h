@@ -41,4 +41,5 @@ struct ChildResult {
 
 // Runs `body` in a forked child with standard output sent to a file; when `body`
 // returns, the child ends with exit(99). The parent waits and returns the outcome.
+// POSIX only (child_process.cpp).
 ChildResult run_in_child(const std::function<void()>& body);

@@ -102,14 +102,22 @@ constexpr DWORD kCursorSize = 25;
 
 class ConsoleBackend : public Backend {
   public:
+    // As on the terminal: the console is looked at when the program may sleep, and now and
+    // then while a backlog of input is worked off; the polls between cost no call.
     void pump(int idle_polls) override {
         screen_ = screen_view();
         if (!open_input()) return;
-        read_input();
-        if (idle_polls >= kIdlePollsBeforeSleep && !quit_noted.load()) {
+        const int sleep_from = input_waiting() ? kIdlePollsWithInputWaiting : kIdlePollsBeforeSleep;
+        if (idle_polls >= sleep_from && !quit_noted.load()) {
             present();
-            const HANDLE waits[] = {input_, quit_event};
-            WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+            read_input(); // what came before the frame, without waiting for more
+            if (!input_waiting() && !quit_noted.load()) {
+                const HANDLE waits[] = {input_, quit_event};
+                WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+                read_input();
+            }
+        } else if (input_waiting() && GetTickCount64() - looked_ms_ >= kBacklogLookMs) {
+            present();
             read_input();
         }
         if (quit_noted.load()) quit_requested();
@@ -164,15 +172,20 @@ class ConsoleBackend : public Backend {
         restore.input.store(input_);
         restore.input_mode.store(mode);
         restore.input_saved.store(true);
-        // No line editing, no echo, no Ctrl+C processing, no Quick Edit (which would take
-        // the mouse for selecting text); window size and mouse events reported.
-        DWORD ours = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
-        if (screen_.mouse) ours |= ENABLE_MOUSE_INPUT;
-        SetConsoleMode(input_, ours);
+        set_input_mode();
         quit_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         SetConsoleCtrlHandler(on_control, TRUE);
         add_exit_hooks();
         return true;
+    }
+
+    // No line editing, no echo, no Ctrl+C processing, no Quick Edit (which would take the
+    // mouse for selecting text); window size and mouse events reported. Set again at each
+    // take-over, since giving the display back gives the console its own mode back.
+    void set_input_mode() {
+        DWORD ours = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+        if (screen_.mouse) ours |= ENABLE_MOUSE_INPUT;
+        SetConsoleMode(input_, ours);
     }
 
     void add_exit_hooks() {
@@ -189,6 +202,7 @@ class ConsoleBackend : public Backend {
     void take_over() {
         if (active_) return;
         if (!open_input()) refuse("no console to show the editor in; it needs one");
+        set_input_mode();
         // The buffer active now, by a handle of its own: standard output may go to a file
         // or a pipe, and where it is the console, its handle may stand for whichever buffer
         // is active (Wine's does), so making it active again would keep ours.
@@ -234,6 +248,7 @@ class ConsoleBackend : public Backend {
     }
 
     void read_input() {
+        looked_ms_ = GetTickCount64();
         DWORD waiting = 0;
         while (GetNumberOfConsoleInputEvents(input_, &waiting) && waiting > 0) {
             INPUT_RECORD records[128];
@@ -261,13 +276,8 @@ class ConsoleBackend : public Backend {
             if (!screen_.mouse || !active_) break;
             mouse_.clear();
             console_mouse(record.Event.MouseEvent, buttons_, mouse_);
-            for (const MouseEvent& m : mouse_) {
-                // A press beside the text screen is no click on its edge; releases and
-                // motion still count, so that no button stays down.
-                const bool outside = m.row >= screen_.rows || m.column >= kScreenColumns;
-                if (outside && m.kind == MouseEvent::Press) continue;
+            for (const MouseEvent& m : mouse_)
                 deliver_mouse(m);
-            }
             break;
         }
         case WINDOW_BUFFER_SIZE_EVENT:
@@ -345,6 +355,7 @@ class ConsoleBackend : public Backend {
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE own_ = INVALID_HANDLE_VALUE;
     bool input_tried_ = false;
+    ULONGLONG looked_ms_ = 0; // the last look at the console's input
     bool active_ = false;
     bool hooks_ = false;
     bool first_frame_ = true;

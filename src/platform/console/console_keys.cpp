@@ -18,10 +18,6 @@ ConsoleKey stroke(KeyStroke s) {
     return key;
 }
 
-KeyStroke extended(uint8_t base, uint8_t flags) {
-    return {0, extended_with_modifiers(base, flags), flags};
-}
-
 // The keys without a character, by their virtual key: the base code the BIOS gives each
 // alone (0 for a key it does not name this way).
 uint8_t base_of(const WORD vk) {
@@ -87,18 +83,17 @@ uint8_t us_character(const WORD vk) {
     }
 }
 
-// Alt held with a character key: the BIOS reports the key's scan code with no character;
-// the digits, minus and equals have codes of their own.
+// Alt held with a character key: the BIOS reports the key's code with no character (its
+// scan code, but for the keys the tables give codes of their own with Alt). A key beyond
+// the main rows (the keypad's, which types digits with Num Lock on) comes by its scan code
+// alone and keeps it: the tables' Alt codes for those scan codes are the cursor keys'.
 ConsoleKey alt_key(const KEY_EVENT_RECORD& r, uint8_t flags) {
     uint8_t scan = scan_code_for_char(us_character(r.wVirtualKeyCode), nullptr);
     if (scan == 0 && r.wVirtualScanCode > 0 && r.wVirtualScanCode < kScanReleaseBit)
         scan = uint8_t(r.wVirtualScanCode);
     if (scan == 0) return {};
-    if (scan >= kScanDigit1 && scan <= kScanDigit0)
-        return stroke({0, uint8_t(kAltDigit1 + (scan - kScanDigit1)), flags});
-    if (scan == kScanMinus) return stroke({0, kAltMinus, flags});
-    if (scan == kScanEquals) return stroke({0, kAltEquals, flags});
-    return stroke({0, scan, flags});
+    if (scan >= kScanF1) return stroke({0, scan, flags});
+    return stroke(extended_stroke(scan, flags));
 }
 
 ConsoleKey translate(const KEY_EVENT_RECORD& r) {
@@ -119,26 +114,16 @@ ConsoleKey translate(const KEY_EVENT_RECORD& r) {
         return key;
     }
     switch (vk) {
-    case VK_RETURN:
-        if (alt) return stroke({0, kScanEnter, flags});
-        return stroke({ctrl ? kCharLineFeed : kCharEnter, kScanEnter, flags});
-    case VK_TAB:
-        if (alt) return stroke({0, kScanAltTab, flags});
-        if (ctrl) return stroke({0, kScanCtrlTab, flags});
-        if (shift) return stroke({0, kScanTab, flags});
-        return stroke({kCharTab, kScanTab, flags});
-    case VK_BACK:
-        if (alt) return stroke({0, kScanBackspace, flags});
-        return stroke({kCharBackspace, kScanBackspace, flags});
-    case VK_ESCAPE:
-        if (alt) return stroke({0, kScanEsc, flags});
-        return stroke({kCharEsc, kScanEsc, flags});
+    case VK_RETURN: return stroke(named_key_stroke(kScanEnter, flags));
+    case VK_TAB: return stroke(named_key_stroke(kScanTab, flags));
+    case VK_BACK: return stroke(named_key_stroke(kScanBackspace, flags));
+    case VK_ESCAPE: return stroke(named_key_stroke(kScanEsc, flags));
     default: break;
     }
     // The cursor block and the function keys; with Num Lock on, the keypad's digits
     // arrive as characters instead.
     if (const uint8_t base = base_of(vk); base != 0 && (ch == 0 || (state & ENHANCED_KEY)))
-        return stroke(extended(base, flags));
+        return stroke(extended_stroke(base, flags));
     if (alt) return alt_key(r, flags);
     if (ctrl) {
         // The console gives the control character where the PC has one.

@@ -38,6 +38,8 @@ void deliver_key(const KeyStroke& stroke) {
 }
 
 void deliver_mouse(const MouseEvent& event) {
+    const bool outside = event.row >= text_mode_rows() || event.column >= kScreenColumns;
+    if (outside && event.kind == MouseEvent::Press) return;
     push_mouse_event(event);
 }
 

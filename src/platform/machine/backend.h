@@ -32,6 +32,13 @@ class Backend {
 // handler's ring): the third idle poll in a row is the first that may sleep. Idle polls
 // make no system call, so the two before it cost nothing.
 constexpr int kIdlePollsBeforeSleep = 3;
+// Input waiting untaken at an idle poll is usually about to be taken (a key seen by one
+// poll and read after the next); only a loop that keeps leaving it there (a drag that
+// reads only the mouse) may sleep on it, from this many idle polls on.
+constexpr int kIdlePollsWithInputWaiting = 32;
+// While such a backlog is worked off, a poll that does not sleep shows the screen and
+// takes in what came meanwhile at most this often.
+constexpr uint64_t kBacklogLookMs = 40;
 
 // ---- The backend in use ----------------------------------------------------------------
 
@@ -66,7 +73,9 @@ struct MouseEvent {
 // A key stroke, into the BIOS buffer (or to a keyboard handler on vector 9). No stroke is
 // ever dropped, however many arrive at once.
 void deliver_key(const KeyStroke& stroke);
-// A mouse report, into the driver's queue, in arrival order.
+// A mouse report, into the driver's queue, in arrival order. A press beside the text
+// screen (on a display larger than it) is no click on the screen's edge and is left out;
+// releases and motion there still count, so that no button stays down.
 void deliver_mouse(const MouseEvent& event);
 // Whether keys or mouse reports were delivered that the program has not taken yet.
 bool input_waiting();

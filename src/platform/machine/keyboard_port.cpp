@@ -31,7 +31,8 @@ void bios_isr() {
 InterruptHandler vector9 = bios_isr;
 
 // The key that sends a character: its own on the US layout, or for a control character
-// the key that sends it (Backspace, Tab, Enter, Esc) or Ctrl with the letter.
+// the key that sends it (Backspace, Tab, Enter, Esc) or Ctrl with its key, as a typed
+// byte is read.
 PhysicalKey physical_key_for_character(const KeyStroke& stroke) {
     PhysicalKey key;
     bool shift = false;
@@ -39,18 +40,9 @@ PhysicalKey physical_key_for_character(const KeyStroke& stroke) {
     key.scan = stroke.scan ? stroke.scan : own;
     if (shift) key.modifiers |= kShiftLeft;
     if (key.scan != 0) return key;
-    switch (stroke.character) {
-    case kCharBackspace: key.scan = kScanBackspace; break;
-    case kCharTab: key.scan = kScanTab; break;
-    case kCharEnter: key.scan = kScanEnter; break;
-    case kCharEsc: key.scan = kScanEsc; break;
-    default:
-        if (stroke.character >= 1 && stroke.character <= 26) {
-            key.scan = scan_code_for_char(uint8_t('a' + stroke.character - 1), nullptr);
-            key.modifiers |= kCtrl;
-        }
-        break;
-    }
+    const KeyStroke typed = stroke_for_byte(stroke.character);
+    key.scan = typed.scan;
+    key.modifiers |= typed.flags & kCtrl;
     return key;
 }
 

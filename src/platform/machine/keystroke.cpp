@@ -132,16 +132,38 @@ uint8_t make_code(uint8_t base) {
     return base;
 }
 
+// The code the key gives with the modifiers held; 0 where they give it none of its own.
+uint8_t own_code(uint8_t base, uint8_t modifiers) {
+    const ExtendedKey* key = key_with_base(base);
+    if (!key) return 0;
+    if (modifiers & kAlt) return key->alt;
+    if (modifiers & kCtrl) return key->ctrl;
+    if (modifiers & kShiftAny) return key->shift;
+    return 0;
+}
+
 } // namespace
 
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers) {
-    const ExtendedKey* key = key_with_base(base);
-    if (!key) return base;
-    const auto own = [&](uint8_t code) { return code ? code : base; };
-    if (modifiers & kAlt) return own(key->alt);
-    if (modifiers & kCtrl) return own(key->ctrl);
-    if (modifiers & kShiftAny) return own(key->shift);
-    return base;
+    const uint8_t own = own_code(base, modifiers);
+    return own ? own : base;
+}
+
+KeyStroke extended_stroke(uint8_t base, uint8_t modifiers) {
+    return {0, extended_with_modifiers(base, modifiers), modifiers};
+}
+
+KeyStroke named_key_stroke(uint8_t scan, uint8_t modifiers) {
+    if (const uint8_t own = own_code(scan, modifiers)) return {0, own, modifiers};
+    uint8_t character = 0;
+    switch (scan) {
+    case kScanTab: character = kCharTab; break;
+    case kScanEsc: character = kCharEsc; break;
+    case kScanEnter: character = (modifiers & kCtrl) ? kCharLineFeed : kCharEnter; break;
+    case kScanBackspace: character = kCharBackspace; break;
+    default: break;
+    }
+    return {character, scan, modifiers};
 }
 
 PhysicalKey physical_key_for_extended(uint8_t code) {

@@ -1,8 +1,8 @@
 // One BIOS key stroke and the PC keyboard's tables: which key, with or without Shift,
 // makes which character on the US layout, and which extended code the BIOS gives a key
 // without a character alone and with Shift, Ctrl or Alt held. The tables are read both
-// ways: a backend turns the keys it sees into strokes with them, and the emulated keyboard
-// port turns strokes back into the keys a PC keyboard would send.
+// ways: every backend turns the keys it sees into strokes with them, and the emulated
+// keyboard port turns strokes back into the keys a PC keyboard would send.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,16 @@ KeyStroke stroke_for_byte(uint8_t byte);
 // which give one with Alt) held with the given modifiers, as the BIOS reports it. A key
 // the tables do not know keeps its code.
 uint8_t extended_with_modifiers(uint8_t base, uint8_t modifiers);
+
+// The stroke of a key without character held with the given modifiers: no character,
+// the code extended_with_modifiers gives, and the modifiers as its flags.
+KeyStroke extended_stroke(uint8_t base, uint8_t modifiers);
+
+// The stroke of Tab, Esc, Enter or Backspace (named by its scan code) held with the given
+// modifiers: where the tables give the key a code of its own with them (Shift+Tab,
+// Ctrl+Tab, Alt with any of the four), that code and no character; otherwise the key's
+// character (Ctrl+Enter's is the line feed) and its scan code.
+KeyStroke named_key_stroke(uint8_t scan, uint8_t modifiers);
 
 // The key of a PC keyboard that gives an extended code, and the modifiers the code
 // implies: its make code, and whether it is one of the grey keys (sent after 0xE0).

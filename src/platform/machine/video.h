@@ -25,7 +25,8 @@ inline uint8_t* text_buffer() {
 
 // Switches the text mode (25 or 50 rows; anything else counts as 25). Like a BIOS mode
 // set it blanks the buffer (spaces in light grey on black), homes and shows the cursor
-// and resets the console attribute. Leaving for the standard mode gives the terminal back.
+// and resets the console attribute. Leaving for the standard mode gives the display back
+// (the backend in use releases it).
 void set_text_mode(int rows);
 int text_mode_rows();
 

@@ -55,9 +55,8 @@ void ScriptScreen::key(uint8_t character, uint8_t scan, uint8_t flags) {
 
 void ScriptScreen::type(const std::string& text) {
     for (unsigned char ch : text) {
-        bool shift = false;
-        const uint8_t scan = scan_code_for_char(ch, &shift);
-        key(ch, scan, shift ? kShiftLeft : 0);
+        const KeyStroke stroke = stroke_for_byte(ch);
+        key(stroke.character, stroke.scan, stroke.flags);
     }
 }
 
@@ -131,15 +130,15 @@ void ScriptScreen::pump(int idle_polls) {
     if (queue_->pumping) return; // a check that itself polls
     // Hand out the next item once the one before has been taken.
     while (!queue_->items.empty()) {
-        if (pending_keys() != 0 || mouse_events_pending()) return;
+        if (input_waiting()) return;
         Item& item = queue_->items.front();
         switch (item.kind) {
         case Item::Key:
-            push_key(item.stroke);
+            deliver_key(item.stroke);
             queue_->items.pop_front();
             return;
         case Item::Mouse:
-            push_mouse_event(item.mouse);
+            deliver_mouse(item.mouse);
             queue_->items.pop_front();
             return;
         case Item::Wait:

@@ -31,7 +31,7 @@ class ScriptScreen : public Backend {
 
     // Keys: a character, or a key without character by its extended code.
     void key(uint8_t character, uint8_t scan, uint8_t flags = 0);
-    void type(const std::string& text); // printable characters with their scan codes
+    void type(const std::string& text); // each byte as the stroke it gives (stroke_for_byte)
     void enter();
     void esc();
     void tab();

@@ -22,36 +22,32 @@ uint8_t flags_from_parameter(int parameter) {
     return flags;
 }
 
-KeyStroke extended(uint8_t base, uint8_t flags) {
-    return {0, extended_with_modifiers(base, flags), flags};
-}
-
 KeyStroke with_flags(KeyStroke key, uint8_t flags) {
     key.flags |= flags;
     return key;
 }
 
-// Alt held with a character key: the BIOS reports the key's scan code with no character;
-// the digits, minus and equals have codes of their own.
-KeyStroke alt_stroke(uint8_t byte) {
-    switch (byte) {
-    case kCharDelete:
-    case kCharBackspace: return {0, kScanBackspace, kAlt};
-    case kCharEnter: return {0, kScanEnter, kAlt};
-    case kCharTab: return {0, kScanAltTab, kAlt};
-    case kCharEsc: return {0, kScanEsc, kAlt};
-    default: break;
+// The key of Tab, Esc, Enter and Backspace a byte stands for, by its scan code (Delete is
+// what most terminals send for Backspace); 0 for any other byte.
+uint8_t named_key(int code) {
+    switch (code) {
+    case kCharTab: return kScanTab;
+    case kCharEsc: return kScanEsc;
+    case kCharEnter: return kScanEnter;
+    case kCharBackspace:
+    case kCharDelete: return kScanBackspace;
+    default: return 0;
     }
+}
+
+// Alt held with a character key: the BIOS reports the key's code with no character (its
+// scan code, but for the keys the tables give codes of their own with Alt).
+KeyStroke alt_stroke(uint8_t byte) {
+    if (const uint8_t named = named_key(byte)) return named_key_stroke(named, kAlt);
     bool shift = false;
     const uint8_t scan = scan_code_for_char(byte, &shift);
-    const uint8_t flags = uint8_t(kAlt | (shift ? kShiftLeft : 0));
     if (scan == 0) return with_flags(stroke_for_byte(byte), kAlt);
-    if (scan >= kScanDigit1 && scan <= kScanDigit0) {
-        return {0, uint8_t(kAltDigit1 + (scan - kScanDigit1)), flags};
-    }
-    if (scan == kScanMinus) return {0, kAltMinus, flags};
-    if (scan == kScanEquals) return {0, kAltEquals, flags};
-    return {0, scan, flags};
+    return extended_stroke(scan, uint8_t(kAlt | (shift ? kShiftLeft : 0)));
 }
 
 // Keys that CSI and SS3 both end with a letter: the arrows, Home, End, keypad 5 and F1
@@ -102,30 +98,15 @@ Key ctrl_character(uint8_t ch, uint8_t flags) {
 // A character key with modifiers, as xterm's modifyOtherKeys (CSI 27 ; mod ; code ~) and
 // CSI u (kitty, xterm's formatOtherKeys) report it: what a PC gives for the same keys.
 Key character_key(int code, uint8_t flags) {
-    const bool alt = flags & kAlt, ctrl = flags & kCtrl, shift = flags & kShiftAny;
-    switch (code) {
-    case kCharEsc: return KeyStroke{alt ? uint8_t(0) : kCharEsc, kScanEsc, flags};
-    case kCharEnter:
-        if (alt) return KeyStroke{0, kScanEnter, flags};
-        return KeyStroke{ctrl ? kCharLineFeed : kCharEnter, kScanEnter, flags};
-    case kCharTab:
-        if (alt) return KeyStroke{0, kScanAltTab, flags};
-        if (ctrl) return KeyStroke{0, kScanCtrlTab, flags};
-        if (shift) return KeyStroke{0, kScanTab, flags};
-        return KeyStroke{kCharTab, kScanTab, flags};
-    case kCharBackspace:
-    case kCharDelete:
-        if (alt) return KeyStroke{0, kScanBackspace, flags};
-        return KeyStroke{kCharBackspace, kScanBackspace, flags};
-    default: break;
-    }
-    if (code < 0x20 || code == kCharDelete) return std::nullopt;
+    if (const uint8_t named = named_key(code)) return named_key_stroke(named, flags);
+    if (code < 0x20) return std::nullopt;
     if (code >= 0x80) {
         const int cp437 = unicode_to_cp437(char32_t(code));
         if (cp437 < 0x80) return std::nullopt; // no glyph, or a control character's
         return KeyStroke{uint8_t(cp437), 0, flags};
     }
     uint8_t ch = uint8_t(code);
+    const bool alt = flags & kAlt, ctrl = flags & kCtrl, shift = flags & kShiftAny;
     if (alt) return with_flags(alt_stroke(ch), flags);
     if (ctrl) return ctrl_character(ch, flags);
     // kitty reports Shift+a as the key a with Shift.
@@ -232,7 +213,7 @@ Key tilde_key(const Csi& csi, uint8_t prefix, bool console) {
     if (csi.final == '@') rxvt = kCtrl | kShiftLeft;
     const KeyStroke base = tilde_key_base(number, console);
     if (base.scan == 0) return std::nullopt;
-    return extended(base.scan, uint8_t(flags | rxvt | base.flags));
+    return extended_stroke(base.scan, uint8_t(flags | rxvt | base.flags));
 }
 
 // Keys that end in a letter: the cursor keys, Home, End, keypad 5 and F1 to F4 (with
@@ -241,9 +222,9 @@ Key tilde_key(const Csi& csi, uint8_t prefix, bool console) {
 Key letter_key(const Csi& csi, uint8_t prefix) {
     const uint8_t flags = uint8_t(prefix | csi.modifiers());
     const uint8_t f = uint8_t(csi.final);
-    if (const uint8_t base = letter_key_base(f)) return extended(base, flags);
-    if (const uint8_t base = lower_arrow_base(f)) return extended(base, flags | kShiftLeft);
-    if (f == 'G') return extended(kScanKeypad5, flags);
+    if (const uint8_t base = letter_key_base(f)) return extended_stroke(base, flags);
+    if (const uint8_t base = lower_arrow_base(f)) return extended_stroke(base, flags | kShiftLeft);
+    if (f == 'G') return extended_stroke(kScanKeypad5, flags);
     if (f == 'Z') return KeyStroke{0, kScanTab, uint8_t(kShiftLeft | flags)};
     return std::nullopt; // focus reports (CSI I, CSI O) and the like
 }
@@ -263,8 +244,8 @@ Key csi_key(const Csi& csi, uint8_t prefix, bool console) {
 // After ESC O: xterm's application cursor and keypad keys (xterm sends Home as ESC O H in
 // application cursor mode) and rxvt's Ctrl+arrows (ESC O a to d).
 Key ss3_key(uint8_t f, uint8_t flags) {
-    if (const uint8_t base = letter_key_base(f)) return extended(base, flags);
-    if (const uint8_t base = lower_arrow_base(f)) return extended(base, flags | kCtrl);
+    if (const uint8_t base = letter_key_base(f)) return extended_stroke(base, flags);
+    if (const uint8_t base = lower_arrow_base(f)) return extended_stroke(base, flags | kCtrl);
     if (f == 'M') return KeyStroke{kCharEnter, kScanEnter, flags}; // keypad Enter
     if (f == 'I') return KeyStroke{kCharTab, kScanTab, flags};     // keypad Tab
     if (f == 'X') return with_flags(stroke_for_byte('='), flags);
@@ -319,7 +300,8 @@ void InputDecoder::emit_key(std::vector<InputEvent>& out, KeyStroke key) {
     if (extra) {
         // The Linux console sends a plain Tab, arrow or F-key whatever modifier is held;
         // the console's own shift state tells the rest.
-        if (key.character == kCharTab && (extra & kShiftAny)) key = {0, kScanTab, 0};
+        if (key.character == kCharTab && (extra & (kShiftAny | kCtrl | kAlt)))
+            key = {0, kScanTab, 0};
         if (key.character == 0) key.scan = extended_with_modifiers(key.scan, extra);
         key.flags |= extra;
     }
@@ -380,7 +362,7 @@ std::size_t InputDecoder::decode_console_function(std::size_t at, uint8_t prefix
     if (at >= held_.size()) return flush ? held_.size() : 0;
     const uint8_t f = uint8_t(held_[at]);
     if (f >= 'A' && f <= 'E') {
-        emit_key(out, extended(uint8_t(kScanF1 + (f - 'A')), prefix));
+        emit_key(out, extended_stroke(uint8_t(kScanF1 + (f - 'A')), prefix));
         return at + 1;
     }
     // No key of the console's: dropped, but a key typed after it is kept.

@@ -51,26 +51,32 @@ constexpr Mode kScreenModes[] = {
 };
 constexpr int kModesWithoutMouse = 3;
 
-// xterm by default sends Alt+x as the 8-bit character x + 0x80 (in UTF-8, Alt+x is
-// C3 B8), which no decoder can tell from a typed letter: Alt+i is é. Modes 1036 (Meta)
-// and 1039 (Alt) make it send Esc before the key instead. Many users set them in their
-// resources, and a shell's line editor depends on them, so the undo gives back what the
-// terminal had. It is asked with DECRQM, without waiting: the query goes out before the
-// mode is set, the terminal answers in order and the answer comes in with the keys. Until
-// an answer has come (or from a terminal that does not answer), the undo resets the
-// mode, which is xterm's default.
-struct AltMode {
+// Modes the terminal is asked about, so that the undo gives back what it had. Each is
+// asked with DECRQM, without waiting: the query goes out before the mode is set, the
+// terminal answers in order and the answer comes in with the keys; the first answer is
+// the one to our query, a later one would be stale.
+//
+// Autowrap (7) is asked about so that a terminal that had it off keeps it off; it is set
+// and undone with the screen modes above. xterm by default sends Alt+x as the 8-bit
+// character x + 0x80 (in UTF-8, Alt+x is C3 B8), which no decoder can tell from a typed
+// letter: Alt+i is é. Modes 1036 (Meta) and 1039 (Alt) make it send Esc before the key
+// instead. Many users set them in their resources, and a shell's line editor depends on
+// them. Until an answer has come (or from a terminal that does not answer), the undo
+// resets them, which is xterm's default.
+struct AskedMode {
     int number;
     const char* query;
-    const char* set;
-    const char* reset;
-    int previous; // the answer's state; kNoAnswer until it comes
+    const char* set;   // null: set with the screen modes
+    const char* reset; // null: undone with the screen modes
+    int previous;      // the answer's state; kNoAnswer until it comes
 };
 constexpr int kNoAnswer = -1;
-AltMode alt_modes[] = {
+AskedMode asked_modes[] = {
+    {7, "\x1b[?7$p", nullptr, nullptr, kNoAnswer},
     {1036, "\x1b[?1036$p", "\x1b[?1036h", "\x1b[?1036l", kNoAnswer},
     {1039, "\x1b[?1039$p", "\x1b[?1039h", "\x1b[?1039l", kNoAnswer},
 };
+const AskedMode& autowrap = asked_modes[0];
 
 // Our setting changed the mode only if it was reset (2) or is not known to have been
 // set; "set" (1, 3), "always reset" (4) and "unknown mode" (0) need nothing.
@@ -78,13 +84,9 @@ bool needs_reset(int previous) {
     return previous == kNoAnswer || previous == 2;
 }
 
-// Autowrap is asked for the same way, so that a terminal that had it off keeps it off.
-constexpr int kAutowrapMode = 7;
-constexpr const char* kAutowrapQuery = "\x1b[?7$p";
-int autowrap_previous = kNoAnswer;
 // Whether the terminal said it had autowrap off (reset, or reset for good).
 bool autowrap_was_off() {
-    return autowrap_previous == 2 || autowrap_previous == 4;
+    return autowrap.previous == 2 || autowrap.previous == 4;
 }
 
 bool saved = false;
@@ -114,8 +116,9 @@ void build_undo() {
     for (int i = screen_mode_count; i-- > 0;)
         u.add(autowrap_was_off() ? kScreenModes[i].unset_without_wrap : kScreenModes[i].unset);
     if (alt_escape) {
-        for (int i = int(std::size(alt_modes)); i-- > 0;) {
-            if (needs_reset(alt_modes[i].previous)) u.add(alt_modes[i].reset);
+        for (int i = int(std::size(asked_modes)); i-- > 0;) {
+            const AskedMode& m = asked_modes[i];
+            if (m.reset && needs_reset(m.previous)) u.add(m.reset);
         }
     }
     u.add(resize_undo);
@@ -169,14 +172,11 @@ void modes_enter_screen(int out_fd, bool mouse, bool alt, int resize_rows, int r
         std::snprintf(resize_undo, sizeof resize_undo, "\x1b[8;%d;%dt", old_rows, old_columns);
     }
     alt_escape = alt;
-    // A terminal that answers mode queries is asked for its autowrap too.
-    autowrap_previous = kNoAnswer;
-    if (alt) set.add(kAutowrapQuery);
-    for (AltMode& m : alt_modes) {
+    for (AskedMode& m : asked_modes) {
         m.previous = kNoAnswer;
         if (!alt) continue;
         set.add(m.query);
-        set.add(m.set);
+        if (m.set) set.add(m.set);
     }
     screen_mode_count = mouse ? int(std::size(kScreenModes)) : kModesWithoutMouse;
     for (int i = 0; i < screen_mode_count; ++i)
@@ -192,12 +192,7 @@ void modes_use_line_drawing(bool used) {
 
 void modes_note_report(int mode, int state) {
     if (!screen || !alt_escape) return;
-    if (mode == kAutowrapMode && autowrap_previous == kNoAnswer) {
-        autowrap_previous = state;
-        build_undo();
-    }
-    for (AltMode& m : alt_modes) {
-        // The first answer is the one to our query; a later one would be stale.
+    for (AskedMode& m : asked_modes) {
         if (m.number != mode || m.previous != kNoAnswer) continue;
         m.previous = state;
         build_undo();

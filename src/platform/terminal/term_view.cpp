@@ -1,7 +1,6 @@
 #include "platform/terminal/term_view.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/machine/screen_size.h"
 

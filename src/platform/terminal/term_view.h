@@ -2,8 +2,6 @@
 // left shows, and where it goes as the program paints. Pure functions, no terminal.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/machine/screen_area.h"
 
 namespace platform {

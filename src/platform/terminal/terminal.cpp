@@ -102,13 +102,10 @@ class TerminalBackend : public Backend {
         take_signals();
         watch();
         if (!active_) console_input();
-        // Input waiting untaken at an idle poll is usually about to be taken (a key seen by
-        // one poll and read after the next); only a loop that keeps leaving it there (a
-        // drag that reads only the mouse) may sleep on it.
         const int sleep_from = input_waiting() ? kIdlePollsWithInputWaiting : kIdlePollsBeforeSleep;
         if (idle_polls >= sleep_from) {
             wait_for_input();
-        } else if (input_waiting() && now_ms() - checked_ms_ >= kTypeaheadFrameMs) {
+        } else if (input_waiting() && now_ms() - checked_ms_ >= kBacklogLookMs) {
             // A backlog being worked off: show where the program is now and then, and
             // take in what came meanwhile, signals included.
             present();
@@ -352,11 +349,6 @@ class TerminalBackend : public Backend {
     void deliver_mouse(MouseEvent m) {
         m.column = int16_t(m.column + shown_view_.column);
         m.row = int16_t(shown_view_.screen_row(m.row));
-        // A press beside the text screen (on a terminal larger than it) is no click on
-        // the screen's edge; releases and motion still count, so that no button stays
-        // down.
-        const bool outside = m.row >= screen_.rows || m.column >= kScreenColumns;
-        if (outside && m.kind == MouseEvent::Press) return;
         platform::deliver_mouse(m);
     }
 
@@ -491,7 +483,6 @@ class TerminalBackend : public Backend {
     static constexpr uint64_t kTypeaheadFrameMs = 40;
     // Input that comes this soon after the input before is streaming in, not typed.
     static constexpr uint64_t kStreamGapMs = 10;
-    static constexpr int kIdlePollsWithInputWaiting = 32;
 
     int in_fd_ = -1;
     const int out_fd_ = 1;

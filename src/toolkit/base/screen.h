@@ -41,8 +41,8 @@ extern COLOR_TYPE gray_colors, blue_colors, cyan_colors, red_colors, inv_colors,
     err_colors, msg_colors, grph_colors, def_colors, altdef_colors, button_colors, altbut_colors,
     label_colors, altlabel_colors, text_colors, alttext_colors, list_colors, draglist_colors;
 
-// Cell access through textvga_ptr, columns and rows counted from 1. Every paint goes
-// through these: nothing is written outside the rows of the current text mode.
+// Cell access through textvga_ptr, columns and rows counted from 1. Nothing is written
+// outside the rows of the current text mode.
 bool on_screen(int x, int y);
 void put_cell(int x, int y, uint8_t character, uint8_t attribute);
 uint8_t cell_char(int x, int y); // 0 outside the screen

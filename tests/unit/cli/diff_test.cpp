@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "magicdef_bytes.h"
 #include "tables.h"
 #include "zarquel/interchange.h"
 
@@ -128,6 +129,22 @@ TEST(Diff, NameBytesCountBetweenTwoMagicDefsOnly) {
                                            "  Behind the name: 00 6F 6C 64 00 00 00 00 00 00 00 "
                                            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                                            "-> none\n");
+}
+
+// Between two MAGIC.DEFs the bytes beside the records count as well: the count's upper
+// bytes and what follows the last record.
+TEST(Diff, BytesBesideTheRecordsCountBetweenTwoMagicDefs) {
+    const std::string record = cli_test::Record{}.bytes();
+    MagicDefFile a, b;
+    std::string reason;
+    for (auto [file, bytes] : {std::pair{&a, cli_test::le32(1) + record},
+                               std::pair{&b, cli_test::le16(1) + "\x02\xFE" + record + "zz"}}) {
+        file->image.bytes.assign(bytes.begin(), bytes.end());
+        file->image.size = bytes.size();
+        ASSERT_TRUE(load_magicdef_image(*file, reason)) << reason;
+    }
+    EXPECT_EQ(diff_listing(a, b), "Count bytes: 01 00 00 00 -> 01 00 02 FE\n"
+                                  "After the last record: 0 bytes -> 2 bytes\n");
 }
 
 } // namespace

@@ -95,6 +95,22 @@ TEST_F(FormsTest, AJsonThatDoesNotFitIsRefusedWithItsPlace) {
     EXPECT_EQ(file.refused_at, "");
 }
 
+// Where the JSON alone is taken, a MAGIC.DEF is refused as one, and other bytes as the
+// JSON they are not.
+TEST_F(FormsTest, WhereOnlyJsonIsTakenAMagicDefIsRefusedAsOne) {
+    MagicDefFile file;
+    std::string reason;
+    EXPECT_FALSE(load_magicdef(put(file_of({Record()})).c_str(), file, reason, FormsTaken::json));
+    EXPECT_EQ(reason, "a MAGIC.DEF, not a JSON file");
+    EXPECT_EQ(file.refused_at, "");
+    EXPECT_EQ(file.table.num_records, 0);
+    EXPECT_FALSE(load_magicdef(put(le32(2)).c_str(), file, reason, FormsTaken::json));
+    EXPECT_EQ(reason.rfind("malformed JSON: ", 0), 0u) << reason;
+    EXPECT_EQ(file.refused_at, "1:1");
+    EXPECT_TRUE(load_magicdef(put("[]").c_str(), file, reason, FormsTaken::json)) << reason;
+    EXPECT_EQ(file.form, TableForm::json);
+}
+
 TEST_F(FormsTest, TheGitListingHasNoPositionsAndNamesEachRecord) {
     Record a;
     a.name = "Ring";

@@ -986,7 +986,14 @@ TEST_F(MagicDefTest, TheFirstReplacedFileIsKeptForGood) {
     MAGICDEF_TYPE next_run;
     ASSERT_TRUE(next_run.load(path().c_str()));
     ASSERT_TRUE(next_run.add_record(0));
+    dir.enter();
+    open_log_file("zarquel.log");
     ASSERT_TRUE(next_run.save(path().c_str()));
+    close_log_file();
+    const std::string log = read_whole_file(dir.file("zarquel.log"));
+    std::remove(dir.file("zarquel.log").c_str());
+    dir.leave();
+    EXPECT_EQ(log.find("Failed"), std::string::npos) << log; // the copy kept is no failure
     EXPECT_EQ(next_run.last_backups().original, "");
     EXPECT_EQ(read_whole_file(path() + ".bak"), first_run);
     EXPECT_EQ(read_whole_file(path() + ".orig"), shipped);

@@ -179,6 +179,23 @@ TEST(Numbers, HexWritesTheRawBytesLowFirst) {
     EXPECT_STREQ(four, "abcd");
 }
 
+TEST(Numbers, DecimalAndHexadecimalTextsAsPrintfWritesThem) {
+    char text[32];
+    EXPECT_EQ(decimal_text(text, 7, 3), text + 3);
+    EXPECT_STREQ(text, "  7");
+    decimal_text(text, -32768);
+    EXPECT_STREQ(text, "-32768");
+    decimal_text(text, 1234, 3);
+    EXPECT_STREQ(text, "1234");
+    EXPECT_EQ(hex_text(text, 0x80000001u, 8), text + 8);
+    EXPECT_STREQ(text, "80000001");
+    hex_text(text, 0x1A3, 2); // the last digits only
+    EXPECT_STREQ(text, "A3");
+    const uint8_t bytes[] = {0x05, 0x00, 0xFE, 0x1B};
+    EXPECT_EQ(hex_bytes(bytes, 4), "05 00 FE 1B");
+    EXPECT_EQ(hex_bytes(bytes, 0), "");
+}
+
 // The numbers go to standard output, read back from a forked child: POSIX only.
 #ifndef _WIN32
 TEST(Numbers, PrintNumberGroupsByThousands) {

@@ -186,6 +186,27 @@ TEST_F(Mouse, CornerOfTheRangeAndTheTallMode) {
     mouse.graphics_mode = 0;
 }
 
+// On a display larger than the text screen a press beside it clicks nothing on its edge,
+// whichever backend delivers it; a button let go beside it is let go.
+TEST_F(Mouse, APressBesideTheScreenIsNoClickButItsReleaseCounts) {
+    using platform::MouseEvent;
+    platform::deliver_mouse({MouseEvent::Press, 0, 80, 3});
+    platform::deliver_mouse({MouseEvent::Press, 0, 3, 25});
+    EXPECT_FALSE(platform::mouse_events_pending());
+    platform::deliver_mouse({MouseEvent::Press, 0, 79, 3});
+    platform::deliver_mouse({MouseEvent::Release, 0, 80, 3});
+    EXPECT_EQ(mouse.check(0), 1);
+    EXPECT_EQ(mouse.check(0), 2);
+    EXPECT_EQ(mouse.button_status(), 0);
+    // The rows are the current mode's.
+    platform::set_text_mode(50);
+    platform::deliver_mouse({MouseEvent::Press, 0, 3, 25});
+    platform::deliver_mouse({MouseEvent::Release, 0, 3, 25});
+    EXPECT_EQ(mouse.check(0), 1);
+    EXPECT_EQ(mouse.buttony(), 26);
+    EXPECT_EQ(mouse.check(0), 2);
+}
+
 TEST_F(Mouse, HideAndShowAreIdempotent) {
     mouse.hide();
     mouse.hide();

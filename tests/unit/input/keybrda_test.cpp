@@ -359,6 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalKey{"CtrlKeypad5", {0, 0x8F, kCtrl}, {0x1D, 0x4C, 0xCC, 0x9D}},
         TerminalKey{"F1", {0, 0x3B, 0}, {0x3B, 0xBB}},
         TerminalKey{"ShiftF1", {0, 0x54, kShiftLeft}, {0x2A, 0x3B, 0xBB, 0xAA}},
+        // A control character without its key: the key and Ctrl that type it.
+        TerminalKey{"CtrlBackslashWithoutScan", {0x1C, 0, 0}, {0x1D, 0x2B, 0xAB, 0x9D}},
+        TerminalKey{"CtrlCWithoutScan", {3, 0, 0}, {0x1D, 0x2E, 0xAE, 0x9D}},
         // No PC key sends these: nothing reaches the handler rather than a stray break
         // code or prefix byte.
         TerminalKey{"UnknownExtendedCode", {0, 0xF0, 0}, {}},

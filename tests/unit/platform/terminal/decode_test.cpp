@@ -307,7 +307,8 @@ TEST(Decoder, LinuxConsole) {
                  {"\x1b[34~", {ext(kScanShiftF1 + 7, SHIFT)}, "Shift+F8 (F20)"}},
                 SHIFT);
     expect_keys({{"\x1b[1~", {ext(kScanCtrlHome, CTRL)}, "Ctrl+Home"},
-                 {"\x1b[D", {ext(kScanCtrlLeft, CTRL)}, "Ctrl+Left"}},
+                 {"\x1b[D", {ext(kScanCtrlLeft, CTRL)}, "Ctrl+Left"},
+                 {"\t", {ext(kScanCtrlTab, CTRL)}, "Ctrl+Tab"}},
                 CTRL);
 }
 
