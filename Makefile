@@ -14,7 +14,7 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR    := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CONFIGURE    := cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-build deps-package editor build run test test-sanitize bench fuzz \
+.PHONY: all deps deps-build deps-test deps-package editor build run test test-sanitize bench fuzz \
         release install deb deb-check windows windows-zip test-windows bench-windows deps-windows format clean
 
 all: build
@@ -24,6 +24,9 @@ deps:
 
 deps-build:
 	@tools/install-deps build
+
+deps-test:
+	@tools/install-deps build test
 
 deps-package:
 	@tools/install-deps build package
@@ -37,7 +40,7 @@ editor: deps-build
 	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target zarquel
 
-build: deps
+build: deps-test
 	@grep -qs '^ZARQUEL_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && \
 	 grep -qs '^ZARQUEL_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt || \
 	 $(CONFIGURE) -DZARQUEL_TESTS=ON -DZARQUEL_BENCH=ON
@@ -75,7 +78,7 @@ $(SAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	      -DZARQUEL_SANITIZE=ON -DZARQUEL_WERROR=ON -DZARQUEL_BENCH=OFF
 
-test-sanitize: deps $(SAN_BUILD)/CMakeCache.txt
+test-sanitize: deps-test $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
@@ -83,7 +86,7 @@ test-sanitize: deps $(SAN_BUILD)/CMakeCache.txt
 $(BENCH_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BENCH_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZARQUEL_TESTS=ON
 
-bench: deps $(BENCH_BUILD)/CMakeCache.txt
+bench: deps-test $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@if [ -x bench/terminal_bench.py ]; then python3 bench/terminal_bench.py --build $(BENCH_BUILD); fi
@@ -92,7 +95,7 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DZARQUEL_FUZZ=ON -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
 
-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz: deps-test $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@if [ -x fuzz/run-all ]; then fuzz/run-all $(FUZZ_BUILD) $(FUZZ_SECONDS); fi
 
@@ -119,7 +122,7 @@ test-windows: deps-windows build $(WIN_BUILD)/CMakeCache.txt
 
 # The Windows build beside the Linux build, both Release (the Linux one the benchmarks'
 # tree): the commands' times and a key to its frame.
-bench-windows: deps $(BENCH_BUILD)/CMakeCache.txt $(WIN_BUILD)/CMakeCache.txt
+bench-windows: deps-test deps-windows $(BENCH_BUILD)/CMakeCache.txt $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zarquel gen_magicdef
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	tools/wine-session $(WIN_BUILD)/wine python3 bench/windows_bench.py \
