@@ -295,23 +295,21 @@ class ConsoleBackend : public Backend {
     void write_changed_rows() {
         const int rows = screen_.rows;
         const std::size_t row_bytes = std::size_t(kScreenColumns) * 2;
-        if (shown_.size() != std::size_t(rows) * row_bytes) {
-            shown_.assign(std::size_t(rows) * row_bytes, 0);
-            first_frame_ = true;
-        }
+        // Nothing shown yet (or the buffer was sized anew): every row is written.
+        const bool all = shown_.size() != std::size_t(rows) * row_bytes;
+        if (all) shown_.assign(std::size_t(rows) * row_bytes, 0);
         int r = 0;
         while (r < rows) {
-            if (!first_frame_ && row_same(r)) {
+            if (!all && row_same(r)) {
                 ++r;
                 continue;
             }
             int end = r + 1;
-            while (end < rows && (first_frame_ || !row_same(end)))
+            while (end < rows && (all || !row_same(end)))
                 ++end;
             write_rows(r, end);
             r = end;
         }
-        first_frame_ = false;
     }
 
     bool row_same(int r) const {
@@ -358,7 +356,6 @@ class ConsoleBackend : public Backend {
     ULONGLONG looked_ms_ = 0; // the last look at the console's input
     bool active_ = false;
     bool hooks_ = false;
-    bool first_frame_ = true;
     ScreenView screen_;
     std::vector<uint8_t> shown_; // the rows as the console shows them: character, attribute
     std::vector<CHAR_INFO> cells_;

@@ -31,7 +31,8 @@ const char* dos_error_message(int number);
 
 // Directory search with attributes (findfirst / findnext). Plain files carry the archive
 // attribute (read-only added when not writable), directories exactly the directory one;
-// names that start with a dot other than "." and ".." are hidden.
+// on POSIX names that start with a dot other than "." and ".." are hidden, on Windows
+// hidden and system come from the disk.
 enum : uint8_t {
     FA_RDONLY = 0x01,
     FA_HIDDEN = 0x02,
@@ -70,8 +71,8 @@ int dos_chdir(const char* dos_path); // 0 on success, -1 with errno
 // "C:\GAMES\DAGGER" form of the current directory (the root is "C:\"), cut to fit `size`
 // bytes; false with errno ERANGE when it had to be cut.
 bool dos_getcwd(char* buffer, int size);
-int getdisk();          // the current drive, 0 = A:; always 2
-int setdisk(int drive); // C: stays current whatever is asked; returns the drive count, 3
+int getdisk();          // the current drive, 0 = A:; on POSIX always 2
+int setdisk(int drive); // on POSIX C: stays current whatever is asked; returns the drive count
 int dos_drive_count();
 
 #ifdef _WIN32

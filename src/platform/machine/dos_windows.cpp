@@ -15,11 +15,8 @@
 #include <io.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/machine/dos_search.h"
@@ -421,8 +418,10 @@ bool dos_getcwd(char* buffer, int size) {
     std::wstring wide(needed, L'\0');
     const DWORD n = GetCurrentDirectoryW(needed, wide.data());
     if (n == 0 || n >= needed) { // failed, or the directory changed to a longer one meanwhile
-        if (n == 0) set_errno_from_system();
-        else errno = ERANGE;
+        if (n == 0)
+            set_errno_from_system();
+        else
+            errno = ERANGE;
         return false;
     }
     wide.resize(n);
