@@ -15,7 +15,7 @@
 #include "input/mouse.h"
 #include "platform/machine/keys.h"
 #include "platform/script/script.h"
-#include "zarquel/zarquel.h"
+#include "editor/zarquel.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// The command line's import of MagicItemTemplates JSON: whatever the text holds, it is
+// The import of MagicItemTemplates JSON: whatever the text holds, it is
 // refused with a place inside the text, or it gives a table whose export imports again
 // to the same table and exports to the same text.
 #include <string>
 
 #include "fuzz_common.h"
-#include "zarquel/interchange.h"
+#include "interchange/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "fuzz_common.h"
-#include "zarquel/interchange.h"
+#include "interchange/diff_merge.h"
+#include "interchange/listing.h"
 
 namespace {
 

@@ -8,5 +8,6 @@
 #include "dagfile/df_names.h"
 #include "dagfile/df_tables.h"
 #include "dagfile/magicdef.h"
+#include "dagfile/magicdef_fields.h"
 #include "dagfile/savegame.h"
 #include "dagfile/textrsc.h"

@@ -103,7 +103,8 @@ boolean MAGICDEF_TYPE::add_record(const int16_t position) {
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    return insert_record(position, added_record());
+    place_record(position, added_record(), "add_record() - *records[] (%d)");
+    return true;
 }
 
 boolean MAGICDEF_TYPE::insert_record(const int16_t position, const MAGICDEF_RECORD& record) {
@@ -112,14 +113,19 @@ boolean MAGICDEF_TYPE::insert_record(const int16_t position, const MAGICDEF_RECO
         df_err_code = DF_TOO_MANY_RECORDS;
         return false;
     }
-    MAGICDEF_RECORD* copy = new_record("insert_record() - *records[] (%d)");
+    place_record(position, record, "insert_record() - *records[] (%d)");
+    return true;
+}
+
+void MAGICDEF_TYPE::place_record(const int16_t position, const MAGICDEF_RECORD& record,
+                                 const char* detail) {
+    MAGICDEF_RECORD* copy = new_record(detail);
     *copy = record;
     for (int16_t i = num_records; i > position; --i)
         records[i] = records[i - 1];
     records[position] = copy;
     ++num_records;
     df_err_code = DF_NO_ERROR;
-    return true;
 }
 
 boolean MAGICDEF_TYPE::append_record(const MAGICDEF_RECORD& record) {

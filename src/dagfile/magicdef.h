@@ -109,7 +109,7 @@ class MAGICDEF_TYPE {
 
     // Puts a copy of `record` at `position` (0 to num_records) as a loaded one: up to all
     // 256 slots, which a file can fill and `load` takes, where `add_record` stops one
-    // short. False with code 8 when the table is full, 7 for a position beyond its end.
+    // short. False with code 8 when the table is full, 6 for a position outside it.
     boolean insert_record(const int16_t position, const MAGICDEF_RECORD& record);
     boolean append_record(const MAGICDEF_RECORD& record); // at the end
 
@@ -128,6 +128,10 @@ class MAGICDEF_TYPE {
     const MagicDefBackups& last_backups() const { return backups; }
 
   private:
+    // Puts a copy of `record` at `position`, which the caller has checked; a failed
+    // allocation is reported with `detail`, which names the operation that asked.
+    void place_record(int16_t position, const MAGICDEF_RECORD& record, const char* detail);
+
     // The file as the last successful load read it, byte for byte, and where it lies
     // (resolved, links followed). The first save to that same file keeps these bytes
     // beside it as its backup, the file's name plus ".bak"; they are the file the user

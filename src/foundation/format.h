@@ -1,10 +1,12 @@
 // printf-style formatting shared by the library's variadic helpers: the attribute that
-// lets the compiler check a format against its arguments, and one way of formatting
-// the arguments of a variadic function into a buffer.
+// lets the compiler check a format against its arguments, one way of formatting the
+// arguments of a variadic function into a buffer, and printf into a string; and the line
+// and column of a place in a text, for messages that point into a file.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // The parameter numbers (counted from 1) of the format and of its first argument.
 // On Windows the formatting is the C library's own, C99's (__USE_MINGW_ANSI_STDIO), not the
@@ -33,3 +35,13 @@ void format_args(char* out, std::size_t size, const char* format, va_list args) 
 template <std::size_t N> constexpr std::size_t zq_array_size(const char (&)[N]) {
     return N;
 }
+
+// printf into a string of whatever length the text takes.
+std::string text_printf(const char* pattern, ...) ZQ_PRINTF(1, 2);
+
+// Line and column (from 1) of a byte offset into a text.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+TextPosition text_position(const std::string& text, std::size_t offset);

@@ -88,12 +88,6 @@ void file_bug(const char* message, const char* detail_format, ...) {
     bug(message, "%s", detail);
 }
 
-void format_args(char* out, std::size_t size, const char* format, va_list args) {
-    if (!out || size == 0) return;
-    out[0] = '\0';
-    if (format) std::vsnprintf(out, size, format, args);
-}
-
 char* create_ptr(const char* string, char* old) {
     if (!string) {
         std::free(old);

@@ -19,7 +19,10 @@ LAYERS = [
     ("input", "input"),
     ("toolkit", "toolkit"),
     ("dagfile", "dagfile"),
-    ("zarquel", "editor"),
+    ("interchange", "interchange"),
+    ("editor", "editor"),
+    ("cli", "cli"),
+    ("main.cpp", "main"),
 ]
 
 # What each layer may include besides itself.
@@ -32,21 +35,18 @@ REACHES = {
     "input": {"foundation", "machine"},
     "toolkit": {"input", "foundation", "machine"},
     "dagfile": {"foundation"},
-    "editor": {"toolkit", "input", "foundation", "machine", "dagfile"},
-    "cli": {"editor", "toolkit", "input", "foundation", "machine", "dagfile"},
+    "interchange": {"dagfile", "foundation", "machine"},
+    # The editor and the command line stand side by side on the interchange and never
+    # reach each other; the program's entry starts one or the other.
+    "editor": {"toolkit", "input", "foundation", "machine", "dagfile", "interchange"},
+    "cli": {"interchange", "dagfile", "foundation", "machine"},
+    "main": {"editor", "cli"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
-# The command line shares the editor's folder but is a layer above it: the editor never
-# reaches it.
-CLI_FILES = ("zarquel/cli", "zarquel/interchange", "zarquel/main.cpp")
-
-
 def layer_of(path):
-    if path.startswith(CLI_FILES):
-        return "cli"
     for folder, layer in LAYERS:
         if path == folder or path.startswith(folder + "/"):
             return layer

@@ -19,7 +19,9 @@
 
 #include "dagfile/dagfile.h"
 #include "foundation/genutil.h"
+#include "memory_limit.h"
 #include "platform/machine/dos.h"
+#include "platform/script/script.h"
 #include "restricted.h"
 #include "scratch_dir.h"
 
@@ -421,6 +423,46 @@ TEST_F(MagicDefTest, LoadedFullTableTakesNoAdd) {
     EXPECT_STREQ(df_err_msg[df_err_code], "Exceeded maximum number of allowed records");
     EXPECT_EQ(table.num_records, 256);
     EXPECT_STREQ(table.records[255]->name, "Record 255");
+}
+
+// Memory that runs out while a record is put in ends in the report, whose detail names
+// the operation that asked: the editor's add, or the insert that loads and undo use.
+TEST(MagicDefMemory, ExhaustedMemoryNamesTheOperationThatAsked) {
+#if defined(ZARQUEL_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be capped";
+#else
+    struct Case {
+        const char* detail;
+        bool add; // add_record, else insert_record
+    };
+    const Case cases[] = {{"add_record() - *records[] (", true},
+                          {"insert_record() - *records[] (", false}};
+    for (const Case& c : cases) {
+        const ChildResult child = run_in_child([&] {
+            platform::ScriptScreen screen;
+            static MAGICDEF_TYPE table;
+            static const MAGICDEF_RECORD record{};
+            if (!limit_memory_to_current_plus(8ul << 20)) std::exit(98);
+            // Every block the allocator still has goes, the small ones last; kept in a
+            // volatile, so that no allocation is left out as unused.
+            static void* volatile taken = nullptr;
+            for (std::size_t size = 1 << 16; size >= 8; size /= 2)
+                while ((taken = std::malloc(size)) != nullptr) {
+                }
+            if (c.add)
+                table.add_record(0);
+            else
+                table.insert_record(0, record);
+            std::exit(97); // the report ends the program before this
+        });
+        ASSERT_TRUE(child.exited);
+        EXPECT_EQ(child.status, 0) << child.out;
+        EXPECT_NE(child.out.find(std::string("BUG: Could not allocate memory for pointer!\n    ") +
+                                 c.detail + std::to_string(sizeof(MAGICDEF_RECORD)) + ")\n"),
+                  std::string::npos)
+            << child.out;
+    }
+#endif
 }
 
 // A table takes what a file can hold, all 256 slots, from a load or one record after

@@ -1,0 +1,135 @@
+// The command line: the editor on a game directory or a file of its own, and the
+// subcommands that turn MAGIC.DEF into text and back. The editor keeps its own exit
+// statuses; the subcommands use the usual ones (0 success, 1 failure, 2 usage).
+#include <getopt.h>
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/command.h"
+#include "foundation/quote.h"
+#include "platform/machine/dos.h"
+
+namespace cli {
+
+namespace {
+
+// The long options without a letter.
+constexpr int kOursOption = 0x100;
+constexpr int kTheirsOption = 0x101;
+
+// Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
+// the status to end with (after the message).
+int parse(int argc, char** argv, const std::string& command, const Options kind, Arguments& out) {
+    static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
+                                         {"version", no_argument, nullptr, 'V'},
+                                         {nullptr, 0, nullptr, 0}};
+    static const option output_options[] = {{"help", no_argument, nullptr, 'h'},
+                                            {"output", required_argument, nullptr, 'o'},
+                                            {nullptr, 0, nullptr, 0}};
+    static const option plain_options[] = {{"help", no_argument, nullptr, 'h'},
+                                           {nullptr, 0, nullptr, 0}};
+    static const option merge_options[] = {{"help", no_argument, nullptr, 'h'},
+                                           {"output", required_argument, nullptr, 'o'},
+                                           {"ours", no_argument, nullptr, kOursOption},
+                                           {"theirs", no_argument, nullptr, kTheirsOption},
+                                           {nullptr, 0, nullptr, 0}};
+    const option* const options[] = {top_options, plain_options, output_options, merge_options};
+    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:"};
+
+    optind = 0; // a fresh scan, also when called again in one process
+    opterr = 0;
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int letter = getopt_long(argc, argv, letters[int(kind)], options[int(kind)], nullptr);
+        if (letter == -1) break;
+        // The word that was being read: getopt has moved past it, or stays on it while
+        // it reads a cluster of letters.
+        const char* word = argv[optind > previous ? optind - 1 : previous];
+        switch (letter) {
+        case 'h': out.help = true; break;
+        case 'V': out.version = true; break;
+        case kOursOption: out.ours = true; break;
+        case kTheirsOption: out.theirs = true; break;
+        case 'o':
+            if (out.has_output) return usage_error(command, "more than one output given");
+            out.output = optarg;
+            out.has_output = true;
+            break;
+        case ':':
+            return usage_error(command, "option '" + quote_value(word) + "' needs an argument");
+        default:
+            if (optopt != 0 && std::strncmp(word, "--", 2) != 0)
+                return usage_error(command, "unknown option '-" +
+                                                quote_value(std::string(1, char(optopt))) + "'");
+            return usage_error(command, "unknown option '" + quote_value(word) + "'");
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        out.operands.emplace_back(argv[i]);
+    return -1;
+}
+
+int run_editor(const Arguments& args, const EditorStart start_editor) {
+    const int usage = need_operands("zarquel", args, {}, 1);
+    if (usage >= 0) return usage;
+    if (args.operands.empty()) return start_editor(nullptr);
+    const std::string& operand = args.operands[0];
+    if (!exists(platform::resolve_dos_path(operand.c_str())))
+        return usage_error("zarquel", quote_path(operand) + ": not found");
+    static std::string path;
+    path = magicdef_input(operand).path;
+    return start_editor(path.c_str());
+}
+
+struct Command {
+    const char* name;
+    Options options;
+    int (*run)(const std::string&, const Arguments&);
+};
+
+const Command commands[] = {
+    {"export", Options::output, run_export},
+    {"import", Options::output, run_import},
+    {"show", Options::plain, run_show},
+    {"check", Options::plain, run_check},
+    // Tables side by side, and git's listing of one.
+    {"textconv", Options::plain, run_textconv},
+    {"diff", Options::plain, run_diff},
+    {"merge", Options::merge, run_merge},
+};
+
+} // namespace
+
+} // namespace cli
+
+using namespace cli;
+
+int zarquel_command_line(int argc, char** argv, const char* version,
+                         const EditorStart start_editor) {
+    // Without arguments the editor starts exactly as it always has.
+    if (argc <= 1) return start_editor(nullptr);
+    try {
+        for (const Command& c : commands) {
+            if (std::strcmp(argv[1], c.name) != 0) continue;
+            const std::string command = std::string("zarquel ") + c.name;
+            Arguments args;
+            const int status = parse(argc - 1, argv + 1, command, c.options, args);
+            if (status >= 0) return status;
+            if (args.help) return print_help();
+            return c.run(command, args);
+        }
+        Arguments args;
+        const int status = parse(argc, argv, "zarquel", Options::top, args);
+        if (status >= 0) return status;
+        if (args.help) return print_help();
+        if (args.version) return print_version(version);
+        return run_editor(args, start_editor);
+    } catch (const std::exception& e) {
+        // Memory ran out, in the JSON library or in a string; nothing has been written.
+        say(std::string("zarquel: ") + e.what());
+        return kFailure;
+    }
+}

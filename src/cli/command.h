@@ -1,0 +1,95 @@
+// What the command line's subcommands share: their options, their messages, and the
+// files they read and write.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "interchange/table_file.h"
+
+namespace cli {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+// check's, diff's and merge's status for a file that does not load, and for other trouble
+constexpr int kTrouble = 2;
+
+// The options a command takes beside --help.
+enum class Options {
+    top,    // the program's own: --version
+    plain,  // none
+    output, // -o FILE
+    merge,  // -o FILE, --ours, --theirs
+};
+
+struct Arguments {
+    std::vector<std::string> operands;
+    std::string output;
+    bool has_output = false;
+    bool help = false;
+    bool version = false;
+    bool ours = false;
+    bool theirs = false;
+};
+
+// The game's file under its root directory, spelled as the game ships it; a name in
+// other case is found all the same.
+extern const char* const game_file;
+
+// One line on standard error. Its values were quoted where it was put together (cut when
+// long); nothing in it reaches the terminal as a control character either way.
+void say(const std::string& line);
+// One line on standard error and the hint; the status of a usage error.
+int usage_error(const std::string& command, const std::string& message);
+// "command: name: reason" on standard error; returns `status`.
+int failure(const std::string& command, const std::string& name, const std::string& reason,
+            int status = kFailure);
+// One line on standard error that needs no file name of its own; returns `status`.
+int complaint(const std::string& command, const std::string& text, int status = kFailure);
+
+// The operands a command takes: `names` must be there, and up to `optional` more may
+// follow. -1 when they are, else the status of the usage error, which names the first
+// operand missing or quotes the first one too many.
+int need_operands(const std::string& command, const Arguments& args,
+                  const std::vector<const char*>& names, std::size_t optional = 0);
+
+bool exists(const std::string& host_path, bool* directory = nullptr);
+
+// The table a command reads: the file named, the game's file under a directory named, or
+// the game's file under the current directory; and the name a message gives it.
+struct Input {
+    std::string path; // as the editor's files are named
+    std::string name;
+};
+Input magicdef_input(const std::string& operand);
+
+// Loads the table `operand` names (in the forms taken; a JSON named as the file it is).
+// Returns -1 when it loaded, otherwise the status to end with, after a line that names the
+// file and the reason.
+int load_operand(const std::string& command, const std::string& operand, int failure_status,
+                 Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
+
+bool write_stdout(const std::string& text, std::string& reason);
+bool write_stdout(const void* bytes, std::size_t size, std::string& reason);
+// Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
+// is replaced only by a complete new one.
+bool write_output(const std::string& target, const void* bytes, std::size_t size,
+                  std::string& reason);
+
+// The help on standard output; the version text given.
+int print_help();
+int print_version(const char* version);
+
+// The commands on one table.
+int run_export(const std::string& command, const Arguments& args);
+int run_import(const std::string& command, const Arguments& args);
+int run_show(const std::string& command, const Arguments& args);
+int run_check(const std::string& command, const Arguments& args);
+// Two tables side by side, and the listing git's diff shows.
+int run_diff(const std::string& command, const Arguments& args);
+int run_merge(const std::string& command, const Arguments& args);
+int run_textconv(const std::string& command, const Arguments& args);
+
+} // namespace cli

@@ -1,0 +1,138 @@
+// Mods side by side: the differences of two tables, the three-way merge git's merge
+// driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
+// its JSON.
+#include <string>
+
+#include "cli/command.h"
+#include "foundation/format.h"
+#include "interchange/diff_merge.h"
+#include "interchange/json.h"
+#include "interchange/listing.h"
+#include "platform/machine/dos.h"
+
+namespace cli {
+
+namespace {
+
+// Loads the tables the operands name, in order; -1 when they all loaded, else the status
+// to end with after the first that did not.
+template <std::size_t N>
+int load_operands(const std::string& command, const Arguments& args, Input (&input)[N],
+                  MagicDefFile (&file)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const int status = load_operand(command, args.operands[i], kTrouble, input[i], file[i]);
+        if (status >= 0) return status;
+    }
+    return -1;
+}
+
+bool ends_with_json(const std::string& name) {
+    static const std::string end = ".json";
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (lower_ascii(name[name.size() - end.size() + i]) != end[i]) return false;
+    return true;
+}
+
+} // namespace
+
+int run_textconv(const std::string& command, const Arguments& args) {
+    const int usage = need_operands(command, args, {"file"});
+    if (usage >= 0) return usage;
+    const Input input = magicdef_input(args.operands[0]);
+    MagicDefFile file;
+    std::string reason;
+    // A file that cannot be read is a failure git reports; one that is read and does not
+    // load still gets a listing, so that git diff and git log -p go on through a broken
+    // revision.
+    if (!read_magicdef_bytes(input.path.c_str(), file, reason))
+        return failure(command, input.name, reason);
+    const std::string listing =
+        load_magicdef_image(file, reason)
+            ? textconv_listing(file)
+            : unloadable_listing(file.image,
+                                 (file.refused_at.empty() ? "" : file.refused_at + ": ") + reason);
+    if (!write_stdout(listing, reason)) return complaint(command, reason);
+    return kSuccess;
+}
+
+int run_diff(const std::string& command, const Arguments& args) {
+    const int usage = need_operands(command, args, {"file A", "file B"});
+    if (usage >= 0) return usage;
+    Input input[2];
+    MagicDefFile file[2];
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
+    const std::string listing = diff_listing(file[0], file[1]);
+    std::string reason;
+    if (!write_stdout(listing, reason)) return complaint(command, reason, kTrouble);
+    return listing.empty() ? kSuccess : kFailure;
+}
+
+int run_merge(const std::string& command, const Arguments& args) {
+    if (args.ours && args.theirs)
+        return usage_error(command, "--ours and --theirs exclude each other");
+    const int usage = need_operands(command, args, {"BASE", "OURS", "THEIRS"});
+    if (usage >= 0) return usage;
+    Input input[3];
+    MagicDefFile file[3];
+    const int status = load_operands(command, args, input, file);
+    if (status >= 0) return status;
+    const MagicDefFile& ours = file[1];
+    const MergeSide settle = args.ours     ? MergeSide::ours
+                             : args.theirs ? MergeSide::theirs
+                                           : MergeSide::none;
+    MAGICDEF_TYPE result;
+    const MergeResult merged = merge_tables(file[0], ours, file[2], settle, result);
+
+    // Nothing is written before the result is known to be one the program loads again.
+    const std::string target = args.has_output ? args.output : input[1].path;
+    const std::string shown = args.has_output ? target : input[1].name;
+    const TableForm form = args.has_output && ends_with_json(target) ? TableForm::json : ours.form;
+    if (merged.records > MAGICDEF_IMPORT_LIMIT)
+        return failure(
+            command, shown,
+            text_printf("the result has %d records, more than the %d a MAGIC.DEF can take",
+                        merged.records, MAGICDEF_IMPORT_LIMIT),
+            kTrouble);
+    std::string reason;
+    MagicDefFile again;
+    again.image.bytes = table_file_bytes(result, form, ours, reason);
+    again.image.size = again.image.bytes.size();
+    if (!reason.empty() || !load_magicdef_image(again, reason) ||
+        !same_tables(again.table, result, again.carries_name_bytes()))
+        return failure(command, shown,
+                       "the result would not load" + (reason.empty() ? "" : ": " + reason),
+                       kTrouble);
+
+    // A result that is OURS as it stands leaves that file alone, its layout and all.
+    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
+                                                platform::resolve_dos_path(input[1].path.c_str());
+    const bool unchanged = onto_ours && form == ours.form &&
+                           same_tables(result, ours.table, ours.carries_name_bytes());
+    if (!unchanged &&
+        !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
+        return complaint(command, reason, kTrouble);
+    // Bytes of OURS that no table holds are not in a result written anew: said, as the
+    // editor and import say it.
+    if (!unchanged) {
+        const std::string left_out = rewrite_loss(ours);
+        if (!left_out.empty()) failure(command, input[1].name, "not in the result: " + left_out);
+    }
+
+    for (const std::string& conflict : merged.conflicts)
+        complaint(command, conflict);
+    if (merged.conflicts.empty()) return kSuccess;
+    const std::size_t count = merged.conflicts.size();
+    const char* const plural = count == 1 ? "" : "s";
+    if (settle == MergeSide::none) {
+        complaint(command, text_printf("%zu conflict%s; %s holds ours' value%s", count, plural,
+                                       shown.c_str(), plural));
+        return kFailure;
+    }
+    complaint(command, text_printf("%zu conflict%s settled with %s' value%s", count, plural,
+                                   settle == MergeSide::ours ? "ours" : "theirs", plural));
+    return kSuccess;
+}
+
+} // namespace cli
