@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/command.h"
+#include "cli/reference.h"
 #include "foundation/quote.h"
 #include "platform/machine/dos.h"
 
@@ -84,23 +85,6 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
     return start_editor(path.c_str());
 }
 
-struct Command {
-    const char* name;
-    Options options;
-    int (*run)(const std::string&, const Arguments&);
-};
-
-const Command commands[] = {
-    {"export", Options::output, run_export},
-    {"import", Options::output, run_import},
-    {"show", Options::plain, run_show},
-    {"check", Options::plain, run_check},
-    // Tables side by side, and git's listing of one.
-    {"textconv", Options::plain, run_textconv},
-    {"diff", Options::plain, run_diff},
-    {"merge", Options::merge, run_merge},
-};
-
 } // namespace
 
 } // namespace cli
@@ -112,7 +96,7 @@ int zarquel_command_line(int argc, char** argv, const char* version,
     // Without arguments the editor starts exactly as it always has.
     if (argc <= 1) return start_editor(nullptr);
     try {
-        for (const Command& c : commands) {
+        for (const CommandEntry& c : commands()) {
             if (std::strcmp(argv[1], c.name) != 0) continue;
             const std::string command = std::string("zarquel ") + c.name;
             Arguments args;
