@@ -7,12 +7,12 @@
 
 namespace {
 
-int start_editor(const char* path) {
+int open_editor(const char* path) {
     return zarquel_main(path);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return zarquel_command_line(argc, argv, zarquel_title, start_editor);
+    return zarquel_command_line(argc, argv, zarquel_title, open_editor);
 }
