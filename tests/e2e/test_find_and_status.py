@@ -25,9 +25,9 @@ def item_type(data, index):
     return struct.unpack("<bb", record_bytes(data, index)[33:35])
 
 
-def readme_form():
-    """The form as the README draws it (the demo's record 29)."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+def manual_form():
+    """The form as the editor's manual draws it (the demo's record 29)."""
+    with open(os.path.join(SOURCE, "doc", "editor.md"), encoding="utf-8") as f:
         lines = f.read().split("\n")
     start = next(i for i, line in enumerate(lines) if line.startswith("    ╔"))
     end = next(i for i in range(start, len(lines)) if lines[i].startswith("    ╚"))
@@ -89,11 +89,11 @@ class FindAndStatus(SessionTest):
 
     # ---- the form and its status row -------------------------------------------------
 
-    def test_the_form_is_the_readmes_with_the_codes_under_the_record_number(self):
+    def test_the_form_is_the_manuals_with_the_codes_under_the_record_number(self):
         s = self.open_editor()
         self.show_record(s, 29)  # "Stormbow", a Long Bow (3, 17) of Elven, two enchantments
         self.wait_status(s, "Type 03,11", "the status row of record 29")
-        self.assertEqual(s.screen()[:50], readme_form())
+        self.assertEqual(s.screen()[:50], manual_form())
         self.assertEqual(self.status(s),
                          "║ Type 03,11 Mag 00 Mat 03   0802 FF0B FFFF FFFF FFFF FFFF FFFF FFFF"
                          " FFFF FFFF ║")

@@ -1,8 +1,8 @@
 """Mods side by side, as a modder meets them: two mods' MagicItemTemplates JSON (laid out by
 hand, one with CR LF line ends, one with a byte order mark) diffed against the game's file
 and merged with each other; merges that are refused or fail, which leave every file as it
-was; and a scratch git repository set up as the README says, whose branches merge record
-by record and whose history lists through a broken revision."""
+was; and a scratch git repository set up as doc/mods-and-git.md says, whose branches merge
+record by record and whose history lists through a broken revision."""
 
 import json
 import os
@@ -261,7 +261,7 @@ class Mods(Scratch):
 
 
 class Git(Scratch):
-    """A repository set up with the lines the README gives, the program on the PATH."""
+    """A repository set up with the lines the manual gives, the program on the PATH."""
 
     def setUp(self):
         super().setUp()
@@ -274,7 +274,7 @@ class Git(Scratch):
                         GIT_AUTHOR_NAME="Modder", GIT_AUTHOR_EMAIL="modder@example.org",
                         GIT_COMMITTER_NAME="Modder", GIT_COMMITTER_EMAIL="modder@example.org")
         self.git("init", "-q", "-b", "main")
-        r = subprocess.run(["sh", "-e", "-c", self.readme_setup()], cwd=self.repo, env=self.env,
+        r = subprocess.run(["sh", "-e", "-c", self.manual_setup()], cwd=self.repo, env=self.env,
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stderr)
         shutil.copy(DEMO, os.path.join(self.repo, "MAGIC.DEF"))
@@ -283,9 +283,9 @@ class Git(Scratch):
         self.git("commit", "-qm", "The game's items")
 
     @staticmethod
-    def readme_setup():
-        """The commands the README gives for a repository, as one script."""
-        with open(os.path.join(SOURCE, "README.md")) as f:
+    def manual_setup():
+        """The commands doc/mods-and-git.md gives for a repository, as one script."""
+        with open(os.path.join(SOURCE, "doc", "mods-and-git.md"), encoding="utf-8") as f:
             lines = f.read().split("\n")
         start = next(i for i, line in enumerate(lines) if line.endswith("on the `PATH`:"))
         block = []
