@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -779,6 +780,37 @@ TEST_F(MagicDefTest, HardLinkedFileIsOverwrittenInPlace) {
     ASSERT_TRUE(table.save(path().c_str()));
     EXPECT_EQ(read_whole_file(dir.file("OTHER.DEF")).size(), 4u + 62);
     EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "OTHER.DEF"}));
+}
+
+// A file mounted over its own name cannot be renamed over (EBUSY), only written: it is
+// overwritten in place, keeps its inode, and the log says why.
+TEST_F(MagicDefTest, FileMountedOverItsOwnNameIsOverwrittenInPlace) {
+    const std::string where = path();
+    dir.write("MAGIC.DEF", file_of(1));
+    const ChildResult r = with_private_mounts(
+        [&] { return mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0; },
+        [&] {
+            ScratchDir logs;
+            open_log_file(logs.file("save.log").c_str());
+            struct stat before, after;
+            stat(where.c_str(), &before);
+            MAGICDEF_TYPE t;
+            for (int i = 0; i < 3; ++i)
+                t.add_record(0);
+            std::printf("%s", save_report(t, where, file_of(1)).c_str());
+            close_log_file();
+            stat(where.c_str(), &after);
+            const std::string log = read_whole_file(logs.file("save.log"));
+            std::printf("%zu bytes, same inode %d, entries %zu, logged %d\n",
+                        read_whole_file(where).size(), before.st_ino == after.st_ino,
+                        entries().size(),
+                        log.find("     '" + where +
+                                 "' cannot be renamed over: overwritten in "
+                                 "place") != std::string::npos);
+        });
+    if (r.status == kNoPrivateMounts) GTEST_SKIP() << "no private mounts on this system";
+    EXPECT_EQ(r.out, "1 0 , intact 0\n"
+                     "190 bytes, same inode 1, entries 1, logged 1\n");
 }
 
 // An overwrite in place that breaks off puts the old content back.

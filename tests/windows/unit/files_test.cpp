@@ -202,6 +202,23 @@ TEST_F(WindowsFiles, AFileWithSeveralLinksIsWrittenInPlace) {
     EXPECT_EQ(read_whole_file("ARENA2/OTHER.DEF"), "short");
 }
 
+// Another program holds the file open and lets others read and write it but not rename
+// it: the file cannot be renamed over, so it is written in place, and nothing of ours is
+// left beside it.
+TEST_F(WindowsFiles, AFileHeldOpenAgainstRenamingIsWrittenInPlace) {
+    const HANDLE held =
+        CreateFileW(L"ARENA2\\MAGIC.DEF", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ReplaceOutcome done = replace("ARENA2/MAGIC.DEF", "written while held open");
+    CloseHandle(held);
+    EXPECT_EQ(done.result, ReplaceResult::done) << done.reason;
+    EXPECT_TRUE(done.in_place);
+    EXPECT_EQ(read_whole_file("ARENA2/MAGIC.DEF"), "written while held open");
+    WIN32_FIND_DATAW found;
+    EXPECT_EQ(FindFirstFileW(L"ARENA2\\.MAGIC.DEF.*", &found), INVALID_HANDLE_VALUE);
+}
+
 TEST_F(WindowsFiles, ASaveThatDidNotFinishIsClearedOnceItsProcessIsGone) {
     // A process number no process has (the system ignores the low two bits).
     dir.write("ARENA2/.MAGIC.DEF.99999996-0.new", "left over");
