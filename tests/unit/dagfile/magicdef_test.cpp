@@ -448,8 +448,8 @@ TEST(MagicDefMemory, ExhaustedMemoryNamesTheOperationThatAsked) {
             // volatile, so that no allocation is left out as unused.
             static void* volatile taken = nullptr;
             for (std::size_t size = 1 << 16; size >= 8; size /= 2)
-                while ((taken = std::malloc(size)) != nullptr) {
-                }
+                for (void* block = std::malloc(size); block != nullptr; block = std::malloc(size))
+                    taken = block;
             if (c.add)
                 table.add_record(0);
             else
