@@ -446,7 +446,7 @@ TEST(MagicDefMemory, ExhaustedMemoryNamesTheOperationThatAsked) {
             if (!limit_memory_to_current_plus(8ul << 20)) std::exit(98);
             // Every block the allocator still has goes, the small ones last; kept in a
             // volatile, so that no allocation is left out as unused.
-            static void* volatile taken = nullptr;
+            [[maybe_unused]] static void* volatile taken = nullptr;
             for (std::size_t size = 1 << 16; size >= 8; size /= 2)
                 for (void* block = std::malloc(size); block != nullptr; block = std::malloc(size))
                     taken = block;
