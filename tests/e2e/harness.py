@@ -1,5 +1,11 @@
 """Drives a program in a detached tmux session: waits for text, sends keys and raw mouse
-reports, reads the screen (with colours) and the exit status. Python 3 standard library."""
+reports, reads the screen (with colours) and the exit status. Python 3 standard library.
+
+Besides the raw keys and cells it speaks the toolkit's and the editor's words, so that a
+test says what it does and a moved button does not break it: `press_button("Del")`,
+`dismiss("Record Error")`, `wait_gone(...)`, `leave()`, and on the editor's session
+(`start_editor`) `press_change(2)`, `save_and_dismiss()` and `save_and_leave()`. A test
+of coordinates or of mouse reports themselves keeps to `click` and `mouse`."""
 
 import os
 import re
@@ -89,6 +95,11 @@ class Session:
                 raise AssertionError("%s not met; the screen shows:\n%s" % (what, self.screen_text()))
             time.sleep(0.05)
 
+    def wait_gone(self, text, timeout=10.0, what=None):
+        """Waits until `text` is no longer on the screen (a dialog closed, say)."""
+        self.wait_until(lambda: text not in self.screen_text(), timeout,
+                        what or "%r gone from the screen" % text)
+
     def pid(self):
         """The program's process (the child of the pane's shell)."""
         shell = self.flag("pane_pid")
@@ -122,7 +133,63 @@ class Session:
         self.mouse("press", x, y, button)
         self.mouse("release", x, y, button)
 
+    # ---- the toolkit's buttons and boxes ----------------------------------------------
+
+    def buttons(self, label):
+        """(x, y) counted from 1 of the middle of every button captioned `label` on the
+        screen, top to bottom. A caption stands alone on a button's face: between the
+        frame's sides (a framed button) or before the shadow's top half (a flat one), so
+        "Change From:" is no "Change" button and "Saved" no "Save"."""
+        word = re.escape(label)
+        faces = re.compile(r"│ *(%s) *│|(?:^|(?<= ))(%s) *▄" % (word, word))
+        found = []
+        for y, row in enumerate(self.screen(), 1):
+            for m in faces.finditer(row):
+                group = 1 if m.group(1) is not None else 2
+                found.append((m.start(group) + 1 + len(label) // 2, y))
+        return found
+
+    def press_button(self, label, nth=None, timeout=10.0):
+        """Clicks the middle of the button captioned `label` once it is on the screen.
+        Without `nth` the caption must be on one button only; with it, the nth from the top
+        (counted from 1) is pressed. Fails, naming what it found, if no such button shows
+        within `timeout` seconds."""
+        if nth is not None and nth < 1:
+            raise ValueError("buttons are counted from 1, not %r" % nth)
+        places = []
+
+        def shown():
+            places[:] = self.buttons(label)
+            return len(places) == 1 if nth is None else len(places) >= nth
+
+        try:
+            self.wait_until(shown, timeout)
+        except AssertionError:
+            if not places:
+                problem = "no button %r is on the screen" % label
+            elif nth is None:
+                problem = "%d buttons %r are on the screen, at %s" % (len(places), label, places)
+            else:
+                problem = "button %r number %d is not on the screen, only %d at %s" % (
+                    label, nth, len(places), places)
+            raise AssertionError("%s; the screen shows:\n%s" % (problem, self.screen_text()))
+        self.click(*places[0 if nth is None else nth - 1])
+
+    def dismiss(self, title, timeout=10.0):
+        """Enter on a message box; waits until its `title` has left the screen."""
+        self.keys("Enter")
+        self.wait_gone(title, timeout, "the box %r closed" % title)
+
     # ---- ending --------------------------------------------------------------------
+
+    def leave(self, status=0, key="M-x", timeout=10.0):
+        """Leaves with `key` (Alt+X unless told) and waits for the end; the exit status
+        must be `status`."""
+        self.keys(key)
+        ended = self.exit_status(timeout)
+        if ended != status:
+            raise AssertionError("the program ended with status %d, not %d; the screen shows:\n%s"
+                                 % (ended, status, self.screen_text()))
 
     def exit_status(self, timeout=10.0):
         deadline = time.time() + timeout
@@ -157,6 +224,49 @@ class Session:
             except ProcessLookupError:
                 pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class EditorSession(Session):
+    """build/zarquel in a session, with the editor's own ways to save and to leave."""
+
+    SAVED = "File MAGIC.DEF was successfully saved"
+
+    def press_change(self, slot, timeout=10.0):
+        """Presses the "Change" button of enchantment slot `slot` (1 to 10). The slots are
+        counted on the screen, so all ten buttons must show: on a smaller terminal or under
+        a dialog the nth one seen need not be the nth slot's."""
+        if not 1 <= slot <= 10:
+            raise ValueError("no enchantment slot %r" % slot)
+        places = []
+
+        def all_shown():
+            places[:] = self.buttons("Change")
+            return len(places) == 10
+
+        try:
+            self.wait_until(all_shown, timeout)
+        except AssertionError:
+            raise AssertionError("%d of the ten \"Change\" buttons are on the screen, at %s; "
+                                 "the screen shows:\n%s" % (len(places), places, self.screen_text()))
+        self.click(*places[slot - 1])
+
+    def dismiss_saved(self, timeout=10.0):
+        """After a save was asked for: waits for its success and closes the box."""
+        self.wait_for(self.SAVED, timeout)
+        self.dismiss("File Saved", timeout)
+
+    def save_and_dismiss(self, key="M-s", timeout=10.0):
+        """Saves with `key` (Alt+S unless told), waits for the success and closes its box."""
+        self.keys(key)
+        self.dismiss_saved(timeout)
+
+    def leave(self, status=1, key="M-x", timeout=10.0):
+        """As a session's leave; the editor's status after a run is 1."""
+        super().leave(status, key, timeout)
+
+    def save_and_leave(self, timeout=10.0):
+        self.save_and_dismiss(timeout=timeout)
+        self.leave(timeout=timeout)
 
 
 def descendants(pid):
@@ -211,10 +321,14 @@ class SessionTest(unittest.TestCase):
         for s in self.sessions:
             s.close()
 
-    def start(self, *args, **kwargs):
-        s = Session(*args, **kwargs)
+    def start(self, *args, session=Session, **kwargs):
+        s = session(*args, **kwargs)
         self.sessions.append(s)
         return s
+
+    def start_editor(self, argv=None, **kwargs):
+        """The editor (build/zarquel alone unless `argv` says otherwise) in an EditorSession."""
+        return self.start(argv or [program("zarquel")], session=EditorSession, **kwargs)
 
 
 class LoggedSessionTest(SessionTest):
