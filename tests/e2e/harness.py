@@ -28,7 +28,66 @@ def program(name):
     return os.path.abspath(os.path.join(BUILD, "programs", name))
 
 
-class Session:
+class ToolkitWords:
+    """The toolkit's buttons and boxes in words, for a session that reads its screen
+    (`screen`, `screen_text`), waits (`wait_until`, given `timeout` and `what` by name),
+    sends keys (`keys("Enter")`) and clicks (`click(x, y)`, counted from 1). `TIMEOUT` is
+    the session's usual wait, in seconds."""
+
+    TIMEOUT = 10.0
+
+    def wait_gone(self, text, timeout=None, what=None):
+        """Waits until `text` is no longer on the screen (a dialog closed, say)."""
+        self.wait_until(lambda: text not in self.screen_text(), timeout=timeout or self.TIMEOUT,
+                        what=what or "%r gone from the screen" % text)
+
+    def buttons(self, label):
+        """(x, y) counted from 1 of the middle of every button captioned `label` on the
+        screen, top to bottom. A caption stands alone on a button's face: between the
+        frame's sides (a framed button) or before the shadow's top half (a flat one), so
+        "Change From:" is no "Change" button and "Saved" no "Save"."""
+        word = re.escape(label)
+        faces = re.compile(r"│ *(%s) *│|(?:^|(?<= ))(%s) *▄" % (word, word))
+        found = []
+        for y, row in enumerate(self.screen(), 1):
+            for m in faces.finditer(row):
+                group = 1 if m.group(1) is not None else 2
+                found.append((m.start(group) + 1 + len(label) // 2, y))
+        return found
+
+    def press_button(self, label, nth=None, timeout=None):
+        """Clicks the middle of the button captioned `label` once it is on the screen.
+        Without `nth` the caption must be on one button only; with it, the nth from the top
+        (counted from 1) is pressed. Fails, naming what it found, if no such button shows
+        within `timeout` seconds."""
+        if nth is not None and nth < 1:
+            raise ValueError("buttons are counted from 1, not %r" % nth)
+        places = []
+
+        def shown():
+            places[:] = self.buttons(label)
+            return len(places) == 1 if nth is None else len(places) >= nth
+
+        try:
+            self.wait_until(shown, timeout=timeout or self.TIMEOUT, what="button %r" % label)
+        except AssertionError:
+            if not places:
+                problem = "no button %r is on the screen" % label
+            elif nth is None:
+                problem = "%d buttons %r are on the screen, at %s" % (len(places), label, places)
+            else:
+                problem = "button %r number %d is not on the screen, only %d at %s" % (
+                    label, nth, len(places), places)
+            raise AssertionError("%s; the screen shows:\n%s" % (problem, self.screen_text()))
+        self.click(*places[0 if nth is None else nth - 1])
+
+    def dismiss(self, title, timeout=None):
+        """Enter on a message box; waits until its `title` has left the screen."""
+        self.keys("Enter")
+        self.wait_gone(title, timeout, "the box %r closed" % title)
+
+
+class Session(ToolkitWords):
     """One program in its own tmux server, on a pane of `width` x `height`."""
 
     def __init__(self, argv, cwd=None, env=None, width=80, height=50, term=None):
@@ -95,11 +154,6 @@ class Session:
                 raise AssertionError("%s not met; the screen shows:\n%s" % (what, self.screen_text()))
             time.sleep(0.05)
 
-    def wait_gone(self, text, timeout=10.0, what=None):
-        """Waits until `text` is no longer on the screen (a dialog closed, say)."""
-        self.wait_until(lambda: text not in self.screen_text(), timeout,
-                        what or "%r gone from the screen" % text)
-
     def pid(self):
         """The program's process (the child of the pane's shell)."""
         shell = self.flag("pane_pid")
@@ -132,53 +186,6 @@ class Session:
     def click(self, x, y, button=0):
         self.mouse("press", x, y, button)
         self.mouse("release", x, y, button)
-
-    # ---- the toolkit's buttons and boxes ----------------------------------------------
-
-    def buttons(self, label):
-        """(x, y) counted from 1 of the middle of every button captioned `label` on the
-        screen, top to bottom. A caption stands alone on a button's face: between the
-        frame's sides (a framed button) or before the shadow's top half (a flat one), so
-        "Change From:" is no "Change" button and "Saved" no "Save"."""
-        word = re.escape(label)
-        faces = re.compile(r"│ *(%s) *│|(?:^|(?<= ))(%s) *▄" % (word, word))
-        found = []
-        for y, row in enumerate(self.screen(), 1):
-            for m in faces.finditer(row):
-                group = 1 if m.group(1) is not None else 2
-                found.append((m.start(group) + 1 + len(label) // 2, y))
-        return found
-
-    def press_button(self, label, nth=None, timeout=10.0):
-        """Clicks the middle of the button captioned `label` once it is on the screen.
-        Without `nth` the caption must be on one button only; with it, the nth from the top
-        (counted from 1) is pressed. Fails, naming what it found, if no such button shows
-        within `timeout` seconds."""
-        if nth is not None and nth < 1:
-            raise ValueError("buttons are counted from 1, not %r" % nth)
-        places = []
-
-        def shown():
-            places[:] = self.buttons(label)
-            return len(places) == 1 if nth is None else len(places) >= nth
-
-        try:
-            self.wait_until(shown, timeout)
-        except AssertionError:
-            if not places:
-                problem = "no button %r is on the screen" % label
-            elif nth is None:
-                problem = "%d buttons %r are on the screen, at %s" % (len(places), label, places)
-            else:
-                problem = "button %r number %d is not on the screen, only %d at %s" % (
-                    label, nth, len(places), places)
-            raise AssertionError("%s; the screen shows:\n%s" % (problem, self.screen_text()))
-        self.click(*places[0 if nth is None else nth - 1])
-
-    def dismiss(self, title, timeout=10.0):
-        """Enter on a message box; waits until its `title` has left the screen."""
-        self.keys("Enter")
-        self.wait_gone(title, timeout, "the box %r closed" % title)
 
     # ---- ending --------------------------------------------------------------------
 
@@ -231,7 +238,7 @@ class EditorSession(Session):
 
     SAVED = "File MAGIC.DEF was successfully saved"
 
-    def press_change(self, slot, timeout=10.0):
+    def press_change(self, slot, timeout=None):
         """Presses the "Change" button of enchantment slot `slot` (1 to 10). The slots are
         counted on the screen, so all ten buttons must show: on a smaller terminal or under
         a dialog the nth one seen need not be the nth slot's."""
@@ -244,7 +251,7 @@ class EditorSession(Session):
             return len(places) == 10
 
         try:
-            self.wait_until(all_shown, timeout)
+            self.wait_until(all_shown, timeout=timeout or self.TIMEOUT, what="the ten buttons")
         except AssertionError:
             raise AssertionError("%d of the ten \"Change\" buttons are on the screen, at %s; "
                                  "the screen shows:\n%s" % (len(places), places, self.screen_text()))
