@@ -1,5 +1,11 @@
 """Drives a program in a detached tmux session: waits for text, sends keys and raw mouse
-reports, reads the screen (with colours) and the exit status. Python 3 standard library."""
+reports, reads the screen (with colours) and the exit status. Python 3 standard library.
+
+Besides the raw keys and cells it speaks the toolkit's and the editor's words, so that a
+test says what it does and a moved button does not break it: `press_button("Del")`,
+`dismiss("Record Error")`, `wait_gone(...)`, `leave()`, and on the editor's session
+(`start_editor`) `press_change(2)`, `save_and_dismiss()` and `save_and_leave()`. A test
+of coordinates or of mouse reports themselves keeps to `click` and `mouse`."""
 
 import os
 import re
@@ -22,7 +28,66 @@ def program(name):
     return os.path.abspath(os.path.join(BUILD, "programs", name))
 
 
-class Session:
+class ToolkitWords:
+    """The toolkit's buttons and boxes in words, for a session that reads its screen
+    (`screen`, `screen_text`), waits (`wait_until`, given `timeout` and `what` by name),
+    sends keys (`keys("Enter")`) and clicks (`click(x, y)`, counted from 1). `TIMEOUT` is
+    the session's usual wait, in seconds."""
+
+    TIMEOUT = 10.0
+
+    def wait_gone(self, text, timeout=None, what=None):
+        """Waits until `text` is no longer on the screen (a dialog closed, say)."""
+        self.wait_until(lambda: text not in self.screen_text(), timeout=timeout or self.TIMEOUT,
+                        what=what or "%r gone from the screen" % text)
+
+    def buttons(self, label):
+        """(x, y) counted from 1 of the middle of every button captioned `label` on the
+        screen, top to bottom. A caption stands alone on a button's face: between the
+        frame's sides (a framed button) or before the shadow's top half (a flat one), so
+        "Change From:" is no "Change" button and "Saved" no "Save"."""
+        word = re.escape(label)
+        faces = re.compile(r"│ *(%s) *│|(?:^|(?<= ))(%s) *▄" % (word, word))
+        found = []
+        for y, row in enumerate(self.screen(), 1):
+            for m in faces.finditer(row):
+                group = 1 if m.group(1) is not None else 2
+                found.append((m.start(group) + 1 + len(label) // 2, y))
+        return found
+
+    def press_button(self, label, nth=None, timeout=None):
+        """Clicks the middle of the button captioned `label` once it is on the screen.
+        Without `nth` the caption must be on one button only; with it, the nth from the top
+        (counted from 1) is pressed. Fails, naming what it found, if no such button shows
+        within `timeout` seconds."""
+        if nth is not None and nth < 1:
+            raise ValueError("buttons are counted from 1, not %r" % nth)
+        places = []
+
+        def shown():
+            places[:] = self.buttons(label)
+            return len(places) == 1 if nth is None else len(places) >= nth
+
+        try:
+            self.wait_until(shown, timeout=timeout or self.TIMEOUT, what="button %r" % label)
+        except AssertionError:
+            if not places:
+                problem = "no button %r is on the screen" % label
+            elif nth is None:
+                problem = "%d buttons %r are on the screen, at %s" % (len(places), label, places)
+            else:
+                problem = "button %r number %d is not on the screen, only %d at %s" % (
+                    label, nth, len(places), places)
+            raise AssertionError("%s; the screen shows:\n%s" % (problem, self.screen_text()))
+        self.click(*places[0 if nth is None else nth - 1])
+
+    def dismiss(self, title, timeout=None):
+        """Enter on a message box; waits until its `title` has left the screen."""
+        self.keys("Enter")
+        self.wait_gone(title, timeout, "the box %r closed" % title)
+
+
+class Session(ToolkitWords):
     """One program in its own tmux server, on a pane of `width` x `height`."""
 
     def __init__(self, argv, cwd=None, env=None, width=80, height=50, term=None):
@@ -124,6 +189,15 @@ class Session:
 
     # ---- ending --------------------------------------------------------------------
 
+    def leave(self, status=0, key="M-x", timeout=10.0):
+        """Leaves with `key` (Alt+X unless told) and waits for the end; the exit status
+        must be `status`."""
+        self.keys(key)
+        ended = self.exit_status(timeout)
+        if ended != status:
+            raise AssertionError("the program ended with status %d, not %d; the screen shows:\n%s"
+                                 % (ended, status, self.screen_text()))
+
     def exit_status(self, timeout=10.0):
         deadline = time.time() + timeout
         while True:
@@ -157,6 +231,49 @@ class Session:
             except ProcessLookupError:
                 pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class EditorSession(Session):
+    """build/zarquel in a session, with the editor's own ways to save and to leave."""
+
+    SAVED = "File MAGIC.DEF was successfully saved"
+
+    def press_change(self, slot, timeout=None):
+        """Presses the "Change" button of enchantment slot `slot` (1 to 10). The slots are
+        counted on the screen, so all ten buttons must show: on a smaller terminal or under
+        a dialog the nth one seen need not be the nth slot's."""
+        if not 1 <= slot <= 10:
+            raise ValueError("no enchantment slot %r" % slot)
+        places = []
+
+        def all_shown():
+            places[:] = self.buttons("Change")
+            return len(places) == 10
+
+        try:
+            self.wait_until(all_shown, timeout=timeout or self.TIMEOUT, what="the ten buttons")
+        except AssertionError:
+            raise AssertionError("%d of the ten \"Change\" buttons are on the screen, at %s; "
+                                 "the screen shows:\n%s" % (len(places), places, self.screen_text()))
+        self.click(*places[slot - 1])
+
+    def dismiss_saved(self, timeout=10.0):
+        """After a save was asked for: waits for its success and closes the box."""
+        self.wait_for(self.SAVED, timeout)
+        self.dismiss("File Saved", timeout)
+
+    def save_and_dismiss(self, key="M-s", timeout=10.0):
+        """Saves with `key` (Alt+S unless told), waits for the success and closes its box."""
+        self.keys(key)
+        self.dismiss_saved(timeout)
+
+    def leave(self, status=1, key="M-x", timeout=10.0):
+        """As a session's leave; the editor's status after a run is 1."""
+        super().leave(status, key, timeout)
+
+    def save_and_leave(self, timeout=10.0):
+        self.save_and_dismiss(timeout=timeout)
+        self.leave(timeout=timeout)
 
 
 def descendants(pid):
@@ -211,10 +328,14 @@ class SessionTest(unittest.TestCase):
         for s in self.sessions:
             s.close()
 
-    def start(self, *args, **kwargs):
-        s = Session(*args, **kwargs)
+    def start(self, *args, session=Session, **kwargs):
+        s = session(*args, **kwargs)
         self.sessions.append(s)
         return s
+
+    def start_editor(self, argv=None, **kwargs):
+        """The editor (build/zarquel alone unless `argv` says otherwise) in an EditorSession."""
+        return self.start(argv or [program("zarquel")], session=EditorSession, **kwargs)
 
 
 class LoggedSessionTest(SessionTest):

@@ -461,19 +461,14 @@ class EditorOnAPath(SessionTest):
         os.makedirs(self.cwd)
 
     def delete_the_last_and_save(self, target):
-        s = self.start([program("zarquel"), target], cwd=self.cwd)
+        s = self.start_editor([program("zarquel"), target], cwd=self.cwd)
         s.wait_for("Record   1 of   2")
         self.assertIn("Katana of Flame", s.screen_text())
         s.keys("End")
         s.wait_for("Record   2 of   2")
-        s.click(72, 30)  # Del
+        s.press_button("Del")
         s.wait_for(" of   1")
-        s.keys("M-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
+        s.save_and_leave()
         with open(self.file, "rb") as f:
             self.assertEqual(f.read(), magic_def(KATANA))
         # The file as it was loaded is kept beside it, as every first save keeps it; the
@@ -494,21 +489,15 @@ class EditorOnAPath(SessionTest):
         full = magic_def(*[record("Item %d" % i, group=3, subgroup=8) for i in range(256)])
         with open(self.file, "wb") as f:
             f.write(full)
-        s = self.start([program("zarquel"), self.file], cwd=self.cwd)
+        s = self.start_editor([program("zarquel"), self.file], cwd=self.cwd)
         s.wait_for("Record   1 of 256")
         s.keys("End")
         s.wait_for("Record 256 of 256")
         self.assertIn("Item 255", s.screen_text())
-        s.click(72, 25)  # Add: the table is full
+        s.press_button("Add")  # the table is full
         s.wait_for("Exceeded maximum number of allowed records")
-        s.keys("Enter")
-        s.wait_until(lambda: "Record Error" not in s.screen_text(), what="the dialog closed")
-        s.keys("M-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
+        s.dismiss("Record Error")
+        s.save_and_leave()
         with open(self.file, "rb") as f:
             self.assertEqual(f.read(), full)
         self.assertEqual(run(["export", self.file, "-o", "out.json"], self.dir), (0, b"", ""))

@@ -7,7 +7,7 @@ import struct
 import tempfile
 import unittest
 
-from harness import SessionTest, program
+from harness import SessionTest
 
 EMPTY = 0xFFFF
 
@@ -50,7 +50,7 @@ class Editor(SessionTest):
             return f.read()
 
     def open_editor(self, data=magic_def(KATANA, CUIRASS, MYSTERY), **kwargs):
-        s = self.start([program("zarquel")], cwd=self.game(data), **kwargs)
+        s = self.start_editor(cwd=self.game(data), **kwargs)
         s.wait_for("Record   1 of ")
         return s
 
@@ -58,18 +58,12 @@ class Editor(SessionTest):
         return s.screen()[y - 1]
 
     def leave(self, s, status=1):
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), status)
+        """Alt+X, the exit status, and the lines the editor leaves on the normal screen."""
+        s.leave(status)
         history = s.history_text()
         self.assertIn("Finished Zarquel v0.0b: by the Zarquel developers, see README.md", history)
         self.assertIn("   Initial / Final Memory = ", history)
         self.assertIn("   FarHeapCheck() = ", history)
-
-    def save(self, s):
-        s.keys("M-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
 
     # ---- showing and stepping ------------------------------------------------------
 
@@ -102,7 +96,7 @@ class Editor(SessionTest):
         self.assertIn("?? 0x00030015", self.row(s, 21))
         s.keys("Home")
         s.wait_for("Record   1 of   3")
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         self.assertEqual(self.on_disk(), magic_def(KATANA, CUIRASS, MYSTERY))
 
@@ -120,13 +114,13 @@ class Editor(SessionTest):
 
     def test_buttons_step_by_mouse(self):
         s = self.open_editor()
-        s.click(72, 12)  # Next
+        s.press_button("Next")
         s.wait_for("Record   2 of   3")
-        s.click(72, 12)
+        s.press_button("Next")
         s.wait_for("Record   3 of   3")
-        s.click(72, 17)  # Prev
+        s.press_button("Prev")
         s.wait_for("Record   2 of   3")
-        s.click(72, 42)  # Exit
+        s.press_button("Exit")
         self.assertEqual(s.exit_status(), 1)
 
     # ---- editing --------------------------------------------------------------------
@@ -160,7 +154,7 @@ class Editor(SessionTest):
             s.keys("BSpace")
         s.type("0x1234ABCD")
         s.wait_for("Unknown:  0x1234ABCD")
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         katana = record("Katana of Flame II", magic=1, group=12, subgroup=11, slots=[0x16FF],
                         uses=25, unknown=0x1234ABCD, material=8)
@@ -176,30 +170,30 @@ class Editor(SessionTest):
         s.keys("Tab")  # the list
         s.keys("Up")
         s.keys("Enter")
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
         self.assertIn("Skeleton's Key", self.row(s, 21))
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         katana = record("Katana of Flame", group=3, subgroup=8, slots=[0x15FF], material=9)
         self.assertEqual(self.on_disk(), magic_def(katana, CUIRASS, MYSTERY))
 
     def test_enchantment_changed_through_the_picker_by_mouse(self):
         s = self.open_editor()
-        s.click(55, 23)  # "Change" of the second slot, which is empty
+        s.press_change(2)  # the second slot, which is empty
         s.wait_for("Edit Enchantments")
         self.assertIn("Change From:  <none>", s.screen_text())
         rows = s.screen()
         y = next(i + 1 for i, line in enumerate(rows) if "Ebony Blade" in line[12:52])
         s.click(20, y)
-        s.click(58, 16)  # Ok
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
+        s.press_button("Ok")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
         self.assertIn("Ebony Blade", self.row(s, 23))
         # Cancel leaves the slot as it was.
-        s.click(55, 21)
+        s.press_change(1)
         s.wait_for("Edit Enchantments")
-        s.click(58, 24)  # Cancel
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
-        self.save(s)
+        s.press_button("Cancel")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
+        s.save_and_dismiss()
         self.leave(s)
         katana = record("Katana of Flame", group=3, subgroup=8, slots=[0x16FF, 0x16FF],
                         material=9)
@@ -209,29 +203,28 @@ class Editor(SessionTest):
 
     def test_add_delete_and_save(self):
         s = self.open_editor()
-        s.click(72, 25)  # Add
+        s.press_button("Add")
         s.wait_for("Record   4 of   4")
         self.assertIn("Name:  None", self.row(s, 5))
         self.assertIn("Type:  Greaves", self.row(s, 9))
         s.keys("Home")
         s.wait_for("Record   1 of   4")
-        s.click(72, 30)  # Del
+        s.press_button("Del")
         s.wait_for("Record   1 of   3")
         self.assertIn("Cuirass of Warding", self.row(s, 5))
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         self.assertEqual(self.on_disk(), magic_def(CUIRASS, MYSTERY, NONE))
 
     def test_deleting_everything_then_once_more(self):
         s = self.open_editor(data=magic_def(KATANA))
-        s.click(72, 30)
+        s.press_button("Del")
         s.wait_for("Record   0 of   0")
-        s.click(72, 30)
+        s.press_button("Del")
         s.wait_for("Invalid record position received")
         self.assertIn("Couldn't delete record!", s.screen_text())
-        s.keys("Enter")
-        s.wait_until(lambda: "Record Error" not in s.screen_text(), what="the dialog closed")
-        self.save(s)
+        s.dismiss("Record Error")
+        s.save_and_dismiss()
         self.leave(s)
         self.assertEqual(self.on_disk(), magic_def())
 
@@ -246,7 +239,7 @@ class Editor(SessionTest):
         self.assertEqual(self.on_disk(), magic_def(KATANA, CUIRASS, MYSTERY))
 
     def test_without_the_file_two_lines_and_status_zero(self):
-        s = self.start([program("zarquel")], cwd=self.game())
+        s = self.start_editor(cwd=self.game())
         self.assertEqual(s.exit_status(), 0)
         lines = s.history_text().split("\n")
         first = next(i for i, l in enumerate(lines) if l.startswith("Error: Couldn't load"))
@@ -270,8 +263,7 @@ class Editor(SessionTest):
     # ---- a small terminal -------------------------------------------------------------
 
     def test_small_terminal_reaches_the_bottom_buttons(self):
-        s = self.start([program("zarquel")], cwd=self.game(magic_def(KATANA, CUIRASS)),
-                       width=80, height=24)
+        s = self.start_editor(cwd=self.game(magic_def(KATANA, CUIRASS)), width=80, height=24)
         s.wait_for("Name:  Katana of Flame")
         for _ in range(10):
             s.raw("\x1b[<65;10;10M")  # the wheel, downwards
@@ -282,8 +274,7 @@ class Editor(SessionTest):
         self.assertEqual(self.on_disk(), magic_def(KATANA, CUIRASS))
 
     def test_small_terminal_scrolls_to_the_dialog_and_back(self):
-        s = self.start([program("zarquel")], cwd=self.game(magic_def(KATANA, CUIRASS)),
-                       width=80, height=24)
+        s = self.start_editor(cwd=self.game(magic_def(KATANA, CUIRASS)), width=80, height=24)
         s.wait_for("Name:  Katana of Flame")
         s.click(48, 5)
         s.type("!")
@@ -298,11 +289,8 @@ class Editor(SessionTest):
         # up from there, and the dialog stays in view above the two pinned rows.
         for _ in range(3):
             s.raw("\x1b[<64;10;10M")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
+        s.dismiss_saved()
+        s.leave()
         katana = record("Katana of Flame!", group=3, subgroup=8, slots=[0x16FF], material=9)
         self.assertEqual(self.on_disk(), magic_def(katana, CUIRASS))
 

@@ -28,7 +28,7 @@ class Leaks(SessionTest):
                     "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
                     "--log-file=" + reports + ".%p", program("zarquel")]
             env = {}
-        s = self.start(argv, cwd=game, env=env)
+        s = self.start_editor(argv, cwd=game, env=env)
         s.wait_for("Record   1 of", timeout=60)
         for _ in range(35):  # every record of the demo file
             s.keys("PPage")
@@ -38,18 +38,12 @@ class Leaks(SessionTest):
         s.click(45, 5)       # the name field, behind its text
         s.type(" II")
         s.wait_for(" II", timeout=30)
-        s.click(54, 21)      # "Change" of the first enchantment: the picker
+        s.press_change(1, timeout=30)  # the picker
         s.wait_for("Edit Enchantments", timeout=30)
-        rows = s.screen()
-        y = next(i for i, row in enumerate(rows) if "Cancel" in row)
-        s.click(rows[y].index("Cancel") + 3, y + 1)
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), timeout=30)
-        s.keys("M-s")
-        s.wait_for("File Saved", timeout=30)
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), timeout=30)
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(timeout=60), 1)
+        s.press_button("Cancel", timeout=30)
+        s.wait_gone("Edit Enchantments", timeout=30)
+        s.save_and_dismiss(timeout=30)
+        s.leave(timeout=60)
         found = []
         for path in glob.glob(reports + "*"):
             with open(path) as f:

@@ -8,7 +8,7 @@ import struct
 import tempfile
 import unittest
 
-from harness import SOURCE, SessionTest, program
+from harness import SOURCE, SessionTest
 
 STATUS_ROW = 47
 MARK_COLUMN = 28
@@ -58,7 +58,7 @@ class FindAndStatus(SessionTest):
             return f.read()
 
     def open_editor(self, data=None):
-        s = self.start([program("zarquel")], cwd=self.game(data))
+        s = self.start_editor(cwd=self.game(data))
         s.wait_for("Record   1 of ")
         return s
 
@@ -77,16 +77,6 @@ class FindAndStatus(SessionTest):
             s.keys("PgUp")
         s.wait_for("Record %3d of " % number)
 
-    def save(self, s):
-        s.keys("M-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
-
-    def leave(self, s):
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
-
     # ---- the form and its status row -------------------------------------------------
 
     def test_the_form_is_the_manuals_with_the_codes_under_the_record_number(self):
@@ -97,7 +87,7 @@ class FindAndStatus(SessionTest):
         self.assertEqual(self.status(s),
                          "║ Type 03,11 Mag 00 Mat 03   0802 FF0B FFFF FFFF FFFF FFFF FFFF FFFF"
                          " FFFF FFFF ║")
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.on_disk(), self.loaded)
 
     def test_typing_ka_in_the_type_list_chooses_katana_and_the_mark_follows(self):
@@ -115,38 +105,38 @@ class FindAndStatus(SessionTest):
         s.wait_for("Type:  Katana")
         s.wait_until(lambda: self.marked(s), what="the mark after the edit")
         self.assertIn("Type 03,08", self.status(s))
-        self.save(s)
+        s.save_and_dismiss()
         s.wait_until(lambda: not self.marked(s), what="no mark after the save")
-        self.leave(s)
+        s.leave()
         self.assertEqual(item_type(self.on_disk(), 25), (3, 8))
 
     def test_typing_in_the_picker_chooses_the_entry(self):
         s = self.open_editor()
         self.show_record(s, 34)  # "Elven Dagger", no enchantments
-        s.click(55, 21)  # the first "Change"
+        s.press_change(1)
         s.wait_for("Edit Enchantments")
         # Nothing has the focus as the picker opens: typing goes to the list all the same.
         s.type("soul bound: sl")
         self.wait_status(s, "Mat 03   0B0F FFFF", "the highlighted entry's code in slot 1")
         s.keys("Enter")
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
         s.wait_for("Soul Bound: Slaughterfish")
         s.wait_until(lambda: self.marked(s), what="the mark after the change")
-        self.save(s)
+        s.save_and_dismiss()
         s.wait_until(lambda: not self.marked(s), what="no mark after the save")
-        self.leave(s)
+        s.leave()
         self.assertEqual(struct.unpack("<H", record_bytes(self.on_disk(), 33)[35:37])[0], 0x0B0F)
 
     def test_an_arrow_key_in_the_fresh_picker_moves_in_the_list(self):
         s = self.open_editor()
         self.show_record(s, 34)
-        s.click(55, 21)
+        s.press_change(1)
         s.wait_for("Edit Enchantments")
         s.keys("Home")  # the list takes the focus and goes to its first entry
         self.wait_status(s, "Mat 03   0400 FFFF", "Cast Used: Levitate's code")
         s.keys("Enter")
         s.wait_for("Cast Used: Levitate")
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.on_disk(), self.loaded)
 
     # ---- a dismissed list among equal names ------------------------------------------
@@ -166,8 +156,7 @@ class FindAndStatus(SessionTest):
         s.keys("PgUp")  # writes the form back
         s.wait_for("Record   1 of   1")
         self.assertFalse(self.marked(s))
-        self.save(s)
-        self.leave(s)
+        s.save_and_leave()
         self.assertEqual(self.on_disk(), data)
 
 

@@ -35,14 +35,13 @@ class GalleryTest(harness.LoggedSessionTest):
     def test_mouse_click_opens_a_message_box_and_enter_closes_it(self):
         s = self.start_gallery()
         before = s.screen()
-        x, y = find(before, "Message")
-        s.click(x + 2, y)
+        s.press_button("Message")
         shown = s.wait_for("This is a message box.")
         self.wait_log(s, "button Message")
         self.assertIn("Enter, Escape or Ok closes it.", shown)
         self.assertNotIn("message closed", self.log_lines())
         s.keys("Enter")
-        s.wait_until(lambda: "This is a message box." not in s.screen_text(), what="box closed")
+        s.wait_gone("This is a message box.", what="box closed")
         self.wait_log(s, "message closed")
         # The cells under the box came back; only the status line tells what happened.
         s.wait_for("Last: message closed")
@@ -50,8 +49,7 @@ class GalleryTest(harness.LoggedSessionTest):
         changed = [r for r in range(len(before)) if before[r] != after[r]]
         self.assertEqual(changed, [find(after, "Last:")[1] - 1])
         # The Exit button ends the program.
-        x, y = find(after, "Exit")
-        s.click(x, y)
+        s.press_button("Exit")
         self.assertEqual(s.exit_status(), 0)
         self.assertEqual(self.log_lines()[-2:], ["button Exit", "exit"])
 
@@ -63,8 +61,7 @@ class GalleryTest(harness.LoggedSessionTest):
         s.keys("Escape")
         self.wait_log(s, "error closed")
         # The prompt, answered by letter.
-        x, y = find(s.screen(), "Prompt")
-        s.click(x + 1, y)
+        s.press_button("Prompt")
         s.wait_for("Do you like it? (y/n)")
         s.type("y")
         self.wait_log(s, "prompt yes")
@@ -74,27 +71,23 @@ class GalleryTest(harness.LoggedSessionTest):
         self.wait_log(s, "check Sound 1")
         self.assertEqual(s.screen()[y - 1][x + 5], "\u221a")
         # A two-state button logs its new state; Alt+X leaves.
-        x, y = find(s.screen(), "Off")
-        s.click(x, y)
+        s.press_button("Off")
         self.wait_log(s, "two-state On")
         s.wait_for(" On ")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
         self.assertEqual(self.log_lines(), [
             "button Error", "error closed", "button Prompt", "prompt yes", "check Sound 1",
             "two-state On", "exit"])
 
     def test_input_box_returns_what_was_typed(self):
         s = self.start_gallery()
-        x, y = find(s.screen(), "Input")
-        s.click(x + 1, y)
+        s.press_button("Input")
         s.wait_for("Enter Value:")
         s.keys("End")
         s.type(" 2")
         s.keys("Enter")
         self.wait_log(s, "input Zarquel 2")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
 
     def test_dragged_window_carries_its_image(self):
         s = self.start_gallery()
@@ -116,13 +109,11 @@ class GalleryTest(harness.LoggedSessionTest):
         for r in range(y + 10, y + h):
             self.assertEqual(after[r - 1][x - 1:x + 4], DESKTOP * 5, "row %d" % r)
         # The moved window still works where it is now.
-        mx, my = find(after, "Message")
-        s.click(mx + 2, my)
+        s.press_button("Message")
         s.wait_for("This is a message box.")
         s.keys("Escape")
         self.wait_log(s, "message closed")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
 
 
 if __name__ == "__main__":

@@ -29,7 +29,6 @@ class GoToAndUndo(SessionTest):
     open_editor = editor.Editor.open_editor
     row = editor.Editor.row
     leave = editor.Editor.leave
-    save = editor.Editor.save
 
     def test_ctrl_g_finds_a_record_by_its_name_and_keeps_the_edit_of_the_one_left(self):
         data = magic_def(*ARTIFACTS)
@@ -45,7 +44,7 @@ class GoToAndUndo(SessionTest):
         s.wait_for("Name:  Azura's Star")
         self.assertNotIn("Go to Record", s.screen_text())
         self.assertIn("Record   5 of   6", s.screen_text())
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         expected = magic_def(record("Oghma Infinium II", magic=1, group=20, subgroup=0,
                                     slots=[0x0012]), *ARTIFACTS[1:])
@@ -57,7 +56,7 @@ class GoToAndUndo(SessionTest):
         s.wait_for("Go to Record")
         s.type("wab")
         s.keys("Escape")
-        s.wait_until(lambda: "Go to Record" not in s.screen_text(), what="the list closed")
+        s.wait_gone("Go to Record", what="the list closed")
         self.assertIn("Name:  Oghma Infinium", s.screen_text())
         self.leave(s)
 
@@ -66,7 +65,7 @@ class GoToAndUndo(SessionTest):
         s = self.open_editor(data)
         s.keys("PgUp")  # record 2
         s.wait_for("Name:  Ring of Khajiiti")
-        s.click(72, 30)  # Del
+        s.press_button("Del")
         s.wait_for("Record   2 of   5")
         s.wait_for("Name:  Wabbajack")
         self.assertEqual(self.row(s, 47)[27], "*")
@@ -75,7 +74,7 @@ class GoToAndUndo(SessionTest):
         s.wait_for("Name:  Ring of Khajiiti")
         s.wait_until(lambda: self.row(s, 47)[27] == " ", what="no mark: the table is as loaded")
         self.assertIn("Type 19,00 Mag 01 Mat 00   0107 FFFF", self.row(s, 47))
-        self.save(s)
+        s.save_and_dismiss()
         self.leave(s)
         self.assertEqual(self.on_disk(), data)
 
@@ -83,14 +82,10 @@ class GoToAndUndo(SessionTest):
         s = self.open_editor(magic_def(*ARTIFACTS))
         s.click(40, 5)
         s.type("!")
-        s.keys("C-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        s.save_and_dismiss(key="C-s")
         s.type("?")  # not saved: leaving asks nothing
         s.wait_for("Oghma Infinium!?")
-        s.keys("C-q")
-        self.assertEqual(s.exit_status(), 1)
+        s.leave(key="C-q")
         self.assertEqual(self.on_disk()[4:4 + 16], b"Oghma Infinium!\0")
 
 

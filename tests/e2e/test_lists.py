@@ -38,8 +38,7 @@ class ListsTest(harness.LoggedSessionTest):
         return s
 
     def finish(self, s):
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
         self.assertEqual(self.log_lines()[-1], "exit")
 
     # ---- the long list -------------------------------------------------------------------

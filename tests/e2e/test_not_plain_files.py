@@ -43,10 +43,9 @@ class NotPlainFiles(SessionTest):
             return f.read()
 
     def editor_runs_and_leaves(self):
-        s = self.start([program("zarquel")], cwd=self.dir)
+        s = self.start_editor(cwd=self.dir)
         s.wait_for("Record   1 of   3")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
+        s.leave()
         return s.history_text()
 
     # ---- the log ---------------------------------------------------------------------------

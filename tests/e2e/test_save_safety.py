@@ -67,7 +67,7 @@ class SaveSafety(SessionTest):
         return sorted(os.listdir(self.arena))
 
     def run_editor(self, argv=None):
-        s = self.start(argv or [program("zarquel")], cwd=self.dir)
+        s = self.start_editor(argv, cwd=self.dir)
         s.wait_for("Record   1 of   3")
         return s
 
@@ -78,28 +78,17 @@ class SaveSafety(SessionTest):
         s.wait_for(shows)
         s.keys("Escape")
 
-    def save(self, s, expect):
-        """Alt+S; waits for `expect` in the dialog and returns the dialog's text."""
-        s.keys("M-s")
-        shown = s.wait_for(expect)
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text()
-                     and "File Error" not in s.screen_text(), what="the dialog closed")
-        return shown
-
     def failed_save(self, s, reason, message="File not open or was not found"):
         """A save that fails: the module's message, and the reason on the line below."""
-        rows = self.save(s, reason).split("\n")
+        s.keys("M-s")
+        rows = s.wait_for(reason).split("\n")
+        s.dismiss("File Error")
         top = next(y for y, row in enumerate(rows) if " File Error " in row)
         left = rows[top].index("╔")
         right = rows[top].index("╗", left)
         inside = [row[left + 1:right].strip() for row in rows[top + 1:]]
         inside = [line for line in inside[:inside.index("Ok   ▄")] if line]
         self.assertEqual(inside, ["Couldn't save DEF file!", message, reason.strip()])
-
-    def leave(self, s):
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
 
     def log(self):
         return self.read(os.path.join(self.dir, "zarquel.log")).decode("latin-1")
@@ -109,7 +98,7 @@ class SaveSafety(SessionTest):
     def test_refuses_a_file_with_a_negative_count(self):
         data = struct.pack("<I", 0xFFFFFFFF) + ORIGINAL[4:]
         self.write(self.magic, data)
-        s = self.start([program("zarquel")], cwd=self.dir)
+        s = self.start_editor(cwd=self.dir)
         self.assertEqual(s.exit_status(), 0)
         lines = s.history_text().split("\n")
         first = next(i for i, l in enumerate(lines) if l.startswith("Error: Couldn't load"))
@@ -132,15 +121,15 @@ class SaveSafety(SessionTest):
         # the file the editor started from.
         self.write(self.magic, magic_def(CUIRASS))
         self.edit_name(s)
-        self.save(s, "File MAGIC.DEF was successfully saved")
+        s.save_and_dismiss()
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
         self.assertEqual(self.read(self.magic), EDITED)
         # Later saves of the run leave the backup alone.
         self.edit_name(s, "?", "Katana of Flame!?")
-        self.save(s, "File MAGIC.DEF was successfully saved")
+        s.save_and_dismiss()
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
         self.assertIn(b"Katana of Flame!?", self.read(self.magic))
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
         self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
 
@@ -148,8 +137,7 @@ class SaveSafety(SessionTest):
         for typed, name in (("!", b"Katana of Flame!"), ("?", b"Katana of Flame!?")):
             s = self.run_editor()
             self.edit_name(s, typed, name.decode())
-            self.save(s, "File MAGIC.DEF was successfully saved")
-            self.leave(s)
+            s.save_and_leave()
             self.assertIn(name + b"\0", self.read(self.magic))
         # The run's backup is the first run's file; the copy of the file as it was before
         # it was first replaced is the file as shipped, and stays so.
@@ -162,16 +150,14 @@ class SaveSafety(SessionTest):
         data = struct.pack("<I", 10) + b"".join(
             record("Item %d" % i, group=2, subgroup=2) for i in range(59))
         self.write(self.magic, data)
-        s = self.start([program("zarquel")], cwd=self.dir)
+        s = self.start_editor(cwd=self.dir)
         shown = s.wait_for(" File Warning ")
         self.assertIn("Record   1 of  10", shown)  # over the form, which shows first
         self.assertIn("MAGIC.DEF holds 3038 bytes after its 10 records,", shown)
         self.assertIn("which a save does not write back.", shown)
         self.assertIn("The first save keeps the whole file in MAGIC.DEF.bak.", shown)
-        s.keys("Enter")
-        s.wait_until(lambda: "File Warning" not in s.screen_text(), what="the box closed")
-        self.save(s, "File MAGIC.DEF was successfully saved")
-        self.leave(s)
+        s.dismiss("File Warning")
+        s.save_and_leave()
         self.assertEqual(self.read(self.magic), data[:624])
         self.assertEqual(self.read(self.magic + ".bak"), data)
         self.assertIn("arena2\\magic.def: 3038 bytes after the last record (from byte 624), "
@@ -190,8 +176,7 @@ class SaveSafety(SessionTest):
         s = self.run_editor(["setpriv", "--reuid=%d" % member, "--regid=%d" % member,
                              "--groups=%d" % group, program("zarquel")])
         self.edit_name(s)
-        self.save(s, "File MAGIC.DEF was successfully saved")
-        self.leave(s)
+        s.save_and_leave()
         after = os.stat(self.magic)
         self.assertEqual((after.st_uid, after.st_gid, after.st_mode & 0o7777, after.st_ino),
                          (owner, group, 0o664, inode))
@@ -224,13 +209,12 @@ class SaveSafety(SessionTest):
         self.edit_name(s)
         s.keys("M-s")
         s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
+        s.keys("Enter")  # the save's own box; the one about the backup comes next
         shown = s.wait_for(" No Backup ")
         self.assertIn("MAGIC.DEF was saved without a backup:", shown)
         self.assertIn("   directory is not writable", shown)
-        s.keys("Enter")
-        s.wait_until(lambda: "No Backup" not in s.screen_text(), what="the box closed")
-        self.leave(s)
+        s.dismiss("No Backup")
+        s.leave()
         self.assertEqual(self.read(self.magic), EDITED)
         self.assertEqual(os.stat(self.magic).st_ino, inode)
         self.assertEqual(self.listing(), ["MAGIC.DEF"])
@@ -246,8 +230,7 @@ class SaveSafety(SessionTest):
         os.chmod(self.arena, 0o555)
         s = self.run_editor(argv)
         self.edit_name(s)
-        self.save(s, "File MAGIC.DEF was successfully saved")
-        self.leave(s)
+        s.save_and_leave()
         self.assertEqual(self.read(self.magic), EDITED)
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
         self.assertEqual(os.stat(self.magic).st_ino, inode)
@@ -262,7 +245,7 @@ class SaveSafety(SessionTest):
         s = self.run_editor(private_mounts(script))
         self.edit_name(s)
         self.failed_save(s, "   read-only file system")
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.read(self.magic), ORIGINAL)
         self.assertEqual(self.listing(), ["MAGIC.DEF"])
         self.assertIn("     Failed to write file arena2\\magic.def: read-only file system "
@@ -275,7 +258,7 @@ class SaveSafety(SessionTest):
         s = self.run_editor()
         self.edit_name(s)
         self.failed_save(s, "   file is immutable")
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.read(self.magic), ORIGINAL)
         self.assertEqual(self.listing(), ["MAGIC.DEF"])  # no backup for a file that stays
         self.assertIn("     Failed to write file arena2\\magic.def: file is immutable "
@@ -296,7 +279,7 @@ class SaveSafety(SessionTest):
         s = self.run_editor(private_mounts(script))
         self.edit_name(s)
         self.failed_save(s, "backup MAGIC.DEF.bak: disk full", "Failed writing data to file")
-        self.leave(s)
+        s.leave()
         self.assertEqual(self.read(os.path.join(out, "after.def")), ORIGINAL)
         self.assertEqual(self.read(os.path.join(out, "listing")).split(), [b"FILLER", b"MAGIC.DEF"])
         self.assertIn("disk full (No space left on device)", self.log())

@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import SessionTest, program  # noqa: E402
+from harness import SessionTest  # noqa: E402
 import test_editor as editor  # noqa: E402
 
 BUTTONS = ["Next", "Prev", "Add", "Del", "Save", "Exit"]  # in the order Tab walks them
@@ -24,8 +24,8 @@ class SmallTerminal(SessionTest):
     leave = editor.Editor.leave
 
     def open_small(self):
-        s = self.start([program("zarquel")], width=80, height=24,
-                       cwd=self.game(editor.magic_def(editor.KATANA, editor.CUIRASS)))
+        s = self.start_editor(width=80, height=24,
+                              cwd=self.game(editor.magic_def(editor.KATANA, editor.CUIRASS)))
         s.wait_for("Name:  Katana of Flame")
         return s
 
@@ -63,18 +63,13 @@ class SmallTerminal(SessionTest):
         for _ in range(5):
             s.keys("Tab")
         self.wait_focused(s, "Save")
-        s.keys("Enter")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        s.keys("Enter")  # the focused Save
+        s.dismiss_saved()
         # Saving leaves Save focused.
         s.keys("BTab", "BTab")
         self.wait_focused(s, "Add")
         s.keys("Enter")  # a third record, "None"
-        s.keys("M-s")
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.keys("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), what="the dialog closed")
+        s.save_and_dismiss()
         self.assertEqual(struct.unpack("<I", self.on_disk()[:4])[0], 3)
         # Adding redraws the form and leaves no widget focused: Tab starts again at Next.
         for _ in range(6):
@@ -137,7 +132,7 @@ class SmallTerminal(SessionTest):
         s.click(55, 21)  # the first "Change", in its own place
         s.wait_for("Edit Enchantments")
         s.keys("Tab", "Tab", "Tab", "Tab", "Enter")  # the list, Change From, Ok, Cancel
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), what="the picker closed")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
         self.assertIn("Record   1 of   2", s.screen()[22])
         self.leave(s)
 

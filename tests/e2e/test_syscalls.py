@@ -27,7 +27,7 @@ class SystemCalls(SessionTest):
     def test_a_key_costs_a_wait_a_read_and_a_write_and_idle_costs_nothing(self):
         data = editor.magic_def(editor.KATANA, editor.CUIRASS, editor.MYSTERY)
         trace = os.path.join(self.game(data), "trace")
-        s = self.start(["strace", "-o", trace, program("zarquel")], cwd=self.dir)
+        s = self.start_editor(["strace", "-o", trace, program("zarquel")], cwd=self.dir)
         s.wait_for("Record   1 of   3", timeout=30)
         time.sleep(0.5)
         before = len(lines(trace))
@@ -50,8 +50,7 @@ class SystemCalls(SessionTest):
             self.assertLessEqual(len(calls), 3 * KEYS + 2, "\n".join(calls[:40]))
             waits = [c for c in calls if c.startswith(("poll(", "ppoll(", "select(", "pselect6("))]
             self.assertLessEqual(len(waits), KEYS + 1, "\n".join(calls[:40]))
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 1)
+        s.leave()
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
 
 BOX = (12, 8, 20, 6)  # column, row, width, height of the text box
-FILE_BUTTON = (44, 8)
 # The file dialog, centred on the 50-row screen at column 25, row 16.
 DIALOG_TITLE = " Open File "
 LIST_ROW = 22  # the file list's first row; its names start in column 28
@@ -48,7 +47,7 @@ class TextPageTest(harness.LoggedSessionTest):
         s.click(x, y)
 
     def open_dialog(self, s):
-        s.click(*FILE_BUTTON)
+        s.press_button("File...")
         s.wait_for(DIALOG_TITLE)
         s.wait_until(lambda: list_rows(s.screen(), 5)
                      == ["\\..", "\\GAMES", "\\TOOLS", "a.def", "b.def"],
@@ -74,8 +73,7 @@ class TextPageTest(harness.LoggedSessionTest):
         s.wait_until(lambda: region(s.screen(), *BOX)[:2]
                      == ["alpha beta gamma    ", " delta epsilon      "],
                      what="the lines joined again")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
         lines = self.log_lines()
         self.assertIn("line 0 alpha beta gamma", lines)
         self.assertIn("line 1  delta epsilon", lines)
@@ -90,8 +88,7 @@ class TextPageTest(harness.LoggedSessionTest):
                 " cccccc dddddd".ljust(20)]
         s.wait_until(lambda: "\n".join(last) in "\n".join(region(s.screen(), *BOX)),
                      what="the last three lines on the box's rows")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
         # Two words a line, the first line without the blank its word broke at; no line of
         # blanks and no blank the keys did not type.
         want = ["line 0 aaaaaa bbbbbb"] + [
@@ -112,10 +109,9 @@ class TextPageTest(harness.LoggedSessionTest):
         self.double_click(s, LIST_COLUMN, LIST_ROW + 3)  # a.def
         self.wait_log(s, "file a.def in " + self.dos_game)
         self.wait_log(s, "cwd " + self.dos_game)
-        s.wait_until(lambda: DIALOG_TITLE not in s.screen_text(), what="the dialog closed")
+        s.wait_gone(DIALOG_TITLE, what="the dialog closed")
         s.wait_for("Last: cwd")
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
 
     def test_escape_leaves_the_directory_as_it_was(self):
         s = self.start_page()
@@ -128,14 +124,13 @@ class TextPageTest(harness.LoggedSessionTest):
         s.keys("Escape")
         self.wait_log(s, "file cancelled")
         self.wait_log(s, "cwd " + self.dos_game)
-        s.wait_until(lambda: DIALOG_TITLE not in s.screen_text(), what="the dialog closed")
+        s.wait_gone(DIALOG_TITLE, what="the dialog closed")
         # A second time it starts where the program is, not where the user went.
         self.open_dialog(s)
-        s.click(47, 23)  # Cancel
+        s.press_button("Cancel")
         s.wait_until(lambda: self.log_lines().count("file cancelled") == 2, what="cancelled again")
         self.assertEqual(self.log_lines().count("cwd " + self.dos_game), 2)
-        s.keys("M-x")
-        self.assertEqual(s.exit_status(), 0)
+        s.leave()
 
 
 if __name__ == "__main__":

@@ -41,14 +41,18 @@ class ConsoleEditor(unittest.TestCase):
     def row(self, s, y):
         return s.screen()[y - 1]
 
-    def save(self, s):
-        s.key("s", alt=True)
+    def save(self, s, ctrl=False):
+        """Alt+S (Ctrl+S with `ctrl`); waits for the success and closes its box."""
+        s.key("s", alt=not ctrl, ctrl=ctrl)
         s.wait_for("File MAGIC.DEF was successfully saved")
-        s.key("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), "the dialog closed")
+        s.dismiss("File Saved")
 
-    def leave(self, s):
-        s.key("x", alt=True)
+    def leave(self, s, ctrl=False):
+        """Alt+X (Ctrl+Q with `ctrl`): status 1, and the console's first buffer is back."""
+        if ctrl:
+            s.key("q", ctrl=True)
+        else:
+            s.key("x", alt=True)
         self.assertEqual(s.exit_status(), 1)
         self.assertTrue(s.first_buffer_active(), "the console's first buffer came back")
 
@@ -81,9 +85,9 @@ class ConsoleEditor(unittest.TestCase):
             s.key(key)
             s.wait_for(shown)
         self.assertIn("Type:  ? 0x28 0x03", self.row(s, 9))
-        s.click(72, 12)  # Next
+        s.press_button("Next")
         s.wait_for("Record   1 of   3")
-        s.click(72, 17)  # Prev
+        s.press_button("Prev")
         s.wait_for("Record   3 of   3")
         self.leave(s)
         self.assertEqual(self.on_disk(), GAME)
@@ -103,7 +107,7 @@ class ConsoleEditor(unittest.TestCase):
         s.key("Tab")  # the list
         s.key("Up")
         s.key("Enter")
-        s.wait_until(lambda: "Edit Enchantments" not in s.screen_text(), "the picker closed")
+        s.wait_gone("Edit Enchantments", what="the picker closed")
         s.wait_until(lambda: "Skeleton's Key" in self.row(s, 21), "the new enchantment shown")
         self.save(s)
         self.leave(s)
@@ -118,12 +122,12 @@ class ConsoleEditor(unittest.TestCase):
 
     def test_add_delete_take_back_and_go_to(self):
         s = self.open_editor()
-        s.click(72, 25)  # Add
+        s.press_button("Add")
         s.wait_for("Record   4 of   4")
         self.assertIn("Name:  None", self.row(s, 5))
         s.key("Home")
         s.wait_for("Record   1 of   4")
-        s.click(72, 30)  # Del
+        s.press_button("Del")
         s.wait_for("Record   1 of   3")
         self.assertIn("Cuirass of Warding", self.row(s, 5))
         s.key("z", ctrl=True)  # the deleted record back at its place
@@ -134,7 +138,7 @@ class ConsoleEditor(unittest.TestCase):
         s.wait_for("  3  Mystery")  # a row below the title, written after it
         s.type("mys")
         s.key("Enter")
-        s.wait_until(lambda: "Go to Record" not in s.screen_text(), "the list closed")
+        s.wait_gone("Go to Record", what="the list closed")
         s.wait_for("Record   3 of   4")
         self.assertIn("Name:  Mystery", self.row(s, 5))
         self.save(s)
@@ -149,25 +153,19 @@ class ConsoleEditor(unittest.TestCase):
         shown = s.screen_text()
         self.assertIn(" File Error ", shown)
         self.assertIn("Couldn't save DEF file!", shown)
-        s.key("Enter")
-        s.wait_until(lambda: "File Error" not in s.screen_text(), "the box closed")
+        s.dismiss("File Error")
         self.leave(s)
         self.assertEqual(self.on_disk(), GAME)
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "ARENA2"))), ["MAGIC.DEF"])
 
     def test_ctrl_s_and_ctrl_q_reach_the_editor(self):
         s = self.open_editor()
-        s.key("s", ctrl=True)
-        s.wait_for("File MAGIC.DEF was successfully saved")
-        s.key("Enter")
-        s.wait_until(lambda: "File Saved" not in s.screen_text(), "the dialog closed")
-        s.key("q", ctrl=True)
-        self.assertEqual(s.exit_status(), 1)
-        self.assertTrue(s.first_buffer_active())
+        self.save(s, ctrl=True)
+        self.leave(s, ctrl=True)
 
     def test_ctrl_c_ends_as_exit_would_and_saves_nothing(self):
         s = self.open_editor()
-        s.click(72, 30)  # Del: nothing happens to the file until a save
+        s.press_button("Del")  # nothing happens to the file until a save
         s.wait_for("Record   1 of   2")
         s.key("c", ctrl=True)
         self.assertEqual(s.exit_status(), 1)

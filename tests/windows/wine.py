@@ -117,10 +117,12 @@ CONSOLE_ENV = {"TERM": "xterm-256color",
                "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe,winedbg.exe="}
 
 
-class ConsoleSession:
+class ConsoleSession(harness.ToolkitWords):
     """A program in Wine's console, in a tmux server of its own on a pane of `width` x
     `height` (tests/e2e/harness.py's session), with console_driver.exe between the test
-    and the program."""
+    and the program. Buttons and boxes go by their words, as in the Linux tests."""
+
+    TIMEOUT = 30.0
 
     def __init__(self, argv, cwd, width=80, height=50):
         self.conn = None
