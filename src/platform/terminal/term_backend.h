@@ -12,6 +12,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/screen_area.h"
+#include "platform/machine/shown_rows.h"
 #include "platform/terminal/term_decode.h"
 #include "platform/terminal/term_render.h"
 #include "platform/terminal/term_view.h"
@@ -56,7 +57,7 @@ class TerminalBackend : public Backend {
     void watch();
     const uint8_t* buffer_row(const TermFrame& f, int r, int& filled) const;
     void build_row(TermFrame& f, int r) const;
-    bool row_current(const TermFrame& f, int r) const;
+    bool row_changed(int r) const;
     void build_frame(TermFrame& f) const;
     void place_cursor(TermFrame& f) const;
     bool take_changed_rows();
@@ -82,6 +83,7 @@ class TerminalBackend : public Backend {
     TermFrame last_;                  // what the terminal shows
     TermFrame frame_;                 // the next frame, built over a copy of the last
     std::vector<uint8_t> rows_taken_; // the rows of frame_ built again, for render_frame
+    ShownRows shown_rows_;            // the screen's rows as frame_ was last built from them
     bool have_last_ = false;
     TermView shown_view_; // of the last frame
     // What the last poll point saw, for the view to follow.

@@ -1,8 +1,9 @@
 // The terminal backend's frames: the view that a terminal smaller than the screen shows,
 // following the program, and each frame built from the buffer through that view and
-// written as the bytes that turn the last frame into it. Only the rows that differ from
-// the last frame are built again, so a cell shows however it was written: through the
-// toolkit's helpers, straight through textvga_ptr, or by a copy over a whole row.
+// written as the bytes that turn the last frame into it. Only the rows of the screen that
+// differ from the last frame (shown_rows.h) are built again, so a cell shows however it
+// was written: through the toolkit's helpers, straight through textvga_ptr, or by a copy
+// over a whole row.
 #include <algorithm>
 #include <cstring>
 
@@ -23,6 +24,7 @@ void TerminalBackend::present() {
     // The whole frame is built when the terminal shows something else or another part
     // of the screen; otherwise only the rows that differ from the last frame.
     const bool whole = !have_last_ || !(view_ == shown_view_);
+    shown_rows_.take(screen_.cells, screen_.rows);
     if (whole) build_frame(frame_);
     const bool changed = whole || take_changed_rows();
     if (!changed) return;
@@ -87,14 +89,11 @@ void TerminalBackend::build_row(TermFrame& f, int r) const {
     std::fill(row + filled, row + f.columns, TermCell{});
 }
 
-// Whether row `r` of the frame, built for the same view, still shows its buffer row.
-// A row compare costs 160 bytes: all the shown rows together cost less than a frame's
-// system call.
-bool TerminalBackend::row_current(const TermFrame& f, int r) const {
-    int filled = 0;
-    const uint8_t* from = buffer_row(f, r, filled);
-    return filled == 0 ||
-           std::memcmp(&f.at(r, 0), from, std::size_t(filled) * sizeof(TermCell)) == 0;
+// Whether row `r` of the frame, built for the same view, shows a buffer row that differed
+// from the last frame; blank rows below the screen's last never do.
+bool TerminalBackend::row_changed(int r) const {
+    const int shown = view_.screen_row(r);
+    return shown < screen_.rows && shown_rows_.differs(shown);
 }
 
 void TerminalBackend::build_frame(TermFrame& f) const {
@@ -115,14 +114,14 @@ void TerminalBackend::place_cursor(TermFrame& f) const {
     f.cursor_column = cc;
 }
 
-// frame_ holds the last frame: brings the rows that differ from the buffer into it,
-// and notes them in rows_taken_. Returns whether anything may have changed (the cursor
+// frame_ holds the last frame: brings the rows whose buffer rows differ into it, and
+// notes them in rows_taken_. Returns whether anything may have changed (the cursor
 // included).
 bool TerminalBackend::take_changed_rows() {
     rows_taken_.assign(std::size_t(frame_.rows), 0);
     bool any = false;
     for (int r = 0; r < frame_.rows; ++r) {
-        if (row_current(frame_, r)) continue;
+        if (!row_changed(r)) continue;
         build_row(frame_, r);
         rows_taken_[std::size_t(r)] = 1;
         any = true;
