@@ -1,6 +1,8 @@
 // What presenting a frame costs: bytes written to the terminal and time spent, for the
 // first frame of a 50-row screen (also on a terminal without UTF-8), for the changes a
-// list makes (its selection moving, its rows scrolling) and for a frame without change.
+// list makes (its selection moving, its rows scrolling) and for a frame without change;
+// and finding the rows of the screen that differ from the last frame, which both the
+// terminal and the Windows console do before every frame.
 //
 // The system calls and CPU time a key costs are measured on the real program, not here.
 // In tmux at 80x50, on the demo game directory, step the records one key at a time
@@ -14,8 +16,11 @@
 // 0 voluntary context switches (/proc/PID/status) and 0 bytes over 10 s.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/machine/shown_rows.h"
 #include "platform/terminal/term_render.h"
 
 namespace {
@@ -108,5 +113,37 @@ void BM_NothingChanged(benchmark::State& state) {
     render_after(state, &frame, frame);
 }
 BENCHMARK(BM_NothingChanged);
+
+// The rows of a 50-row screen against the last frame, `changed` of them (every fifth row)
+// written between two frames, as a list's repaint does.
+void rows_after(benchmark::State& state, int changed) {
+    const TermFrame frame = editor_like_frame();
+    std::vector<uint8_t> cells(frame.cells.size() * sizeof(TermCell));
+    std::memcpy(cells.data(), frame.cells.data(), cells.size());
+    platform::ShownRows shown;
+    shown.take(cells.data(), frame.rows);
+    uint8_t mark = 0;
+    for (auto _ : state) {
+        ++mark;
+        for (int k = 0; k < changed; ++k)
+            cells[std::size_t(k * 5) * 160 + 20] = mark;
+        benchmark::DoNotOptimize(shown.take(cells.data(), frame.rows));
+    }
+}
+
+void BM_RowsNothingChanged(benchmark::State& state) {
+    rows_after(state, 0);
+}
+BENCHMARK(BM_RowsNothingChanged);
+
+void BM_RowsOneChanged(benchmark::State& state) {
+    rows_after(state, 1);
+}
+BENCHMARK(BM_RowsOneChanged);
+
+void BM_RowsTenChanged(benchmark::State& state) {
+    rows_after(state, 10);
+}
+BENCHMARK(BM_RowsTenChanged);
 
 } // namespace

@@ -13,8 +13,8 @@
 // Input is read without the console's processing (no line editing, no echo, Ctrl+C and
 // Ctrl+S reach us as keys). As on the terminal, a poll that finds the program idle shows
 // the frame and sleeps in one wait on the console's input and on the event that the
-// control handler sets; busy polls only read what is already there. A frame compares
-// every shown row with the last frame and writes only the rows that differ, in one
+// control handler sets; busy polls only read what is already there. A frame writes only
+// the rows that differ from the last frame (shown_rows.h, as on the terminal), in one
 // WriteConsoleOutputW a run of them.
 #include "platform/console/console.h"
 
@@ -24,12 +24,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/console/console_keys.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/screen_size.h"
+#include "platform/machine/shown_rows.h"
 
 namespace platform {
 namespace {
@@ -152,7 +152,7 @@ class ConsoleBackend : public Backend {
         if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
         CloseHandle(own_);
         own_ = INVALID_HANDLE_VALUE;
-        shown_.clear();
+        shown_.forget();
     }
 
   private:
@@ -223,7 +223,7 @@ class ConsoleBackend : public Backend {
         }
         restore.screen_taken.store(true);
         active_ = true;
-        shown_.clear();
+        shown_.forget();
         cursor_shown_ = -1;
     }
 
@@ -244,7 +244,7 @@ class ConsoleBackend : public Backend {
         SetConsoleScreenBufferSize(own_, COORD{SHORT(kScreenColumns), rows});
         const SMALL_RECT window = {0, 0, SHORT(width - 1), SHORT(height - 1)};
         SetConsoleWindowInfo(own_, TRUE, &window);
-        shown_.clear();
+        shown_.forget();
     }
 
     void read_input() {
@@ -285,37 +285,30 @@ class ConsoleBackend : public Backend {
             // the text mode's size again, and every row drawn anew.
             if (active_) {
                 size_buffer();
-                shown_.clear();
+                shown_.forget();
             }
             break;
         default: break;
         }
     }
 
+    // The rows that differ from the last frame, a run of them a call: all of them in one
+    // when nothing is shown yet (or the buffer was sized anew).
     void write_changed_rows() {
         const int rows = screen_.rows;
-        const std::size_t row_bytes = std::size_t(kScreenColumns) * 2;
-        // Nothing shown yet (or the buffer was sized anew): every row is written.
-        const bool all = shown_.size() != std::size_t(rows) * row_bytes;
-        if (all) shown_.assign(std::size_t(rows) * row_bytes, 0);
+        if (!shown_.take(screen_.cells, rows)) return;
         int r = 0;
         while (r < rows) {
-            if (!all && row_same(r)) {
+            if (!shown_.differs(r)) {
                 ++r;
                 continue;
             }
             int end = r + 1;
-            while (end < rows && (all || !row_same(end)))
+            while (end < rows && shown_.differs(end))
                 ++end;
             write_rows(r, end);
             r = end;
         }
-    }
-
-    bool row_same(int r) const {
-        const std::size_t row_bytes = std::size_t(kScreenColumns) * 2;
-        return std::memcmp(&shown_[std::size_t(r) * row_bytes],
-                           screen_.cells + std::size_t(r) * row_bytes, row_bytes) == 0;
     }
 
     // Rows `top` to `end` - 1, in one call.
@@ -330,8 +323,6 @@ class ConsoleBackend : public Backend {
         SMALL_RECT area = {0, SHORT(top), SHORT(kScreenColumns - 1), SHORT(end - 1)};
         WriteConsoleOutputW(own_, cells_.data(), COORD{SHORT(kScreenColumns), SHORT(end - top)},
                             COORD{0, 0}, &area);
-        std::memcpy(&shown_[std::size_t(top) * row_bytes], from,
-                    std::size_t(end - top) * row_bytes);
     }
 
     void place_cursor() {
@@ -357,7 +348,7 @@ class ConsoleBackend : public Backend {
     bool active_ = false;
     bool hooks_ = false;
     ScreenView screen_;
-    std::vector<uint8_t> shown_; // the rows as the console shows them: character, attribute
+    ShownRows shown_; // the rows as the console shows them
     std::vector<CHAR_INFO> cells_;
     std::vector<MouseEvent> mouse_;
     DWORD buttons_ = 0;

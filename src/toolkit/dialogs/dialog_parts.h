@@ -6,8 +6,8 @@
 
 #include "toolkit/base/gui_base.h"
 #include "toolkit/widgets/button_text.h"
-#include "toolkit/widgets/label_text.h"
-#include "toolkit/widgets/window_text.h"
+#include "toolkit/widgets/label.h"
+#include "toolkit/widgets/window.h"
 
 // A dialog's push button, one row high in the alternative button colours; `detail` names
 // the part in the fatal report when memory runs out.

@@ -1,17 +1,11 @@
-#include "toolkit/widgets/check_text.h"
+// The check box's logic (CHECK_TYPE): its title and value, and the press on the tick cell
+// that flips the value.
+#include "toolkit/widgets/check.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "foundation/genutil.h"
 #include "input/mouse.h"
-#include "toolkit/base/screen.h"
-
-namespace {
-constexpr uint8_t kTick = 0xFB; // the square root sign of code page 437
-} // namespace
-
-// ---- CHECK_TYPE -----------------------------------------------------------------------
 
 CHECK_TYPE::CHECK_TYPE() {
     kind = GUI_CHECK;
@@ -38,42 +32,4 @@ int16_t CHECK_TYPE::check() {
     value = value ? 0 : 1;
     draw_value();
     return GUI_ACTIVATE;
-}
-
-// ---- CHECK_TEXT -----------------------------------------------------------------------
-
-CHECK_TEXT::CHECK_TEXT() {
-    x = 1;
-    y = 1;
-    title_fore = 14;
-    box_attr = 15;
-    title_back = 1;
-}
-
-void CHECK_TEXT::init(int16_t new_x, int16_t new_y, boolean new_value, const char* new_title,
-                      int16_t back, int16_t fore, int16_t box) {
-    x = new_x;
-    y = new_y;
-    value = new_value;
-    change_title(new_title);
-    title_back = back;
-    title_fore = fore;
-    box_attr = box;
-}
-
-void CHECK_TEXT::draw_title() {
-    if (!title) return;
-    const std::size_t length = std::strlen(title);
-    const long start = long(x) - long(length) - 1;
-    // Characters that would land left of column 1 are not shown.
-    const std::size_t hidden = start < 1 ? std::size_t(1 - start) : 0;
-    if (hidden >= length) return;
-    const HiddenPointer pointer_hidden;
-    put_text(int(start + long(hidden)), y, title + hidden, int(length - hidden),
-             attribute_of(title_fore, title_back));
-}
-
-void CHECK_TEXT::draw_value() {
-    const HiddenPointer pointer_hidden;
-    put_cell(x, y, value ? kTick : ' ', uint8_t(box_attr & 0xFF));
 }

@@ -1,4 +1,7 @@
-#include "toolkit/widgets/listbox_text.h"
+// The list box's logic (LIST_TYPE): the entries, plain and dual, added at either end or in
+// order, the selection and the first shown entry, find by typing, the keys, and the mouse
+// with the bar and the double click.
+#include "toolkit/widgets/listbox.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +10,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/machine/clock.h"
-#include "toolkit/widgets/scroll_text.h"
+#include "toolkit/widgets/listbox_entry.h"
 
 namespace {
 
@@ -15,18 +18,8 @@ namespace {
 // fit the entry's 16-bit size.
 constexpr std::size_t kMaxName = 0xFFFF - 5;
 
-const char* bytes_of(const void* body) {
-    return static_cast<const char*>(body);
-}
 char* text_of(const void* body) {
     return const_cast<char*>(bytes_of(body));
-}
-
-// Length of an entry's name, never reaching past the entry's own bytes.
-std::size_t name_length(const DBLENTRY* entry) {
-    if (!entry || !entry->body) return 0;
-    const void* end = std::memchr(entry->body, 0, entry->size);
-    return end ? std::size_t(bytes_of(end) - bytes_of(entry->body)) : entry->size;
 }
 
 // Names compare byte by byte as unsigned values, so all capitals come before small
@@ -39,8 +32,6 @@ int compare_name(const DBLENTRY* entry, const char* name, std::size_t length) {
 }
 
 } // namespace
-
-// ---- LIST_TYPE --------------------------------------------------------------------------
 
 LIST_TYPE::LIST_TYPE() {
     kind = GUI_LIST;
@@ -317,105 +308,4 @@ int16_t LIST_TYPE::check() {
     click_index = selected;
     click_time = now;
     return GUI_FOCUS;
-}
-
-// ---- LIST_TEXT --------------------------------------------------------------------------
-
-void LIST_TEXT::default_colors() {
-    fore = 7;
-    back = 0;
-    focus_fore = 0;
-    focus_back = 7;
-    select_fore = 14;
-    select_back = 0;
-}
-
-void LIST_TEXT::create_bar() {
-    bar = create_object<SCROLL_TEXT>("LIST_TEXT() - *bar (%d)");
-    bar->x = int16_t(x + width - 1);
-    bar->y = y;
-    bar->height = height;
-}
-
-LIST_TEXT::LIST_TEXT() {
-    default_colors();
-    create_bar();
-}
-
-LIST_TEXT::LIST_TEXT(int16_t new_x, int16_t new_y, int16_t new_width, int16_t new_height,
-                     int16_t new_lines) {
-    default_colors();
-    init(new_x, new_y, new_width, new_height, new_lines);
-    create_bar();
-}
-
-LIST_TEXT::LIST_TEXT(int16_t new_width, int16_t new_height, COLOR_TYPE colors) {
-    init(new_width, new_height, colors);
-    create_bar();
-}
-
-LIST_TEXT::~LIST_TEXT() {
-    destroy();
-    delete bar;
-    bar = nullptr;
-}
-
-void LIST_TEXT::init(int16_t new_x, int16_t new_y, int16_t new_width, int16_t new_height,
-                     int16_t new_lines) {
-    x = new_x;
-    y = new_y;
-    width = new_width;
-    height = new_height;
-    lines = new_lines;
-}
-
-void LIST_TEXT::init(int16_t new_width, int16_t new_height, COLOR_TYPE colors) {
-    x = 1;
-    y = 1;
-    width = new_width;
-    height = new_height;
-    lines = new_height;
-    fore = colors.color[1] & 0x0F;
-    back = colors.color[1] >> 4;
-    focus_fore = colors.color[4] & 0x0F;
-    focus_back = colors.color[4] >> 4;
-    select_fore = colors.color[3] & 0x0F;
-    select_back = colors.color[3] >> 4;
-}
-
-void LIST_TEXT::draw() {
-    if (!visible) return;
-    if (bar) {
-        bar->x = int16_t(x + width - 1);
-        bar->y = y;
-        bar->height = height;
-        // Owners set `selected` directly; the bar must follow it, or its next step
-        // would start from a stale value.
-        bar->min = 0;
-        bar->max = count() > 0 ? int16_t(count() - 1) : 0;
-        bar->value = selected < 0 ? 0 : selected;
-    }
-    const uint8_t plain = attribute_of(fore, back);
-    const uint8_t chosen =
-        has_focus ? attribute_of(focus_fore, focus_back) : attribute_of(select_fore, select_back);
-    const int inner = width - 2;
-
-    {
-        const HiddenPointer pointer_hidden;
-        int row = 0;
-        for (const DBLENTRY* entry = entry_at(top); entry && row < lines;
-             entry = entry->next, ++row) {
-            const uint8_t a = top + row == selected ? chosen : plain;
-            const int r = y + row;
-            fill_cells(x, r, width, ' ', a);
-            if (inner > 0) {
-                const std::size_t length = name_length(entry);
-                const int shown = length < std::size_t(inner) ? int(length) : inner;
-                put_text(x + 1, r, bytes_of(entry->body), shown, a);
-            }
-        }
-        for (; row < lines; ++row)
-            fill_cells(x, y + row, width, ' ', plain);
-    }
-    if (bar) bar->draw();
 }

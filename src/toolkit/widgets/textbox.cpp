@@ -1,4 +1,6 @@
-#include "toolkit/widgets/textbox_text.h"
+// The text box's logic (TEXTBOX_TYPE): the lines, the cursor rule, typing with word wrap,
+// new lines, deleting and joining lines, the whole text out and in, the keys and the mouse.
+#include "toolkit/widgets/textbox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,15 +8,9 @@
 #include "foundation/genutil.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/machine/video.h"
+#include "toolkit/widgets/textbox_line.h"
 
 namespace {
-constexpr int kLineChars = TEXTBOX_TYPE::kLineBytes - 1;
-
-int length_of(const char* line) {
-    return line ? int(strnlen(line, kLineChars)) : 0;
-}
-
 bool is_break(char ch) {
     return ispunctuation(static_cast<unsigned char>(ch));
 }
@@ -411,67 +407,4 @@ int16_t TEXTBOX_TYPE::check() {
         return GUI_CHANGED;
     }
     return 0;
-}
-
-// ---- TEXTBOX_TEXT ---------------------------------------------------------------------------
-
-TEXTBOX_TEXT::TEXTBOX_TEXT() {
-    height = 8;
-    width = 20;
-    fore = 7;
-    back = 0;
-    border_color = 15;
-}
-
-TEXTBOX_TEXT::TEXTBOX_TEXT(int16_t new_width, int16_t new_height, COLOR_TYPE colors)
-    : TEXTBOX_TEXT() {
-    width = new_width;
-    height = new_height;
-    fore = colors.color[1] & 0x0F;
-    back = colors.color[1] >> 4;
-    border_color = colors.color[0] & 0x0F;
-}
-
-TEXTBOX_TEXT::~TEXTBOX_TEXT() = default;
-
-void TEXTBOX_TEXT::draw() {
-    if (!visible) return;
-    if (has_border) draw_border();
-    const uint8_t a = attribute_of(fore, back);
-    const HiddenPointer pointer_hidden;
-    const DBLENTRY* entry = entry_at(top);
-    for (int row = 0; row < height; ++row) {
-        fill_cells(x, y + row, width, ' ', a);
-        if (entry) {
-            put_text(x, y + row, static_cast<const char*>(entry->body), width, a);
-            entry = entry->next;
-        }
-    }
-    if (has_focus) display_cursor();
-}
-
-void TEXTBOX_TEXT::display_cursor() {
-    if (!visible || !enabled || !has_focus) return;
-    platform::set_cursor_position(x + cur_col, y + cur_line - top);
-}
-
-void TEXTBOX_TEXT::got_focus() {
-    if (!enabled) return;
-    platform::set_console_attribute(attribute_of(fore, back));
-    platform::set_cursor_visible(true);
-    display_cursor();
-}
-
-void TEXTBOX_TEXT::lost_focus() {
-    if (!enabled) return;
-    platform::set_cursor_visible(false);
-}
-
-// A click right of a line's end puts the cursor at that end; below the last line, on the
-// last line.
-int16_t TEXTBOX_TEXT::move_mouse(int16_t col, int16_t row) {
-    move_cursor(clamp16(top + row - y), 0);
-    const int length = length_of(cur_text);
-    move_cursor(cur_line, int16_t(std::clamp(col - x, 0, length)));
-    return 1;
 }
