@@ -1,5 +1,7 @@
 // String editing, character classes and number helpers.
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -199,6 +201,35 @@ std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
         text += digits;
     }
     return text;
+}
+
+NumberText scan_number(const char* text) {
+    NumberText number;
+    if (text == nullptr) return number;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    if (*p == '-' || *p == '+') {
+        number.negative = *p == '-';
+        ++p;
+    }
+    // One sign only, and the digits right after it.
+    if (*p < '0' || *p > '9') return NumberText{};
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long magnitude = std::strtoull(p, &end, 0);
+    if (end == p) return NumberText{};
+    number.too_large = errno == ERANGE || magnitude > 0xFFFFFFFFull;
+    number.magnitude = number.too_large ? 0xFFFFFFFFull : magnitude;
+    number.length = std::size_t(end - text);
+    return number;
+}
+
+uint32_t read_number(const char* text) {
+    const NumberText number = scan_number(text);
+    if (number.too_large) return 0xFFFFFFFFu;
+    const uint32_t value = uint32_t(number.magnitude);
+    return number.negative ? uint32_t(0u - value) : value;
 }
 
 void int_to_hex(const unsigned short number, char* out) {
