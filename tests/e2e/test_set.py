@@ -4,6 +4,7 @@ engine's JSON (a byte order mark and CR LF kept), -o, --dry-run, standard input,
 values and empty selections that leave every file as it was, and the exit statuses."""
 
 import os
+import shlex
 import shutil
 import stat
 import subprocess
@@ -183,6 +184,26 @@ class SetTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertEqual([l for l in listing.splitlines() if l.startswith("  ")],
                          ["  " + l.split(": ", 1)[1] for l in lines.splitlines()])
+
+    def test_the_examples_of_the_command_lines_guide(self):
+        # doc/commands.md's two uses, run on the demo file and its export: the lines it
+        # shows are among those they print.
+        with open(os.path.join(SOURCE, "doc", "commands.md")) as f:
+            guide = f.read().split("\n## set\n", 1)[1].split("\n## ", 1)[0]
+        blocks = [[l[4:] for l in block.split("\n") if l.startswith("    ")]
+                  for block in guide.split("\n\n") if block.startswith("    ")]
+        commands = [shlex.split(l.split("  #")[0]) for l in blocks[0]]
+        shown = blocks[1]
+        self.assertEqual([c[:2] for c in commands], [["zarquel", "set"]] * 2)
+        self.assertEqual(len(shown), 2)
+        self.write(self.export(demo_bytes()), "game", "MagicItemTemplates.txt")
+        printed = ""
+        for command in commands:
+            status, out, _ = run(command[1:], self.game)
+            self.assertEqual(status, 0, command)
+            printed += out
+        for line in shown:
+            self.assertIn(line + "\n", printed)
 
     # ---- where the result goes ------------------------------------------------------
 
