@@ -40,12 +40,13 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
                                            {"ours", no_argument, nullptr, kOursOption},
                                            {"theirs", no_argument, nullptr, kTheirsOption},
                                            {nullptr, 0, nullptr, 0}};
-    static const option set_options[] = {{"help", no_argument, nullptr, 'h'},
-                                         {"output", required_argument, nullptr, 'o'},
-                                         {"name", required_argument, nullptr, kNameOption},
-                                         {"magic-type", required_argument, nullptr, kMagicTypeOption},
-                                         {"dry-run", no_argument, nullptr, kDryRunOption},
-                                         {nullptr, 0, nullptr, 0}};
+    static const option set_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"output", required_argument, nullptr, 'o'},
+        {"name", required_argument, nullptr, kNameOption},
+        {"magic-type", required_argument, nullptr, kMagicTypeOption},
+        {"dry-run", no_argument, nullptr, kDryRunOption},
+        {nullptr, 0, nullptr, 0}};
     const option* const options[] = {top_options, plain_options, output_options, merge_options,
                                      set_options};
     const char* const letters[] = {":hV", ":h", ":ho:", ":ho:", ":ho:"};

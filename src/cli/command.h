@@ -78,8 +78,7 @@ int load_operand(const std::string& command, const std::string& operand, int fai
 
 // After a save that replaced `shown`: where the old file was kept, or that none was, on
 // standard error ("command: replaced F, the old file kept as F.bak and F.orig").
-void say_backups(const std::string& command, const std::string& shown,
-                 const MagicDefBackups& kept);
+void say_backups(const std::string& command, const std::string& shown, const MagicDefBackups& kept);
 
 bool write_stdout(const std::string& text, std::string& reason);
 bool write_stdout(const void* bytes, std::size_t size, std::string& reason);

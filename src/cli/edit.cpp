@@ -48,8 +48,7 @@ int read_operands(const std::string& command, const Arguments& args,
                 return usage_error(command, "unknown field '" + quote_value(key) +
                                                 "' (name, magic-type, type, uses, material, "
                                                 "unknown, enchantment1 to enchantment10)");
-            if (fields_given[field])
-                return usage_error(command, "field '" + key + "' given twice");
+            if (fields_given[field]) return usage_error(command, "field '" + key + "' given twice");
             fields_given[field] = true;
             assignments.emplace_back(field, word.substr(word.find('=') + 1));
         } else if (is_record_range(word)) {
@@ -145,11 +144,13 @@ int run_set(const std::string& command, const Arguments& args) {
                        "the result would not load" + (reason.empty() ? "" : ": " + reason));
     const std::vector<uint8_t>& bytes = again.image.bytes;
     if (in_place) {
-        // Replaced as the editor's save replaces its file: the first time with the file as
-        // it was kept beside it.
+        // Replaced as the editor's save replaces its file, the file it replaces kept beside
+        // it as the first save of a run keeps it.
         MAGICDEF_TYPE& table = file.table;
-        if (!table.keep_backup_of(input.path.c_str()) || !table.save_bytes(input.path.c_str(), bytes))
-            return failure(command, input.name, std::string("cannot be written: ") + df_error_reason());
+        if (!table.keep_backup_of(input.path.c_str()) ||
+            !table.save_bytes(input.path.c_str(), bytes))
+            return failure(command, input.name,
+                           std::string("cannot be written: ") + df_error_reason());
     } else if (!write_output(target, bytes.data(), bytes.size(), reason)) {
         return complaint(command, reason);
     }

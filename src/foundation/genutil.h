@@ -100,8 +100,8 @@ std::string hex_bytes(const uint8_t* bytes, std::size_t count);
 struct NumberText {
     uint64_t magnitude = 0; // the digits' value; 2^32 - 1 at most
     bool negative = false;
-    bool too_large = false;  // the digits are more than 32 bits: magnitude is 2^32 - 1
-    std::size_t length = 0;  // the characters read, blanks and sign included; 0 for no number
+    bool too_large = false; // the digits are more than 32 bits: magnitude is 2^32 - 1
+    std::size_t length = 0; // the characters read, blanks and sign included; 0 for no number
 };
 NumberText scan_number(const char* text);
 // The same as the form stores it: a 32-bit unsigned number (too large saturates), 0 for

@@ -1,8 +1,8 @@
 // String editing, character classes and number helpers.
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/genutil.h"

@@ -175,8 +175,8 @@ bool read_pair(const std::string& text, uint8_t& first, uint8_t& second, std::st
 }
 
 // A code of a short list of names (magic types, materials) or its number.
-bool read_code(const std::string& text, const char* const* names, const int count,
-               uint8_t& code, std::string& reason) {
+bool read_code(const std::string& text, const char* const* names, const int count, uint8_t& code,
+               std::string& reason) {
     std::string known;
     for (int c = 0; c < count; ++c) {
         if (same_name(names[c], text)) {
@@ -199,8 +199,7 @@ bool read_code(const std::string& text, const char* const* names, const int coun
 // name: one is the value, several are refused with their codes.
 template <typename Row, typename Code>
 bool find_named(const Row* rows, const int count, const std::string& text, const char* what,
-                const char* code_form, const Code& code_of, uint16_t& found,
-                std::string& reason) {
+                const char* code_form, const Code& code_of, uint16_t& found, std::string& reason) {
     std::vector<uint16_t> codes;
     for (int i = 0; i < count; ++i)
         if (same_name(rows[i].name, text)) {
@@ -220,7 +219,8 @@ bool find_named(const Row* rows, const int count, const std::string& text, const
     std::string choices;
     for (std::size_t k = 0; k < codes.size(); ++k) {
         choices += k == 0 ? "" : k + 1 == codes.size() ? " and " : ", ";
-        choices += text_printf("(%d, %d)", int(int8_t(codes[k] & 0xFF)), int(int8_t(codes[k] >> 8)));
+        choices +=
+            text_printf("(%d, %d)", int(int8_t(codes[k] & 0xFF)), int(int8_t(codes[k] >> 8)));
     }
     reason = text_printf("%s names %zu %s, %s: give one as %s", quoted(text).c_str(), codes.size(),
                          what, choices.c_str(), code_form);
@@ -306,8 +306,7 @@ bool read_field_value(const int field, const std::string& text, FieldEdit& edit,
     }
     case FIELD_MAGIC_TYPE:
         return read_code(text, magic_type_names, DF_MAGIC_TYPES, r.magic_type, reason);
-    case FIELD_MATERIAL:
-        return read_code(text, material_names, DF_MATERIALS, r.material, reason);
+    case FIELD_MATERIAL: return read_code(text, material_names, DF_MATERIALS, r.material, reason);
     case FIELD_TYPE: return read_type(text, r, reason);
     case FIELD_USES:
     case FIELD_UNKNOWN: {

@@ -1117,7 +1117,8 @@ TEST_F(MagicDefTest, BytesOfAnotherFormAreSavedWithTheSameBackups) {
     // A file that refuses to be written keeps its old bytes and gets no backup.
     ASSERT_TRUE(table.keep_backup_of(dir.file("ITEMS.JSON").c_str()));
     EXPECT_FALSE(table.save_bytes(dir.file("NO-DIR/ITEMS.JSON").c_str(), {}));
-    EXPECT_EQ(entries(), (std::set<std::string>{"ITEMS.JSON", "ITEMS.JSON.bak", "ITEMS.JSON.orig"}));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"ITEMS.JSON", "ITEMS.JSON.bak", "ITEMS.JSON.orig"}));
 }
 
 // What a save will not write back is known from the load, and logged.

@@ -214,8 +214,8 @@ TEST(Numbers, ScanNumberTellsWhereTheNumberEnds) {
         {"+7", 7, false, false, 2, 7},
         {"  12 ", 12, false, false, 4, 12},
         {"12abc", 12, false, false, 2, 12},
-        {"09", 0, false, false, 1, 0},  // octal stops at 9
-        {"0x", 0, false, false, 1, 0},  // no hexadecimal digit: the 0 alone
+        {"09", 0, false, false, 1, 0}, // octal stops at 9
+        {"0x", 0, false, false, 1, 0}, // no hexadecimal digit: the 0 alone
         {"4294967295", 0xFFFFFFFF, false, false, 10, 0xFFFFFFFF},
         {"4294967296", 0xFFFFFFFF, false, true, 10, 0xFFFFFFFF},
         {"-4294967296", 0xFFFFFFFF, true, true, 11, 0xFFFFFFFF},

@@ -2,6 +2,7 @@
 // takes, and the line that tells what changed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,8 +52,8 @@ TEST(FieldNames, AreTheWordsOfTheCommandLine) {
     }
     EXPECT_EQ(edit_field("enchantment1"), FIELD_ENCHANTMENT);
     EXPECT_EQ(edit_field("enchantment10"), FIELD_ENCHANTMENT + 9);
-    for (const char* word : {"enchantment0", "enchantment11", "enchantment", "Uses", "magic_type",
-                             "item-type", ""})
+    for (const char* word :
+         {"enchantment0", "enchantment11", "enchantment", "Uses", "magic_type", "item-type", ""})
         EXPECT_EQ(edit_field(word), -1) << word;
 }
 
@@ -138,7 +139,8 @@ TEST(FieldValues, ReadAsTheFormReadsThemAndRefuseWhatItsListsLack) {
         {FIELD_NAME, "123456789012345678901234567890123", "",
          "\"123456789012345678901234567890123\" is 33 bytes in code page 437, more than the 32 "
          "of a name"},
-        {FIELD_NAME, "Fl\xE2\x82\xACme", "", "\"Fl\xE2\x82\xACme\" holds U+20AC, which code page 437 lacks"},
+        {FIELD_NAME, "Fl\xE2\x82\xACme", "",
+         "\"Fl\xE2\x82\xACme\" holds U+20AC, which code page 437 lacks"},
         {FIELD_NAME, "Bad\xFF", "", "\"Bad\\xFF\" is not UTF-8"},
         {FIELD_NAME, "Long\xC0\xAF", "", "\"Long\\xC0\\xAF\" is not UTF-8"}, // overlong
         {FIELD_NAME, "Cut\xC3", "", "\"Cut\\xC3\" is not UTF-8"},
@@ -171,8 +173,8 @@ TEST(FieldValues, ANameKeepsTheBytesBehindIt) {
     std::string reason;
     ASSERT_TRUE(read_field_value(FIELD_NAME, "Axe", edit, reason));
     apply_field_edit(r, edit);
-    EXPECT_EQ(std::string(r.name, 32), std::string("Axe\0na of Flame", 15) +
-                                           std::string(16, '\0') + "Z");
+    EXPECT_EQ(std::string(r.name, 32),
+              std::string("Axe\0na of Flame", 15) + std::string(16, '\0') + "Z");
     ASSERT_TRUE(read_field_value(FIELD_NAME, std::string(32, 'N'), edit, reason));
     apply_field_edit(r, edit);
     EXPECT_EQ(std::string(r.name, 32), std::string(32, 'N'));
