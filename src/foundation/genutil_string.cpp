@@ -1,8 +1,6 @@
 // String editing, character classes and number helpers.
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "foundation/genutil.h"
@@ -215,13 +213,31 @@ NumberText scan_number(const char* text) {
     }
     // One sign only, and the digits right after it.
     if (*p < '0' || *p > '9') return NumberText{};
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long magnitude = std::strtoull(p, &end, 0);
-    if (end == p) return NumberText{};
-    number.too_large = errno == ERANGE || magnitude > 0xFFFFFFFFull;
-    number.magnitude = number.too_large ? 0xFFFFFFFFull : magnitude;
-    number.length = std::size_t(end - text);
+    // The C notation read here rather than by strtoull, whose libraries part on a "0x"
+    // without a hexadecimal digit (the C standard reads the 0 and stops at the x; the
+    // Windows library reads nothing): the same text gives the same number everywhere.
+    const auto digit = [](const char ch) {
+        return ch >= '0' && ch <= '9'   ? ch - '0'
+               : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+               : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                        : 99;
+    };
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) < 16) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    for (; digit(*p) < base; ++p) {
+        if (number.too_large) continue;
+        number.magnitude = number.magnitude * unsigned(base) + unsigned(digit(*p));
+        if (number.magnitude > 0xFFFFFFFFull) {
+            number.too_large = true;
+            number.magnitude = 0xFFFFFFFFull;
+        }
+    }
+    number.length = std::size_t(p - text);
     return number;
 }
 

@@ -216,6 +216,11 @@ TEST(Numbers, ScanNumberTellsWhereTheNumberEnds) {
         {"12abc", 12, false, false, 2, 12},
         {"09", 0, false, false, 1, 0}, // octal stops at 9
         {"0x", 0, false, false, 1, 0}, // no hexadecimal digit: the 0 alone
+        {"0xg", 0, false, false, 1, 0},
+        {"0X1fz", 31, false, false, 4, 31},
+        {"0x00000000FFFFFFFF", 0xFFFFFFFF, false, false, 18, 0xFFFFFFFF},
+        {"0x100000000", 0xFFFFFFFF, false, true, 11, 0xFFFFFFFF},
+        {"0777", 511, false, false, 4, 511},
         {"4294967295", 0xFFFFFFFF, false, false, 10, 0xFFFFFFFF},
         {"4294967296", 0xFFFFFFFF, false, true, 10, 0xFFFFFFFF},
         {"-4294967296", 0xFFFFFFFF, true, true, 11, 0xFFFFFFFF},
