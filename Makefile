@@ -58,8 +58,8 @@ release: deps-build
 	      -DZARQUEL_TESTS=OFF -DZARQUEL_BENCH=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target zarquel zarquel_docs
 
-# The program (stripped), its manual page, copyright and changelog under
-# $(DESTDIR)$(PREFIX), by CMake's install rules.
+# The program (stripped), its manual page, the bash and zsh completions, copyright and
+# changelog under $(DESTDIR)$(PREFIX), by CMake's install rules.
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
 

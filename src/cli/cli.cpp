@@ -20,6 +20,9 @@ namespace {
 // The long options without a letter.
 constexpr int kOursOption = 0x100;
 constexpr int kTheirsOption = 0x101;
+constexpr int kNameOption = 0x102;
+constexpr int kMagicTypeOption = 0x103;
+constexpr int kDryRunOption = 0x104;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
@@ -37,8 +40,16 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
                                            {"ours", no_argument, nullptr, kOursOption},
                                            {"theirs", no_argument, nullptr, kTheirsOption},
                                            {nullptr, 0, nullptr, 0}};
-    const option* const options[] = {top_options, plain_options, output_options, merge_options};
-    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:"};
+    static const option set_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"output", required_argument, nullptr, 'o'},
+        {"name", required_argument, nullptr, kNameOption},
+        {"magic-type", required_argument, nullptr, kMagicTypeOption},
+        {"dry-run", no_argument, nullptr, kDryRunOption},
+        {nullptr, 0, nullptr, 0}};
+    const option* const options[] = {top_options, plain_options, output_options, merge_options,
+                                     set_options};
+    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:", ":ho:"};
 
     optind = 0; // a fresh scan, also when called again in one process
     opterr = 0;
@@ -54,6 +65,9 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
         case 'V': out.version = true; break;
         case kOursOption: out.ours = true; break;
         case kTheirsOption: out.theirs = true; break;
+        case kNameOption: out.names.emplace_back(optarg); break;
+        case kMagicTypeOption: out.magic_types.emplace_back(optarg); break;
+        case kDryRunOption: out.dry_run = true; break;
         case 'o':
             if (out.has_output) return usage_error(command, "more than one output given");
             out.output = optarg;

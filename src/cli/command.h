@@ -22,6 +22,7 @@ enum class Options {
     plain,  // none
     output, // -o FILE
     merge,  // -o FILE, --ours, --theirs
+    set,    // -o FILE, --name PATTERN, --magic-type TYPE, --dry-run
 };
 
 struct Arguments {
@@ -32,6 +33,10 @@ struct Arguments {
     bool version = false;
     bool ours = false;
     bool theirs = false;
+    // set's selections, each as given, and its --dry-run
+    std::vector<std::string> names;
+    std::vector<std::string> magic_types;
+    bool dry_run = false;
 };
 
 // The game's file under its root directory, spelled as the game ships it; a name in
@@ -71,6 +76,10 @@ Input magicdef_input(const std::string& operand);
 int load_operand(const std::string& command, const std::string& operand, int failure_status,
                  Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
 
+// After a save that replaced `shown`: where the old file was kept, or that none was, on
+// standard error ("command: replaced F, the old file kept as F.bak and F.orig").
+void say_backups(const std::string& command, const std::string& shown, const MagicDefBackups& kept);
+
 bool write_stdout(const std::string& text, std::string& reason);
 bool write_stdout(const void* bytes, std::size_t size, std::string& reason);
 // Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
@@ -91,5 +100,7 @@ int run_check(const std::string& command, const Arguments& args);
 int run_diff(const std::string& command, const Arguments& args);
 int run_merge(const std::string& command, const Arguments& args);
 int run_textconv(const std::string& command, const Arguments& args);
+// Fields of the records selected set to the values given.
+int run_set(const std::string& command, const Arguments& args);
 
 } // namespace cli

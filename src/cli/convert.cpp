@@ -60,14 +60,7 @@ int run_import(const std::string& command, const Arguments& args) {
     // the run's backup and, the first time, the copy that stays; the user is told where.
     if (!table.keep_backup_of(target.c_str()) || !table.save(target.c_str()))
         return failure(command, shown, std::string("cannot be written: ") + df_error_reason());
-    const MagicDefBackups& kept = table.last_backups();
-    if (kept.due && !kept.backup.empty())
-        say(command + ": replaced " + quote_path(shown) + ", the old file kept as " +
-            quote_path(kept.backup) +
-            (kept.original.empty() ? "" : " and " + quote_path(kept.original)));
-    else if (kept.due)
-        say(command + ": replaced " + quote_path(shown) + " without a backup: " +
-            (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
+    say_backups(command, shown, table.last_backups());
     return kSuccess;
 }
 

@@ -59,6 +59,17 @@ bool write_stdout(const std::string& text, std::string& reason) {
     return write_stdout(text.data(), text.size(), reason);
 }
 
+void say_backups(const std::string& command, const std::string& shown,
+                 const MagicDefBackups& kept) {
+    if (kept.due && !kept.backup.empty())
+        say(command + ": replaced " + quote_path(shown) + ", the old file kept as " +
+            quote_path(kept.backup) +
+            (kept.original.empty() ? "" : " and " + quote_path(kept.original)));
+    else if (kept.due)
+        say(command + ": replaced " + quote_path(shown) + " without a backup: " +
+            (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
+}
+
 bool write_output(const std::string& target, const void* bytes, const std::size_t size,
                   std::string& reason) {
     if (target == "-") return write_stdout(bytes, size, reason);

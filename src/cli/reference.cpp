@@ -33,15 +33,24 @@ const CommandEntry command_table[] = {
     {"textconv", "FILE", Options::plain, run_textconv,
      "the listing git's diff shows of a file: records without positions, and a file that "
      "does not load as its reason and its bytes"},
+    {"set", "[FILE] [SELECTION...] FIELD=VALUE... [-o OUT] [--dry-run]", Options::set, run_set,
+     "set fields of the records selected (numbers 3, ranges 3-9, --name, --magic-type, "
+     "each narrowing the others; none selects all) in FILE (a MAGIC.DEF as above) to values "
+     "the editor's form would take, and write it back in its form as the editor saves, or "
+     "to -o; one line a changed record, as diff shows it; status 1 when no record matches "
+     "or a value is refused"},
 };
 
 const HelpEntry option_table[] = {
     {"-o, --output=FILE",
-     "where export, import or merge writes; - is standard output. A file that exists is "
+     "where export, import, merge or set writes; - is standard output. A file that exists is "
      "replaced as the editor saves its own."},
     {"--ours, --theirs", "merge: settle every conflict with that side's value"},
     {"-h, --help", "show this help and end"},
     {"-V, --version", "show the version and end"},
+    {"--name=PATTERN", "set: the records whose name is PATTERN, * and ? and [...] as in the shell"},
+    {"--magic-type=TYPE", "set: the records of that magic type (Regular, Artifact, Ext Artifact)"},
+    {"--dry-run", "set: print the lines of the changes and write nothing"},
 };
 
 const HelpEntry key_table[] = {

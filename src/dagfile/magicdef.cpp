@@ -421,6 +421,11 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
         write_log_entry("     Failed to write file %s: %s", shown, df_error_reason());
         return false;
     }
+    return save_bytes(filename, image);
+}
+
+boolean MAGICDEF_TYPE::save_bytes(const char* filename, const std::vector<uint8_t>& image) {
+    const char* shown = filename ? filename : "";
     const std::string host = host_path(shown);
     // The first save over the loaded file keeps that file; without it nothing is written.
     // A file that refuses to be written says so first, and no backup is made for it.

@@ -107,6 +107,11 @@ class MAGICDEF_TYPE {
     // cannot be written.
     boolean save_image(std::vector<uint8_t>& image) const;
 
+    // Writes `image`, the bytes of the table in a form of its own (its JSON), to
+    // `filename` as `save` writes the file: the same backup of the file it replaces and
+    // the same safe replacement. False with code and reason.
+    boolean save_bytes(const char* filename, const std::vector<uint8_t>& image);
+
     // Puts a copy of `record` at `position` (0 to num_records) as a loaded one: up to all
     // 256 slots, which a file can fill and `load` takes, where `add_record` stops one
     // short. False with code 8 when the table is full, 6 for a position outside it.

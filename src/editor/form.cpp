@@ -1,7 +1,5 @@
 // The form: where every widget stands, what the lists hold, and the two transfers
 // between the form and the record shown.
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -330,27 +328,6 @@ void settle_choices() {
             show_selection(list);
         }
     }
-}
-
-uint32_t read_number(const char* text) {
-    if (text == nullptr) return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    // One sign only, and the digits right after it.
-    if (*p < '0' || *p > '9') return 0;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long magnitude = std::strtoull(p, &end, 0);
-    if (end == p) return 0;
-    if (errno == ERANGE || magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
-    const uint32_t value = uint32_t(magnitude);
-    return negative ? uint32_t(0u - value) : value;
 }
 
 // ---- The status row ----------------------------------------------------------------------

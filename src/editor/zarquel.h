@@ -6,6 +6,7 @@
 
 #include "dagfile/dagfile.h"
 #include "foundation/boolean.h"
+#include "foundation/genutil.h"
 #include "toolkit/guitext.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------
@@ -105,10 +106,8 @@ bool table_modified();
 // The slot whose "Change" opened the picker; -1 while the picker is not open for a slot.
 extern int16_t picker_slot;
 
-// A number typed into Uses or Unknown: decimal, 0x hexadecimal, leading 0 octal, a
-// leading minus negates; as a 32-bit unsigned number (too large saturates), 0 for text
-// that is no number.
-uint32_t read_number(const char* text);
+// A number typed into Uses or Unknown is read by the foundation's read_number, the rule
+// the commands read numbers by as well.
 
 // ---- The main loop and the commands ----------------------------------------------------
 

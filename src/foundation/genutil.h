@@ -92,6 +92,21 @@ char* decimal_text(char* out, long value, int width = 0);
 char* hex_text(char* out, uint32_t value, int digits);
 // Bytes in upper-case hexadecimal, a blank between two: "05 00 00 01".
 std::string hex_bytes(const uint8_t* bytes, std::size_t count);
+// A number as the editor's Uses and Unknown fields read it: after blanks, one sign (a
+// minus negates), then decimal, 0x hexadecimal or a leading 0 octal, in the C library's
+// notation; the characters after its digits are not looked at. Kept here, below the
+// editor and the commands alike, so that a value typed into the form and one given to a
+// command are read by the same rule.
+struct NumberText {
+    uint64_t magnitude = 0; // the digits' value; 2^32 - 1 at most
+    bool negative = false;
+    bool too_large = false; // the digits are more than 32 bits: magnitude is 2^32 - 1
+    std::size_t length = 0; // the characters read, blanks and sign included; 0 for no number
+};
+NumberText scan_number(const char* text);
+// The same as the form stores it: a 32-bit unsigned number (too large saturates), 0 for
+// text that is no number or null.
+uint32_t read_number(const char* text);
 void int_to_hex(const unsigned short number, char* out);
 void long_to_hex(const uint32_t number, char* out);
 void print_number(const uint32_t n);

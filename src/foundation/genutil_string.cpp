@@ -201,6 +201,53 @@ std::string hex_bytes(const uint8_t* bytes, const std::size_t count) {
     return text;
 }
 
+NumberText scan_number(const char* text) {
+    NumberText number;
+    if (text == nullptr) return number;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    if (*p == '-' || *p == '+') {
+        number.negative = *p == '-';
+        ++p;
+    }
+    // One sign only, and the digits right after it.
+    if (*p < '0' || *p > '9') return NumberText{};
+    // The C notation read here rather than by strtoull, whose libraries part on a "0x"
+    // without a hexadecimal digit (the C standard reads the 0 and stops at the x; the
+    // Windows library reads nothing): the same text gives the same number everywhere.
+    const auto digit = [](const char ch) {
+        return ch >= '0' && ch <= '9'   ? ch - '0'
+               : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+               : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                        : 99;
+    };
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) < 16) {
+        base = 16;
+        p += 2;
+    } else if (p[0] == '0') {
+        base = 8;
+    }
+    for (; digit(*p) < base; ++p) {
+        if (number.too_large) continue;
+        number.magnitude = number.magnitude * unsigned(base) + unsigned(digit(*p));
+        if (number.magnitude > 0xFFFFFFFFull) {
+            number.too_large = true;
+            number.magnitude = 0xFFFFFFFFull;
+        }
+    }
+    number.length = std::size_t(p - text);
+    return number;
+}
+
+uint32_t read_number(const char* text) {
+    const NumberText number = scan_number(text);
+    if (number.too_large) return 0xFFFFFFFFu;
+    const uint32_t value = uint32_t(number.magnitude);
+    return number.negative ? uint32_t(0u - value) : value;
+}
+
 void int_to_hex(const unsigned short number, char* out) {
     if (!out) return;
     out[0] = char(number & 0xFF);

@@ -95,21 +95,28 @@ std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYP
     return steps;
 }
 
+std::vector<std::string> field_changes(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b,
+                                       const bool name_bytes) {
+    std::vector<std::string> changes;
+    for (int field = 0; field < RECORD_FIELDS; ++field) {
+        if (same_field(a, b, field, name_bytes)) continue;
+        const std::string before = field_text(a, field), after = field_text(b, field);
+        if (before != after) changes.push_back(field_label(field) + ": " + before + " -> " + after);
+        if (field == FIELD_NAME && name_bytes && name_bytes_text(a) != name_bytes_text(b))
+            changes.push_back("Behind the name: " + name_bytes_or_none(a) + " -> " +
+                              name_bytes_or_none(b));
+    }
+    return changes;
+}
+
 namespace {
 
 // The lines of the fields in which `b` differs from `a`.
 std::string changed_fields(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b,
                            const bool name_bytes) {
     std::string out;
-    for (int field = 0; field < RECORD_FIELDS; ++field) {
-        if (same_field(a, b, field, name_bytes)) continue;
-        const std::string before = field_text(a, field), after = field_text(b, field);
-        if (before != after)
-            out += "  " + field_label(field) + ": " + before + " -> " + after + "\n";
-        if (field == FIELD_NAME && name_bytes && name_bytes_text(a) != name_bytes_text(b))
-            out += "  Behind the name: " + name_bytes_or_none(a) + " -> " + name_bytes_or_none(b) +
-                   "\n";
-    }
+    for (const std::string& change : field_changes(a, b, name_bytes))
+        out += "  " + change + "\n";
     return out;
 }
 

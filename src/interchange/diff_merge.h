@@ -23,6 +23,11 @@ struct AlignedPair {
 std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
                                       bool name_bytes);
 
+// The fields in which `b` differs from `a`, one text each as diff lists them, "Uses: 1500
+// -> 500", the bytes behind the name too when `name_bytes` ("Behind the name: none -> ...").
+std::vector<std::string> field_changes(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b,
+                                       bool name_bytes);
+
 // What `zarquel diff` prints of B against A: for each record that differs, its position
 // and name on both sides and a line for each changed field; records deleted and added with
 // all their fields. Empty when the two are the same.

@@ -8,8 +8,8 @@
 
 #include "foundation/format.h"
 #include "foundation/quote.h"
+#include "interchange/field_values.h"
 #include "interchange/json.h"
-#include "platform/machine/cp437.h"
 
 namespace {
 
@@ -352,30 +352,11 @@ class Reader {
 
     bool name(const Node& node, MAGICDEF_RECORD& r) {
         if (node.kind != Node::Kind::text) return refuse_field(node, "name", "is not a text");
-        std::vector<uint8_t> bytes;
-        const std::string& utf8 = node.text; // the parser lets only well-formed UTF-8 through
-        for (std::size_t i = 0; i < utf8.size();) {
-            const uint8_t lead = uint8_t(utf8[i]);
-            const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-            char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-            for (int k = 1; k <= extra && i + std::size_t(k) < utf8.size(); ++k)
-                ch = ch << 6 | (uint8_t(utf8[i + std::size_t(k)]) & 0x3F);
-            i += std::size_t(extra) + 1;
-            // The ASCII half is itself, controls included, as the export writes it.
-            const int code = ch < 0x80 ? int(ch) : platform::unicode_to_cp437(ch);
-            if (ch == 0)
-                return refuse_field(node, "name", "holds U+0000, which would end the name");
-            if (code < 0)
-                return refuse_field(
-                    node, "name",
-                    text_printf("holds U+%04X, which code page 437 lacks", unsigned(ch)));
-            bytes.push_back(uint8_t(code));
-        }
-        if (bytes.size() > std::size_t(MAGICDEF_NAME_SIZE))
-            return refuse_field(
-                node, "name",
-                text_printf("is %zu bytes in code page 437, more than the %d of a name",
-                            bytes.size(), MAGICDEF_NAME_SIZE));
+        // The parser lets only well-formed UTF-8 through: the characters decide alone.
+        std::string bytes, why;
+        if (!name_text_to_cp437(node.text, bytes, why) ||
+            !(why = name_size_refusal(bytes.size())).empty())
+            return refuse_field(node, "name", why);
         std::memset(r.name, 0, sizeof r.name);
         std::memcpy(r.name, bytes.data(), bytes.size());
         return true;

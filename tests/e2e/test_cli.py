@@ -441,11 +441,22 @@ class Installed(unittest.TestCase):
                     self.assertEqual(f.read(), g.read(), installed_doc)
         with open(os.path.join(docs, "doc", "zarquel", "copyright")) as f:
             self.assertTrue(f.read().startswith("Format: https://www.debian.org/doc/"))
+        # The completions where bash-completion and zsh look for them, as they are.
+        for installed_file, source in (("bash-completion/completions/zarquel", "bash/zarquel"),
+                                       ("zsh/vendor-completions/_zarquel", "zsh/_zarquel")):
+            with open(os.path.join(docs, installed_file), "rb") as f:
+                with open(os.path.join(SOURCE, "completions", source), "rb") as g:
+                    self.assertEqual(f.read(), g.read(), installed_file)
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(docs, installed_file)).st_mode),
+                             0o644, installed_file)
         everything = sorted(os.path.relpath(os.path.join(d, n), stage)
                             for d, _, names in os.walk(stage) for n in names)
-        self.assertEqual(everything, ["opt/zq/bin/zarquel", "opt/zq/share/doc/zarquel/changelog.gz",
+        self.assertEqual(everything, ["opt/zq/bin/zarquel",
+                                      "opt/zq/share/bash-completion/completions/zarquel",
+                                      "opt/zq/share/doc/zarquel/changelog.gz",
                                       "opt/zq/share/doc/zarquel/copyright",
-                                      "opt/zq/share/man/man1/zarquel.1.gz"])
+                                      "opt/zq/share/man/man1/zarquel.1.gz",
+                                      "opt/zq/share/zsh/vendor-completions/_zarquel"])
 
 
 class EditorOnAPath(SessionTest):

@@ -107,6 +107,12 @@ class SideBySide(unittest.TestCase):
             ["merge", "ARENA2/MAGIC.DEF", "odd.def", "items.json", "-o", "merged.def"],
             ["merge", "ARENA2/MAGIC.DEF", "odd.def", "game59.def", "-o", "merged.json"],
             ["merge", "--theirs", "ARENA2/MAGIC.DEF", "game59.def", "odd.def"],
+            # set replaces a file with its backups, writes -o, and refuses alike.
+            ["set", "uses=500"], ["set", "--magic-type", "Regular", "uses=0x10", "--dry-run"],
+            ["set", "items.json", "--name", "R*", "enchantment2=Cast Used: Recall"],
+            ["set", "odd.def", "1-2", "material=Daedric", "-o", "set.def"],
+            ["set", "game59.def", "--name", "*a*", "type=2,6", "-o", "-"],
+            ["set", "2", "type=Boots"], ["set", "--name", "Nothing", "uses=1"], ["set", "usse=1"],
         ]
         for args in cases:
             linux, windows, linux_files, windows_files = self.both(args)

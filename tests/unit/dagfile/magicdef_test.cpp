@@ -1129,6 +1129,30 @@ TEST_F(MagicDefTest, ATableToldOfTheFileItReplacesKeepsIt) {
     EXPECT_EQ(r.out, "0 1 backup LOCKED.DEF.bak: permission denied\n");
 }
 
+// The table in a form of its own (a JSON) is written as a save writes the file: the first
+// time over the file it came from with the backup and the copy that stays, then without.
+TEST_F(MagicDefTest, BytesOfAnotherFormAreSavedWithTheSameBackups) {
+    dir.write("ITEMS.JSON", "[ the file as loaded ]");
+    ASSERT_TRUE(table.keep_backup_of(dir.file("ITEMS.JSON").c_str()));
+    const std::string first = "[ first ]", second = "[ second ]";
+    ASSERT_TRUE(table.save_bytes(dir.file("ITEMS.JSON").c_str(),
+                                 std::vector<uint8_t>(first.begin(), first.end())));
+    EXPECT_TRUE(table.last_backups().due);
+    EXPECT_EQ(read_whole_file(dir.file("ITEMS.JSON")), first);
+    EXPECT_EQ(read_whole_file(dir.file("ITEMS.JSON.bak")), "[ the file as loaded ]");
+    EXPECT_EQ(read_whole_file(dir.file("ITEMS.JSON.orig")), "[ the file as loaded ]");
+    ASSERT_TRUE(table.save_bytes(dir.file("ITEMS.JSON").c_str(),
+                                 std::vector<uint8_t>(second.begin(), second.end())));
+    EXPECT_FALSE(table.last_backups().due);
+    EXPECT_EQ(read_whole_file(dir.file("ITEMS.JSON")), second);
+    EXPECT_EQ(read_whole_file(dir.file("ITEMS.JSON.bak")), "[ the file as loaded ]");
+    // A file that refuses to be written keeps its old bytes and gets no backup.
+    ASSERT_TRUE(table.keep_backup_of(dir.file("ITEMS.JSON").c_str()));
+    EXPECT_FALSE(table.save_bytes(dir.file("NO-DIR/ITEMS.JSON").c_str(), {}));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"ITEMS.JSON", "ITEMS.JSON.bak", "ITEMS.JSON.orig"}));
+}
+
 // What a save will not write back is known from the load, and logged.
 TEST_F(MagicDefTest, BytesASaveDropsAreToldOnLoad) {
     ASSERT_TRUE(load_bytes(file_of(2)));

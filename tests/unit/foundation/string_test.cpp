@@ -196,6 +196,52 @@ TEST(Numbers, DecimalAndHexadecimalTextsAsPrintfWritesThem) {
     EXPECT_EQ(hex_bytes(bytes, 0), "");
 }
 
+// What a number's text holds, so that a reader can tell a whole number from one followed
+// by other characters; read_number is the value the form stores from it.
+TEST(Numbers, ScanNumberTellsWhereTheNumberEnds) {
+    struct Case {
+        const char* text;
+        uint64_t magnitude;
+        bool negative, too_large;
+        std::size_t length;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"500", 500, false, false, 3, 500},
+        {"0x1F", 31, false, false, 4, 31},
+        {"010", 8, false, false, 3, 8},
+        {"-5", 5, true, false, 2, 0xFFFFFFFB},
+        {"+7", 7, false, false, 2, 7},
+        {"  12 ", 12, false, false, 4, 12},
+        {"12abc", 12, false, false, 2, 12},
+        {"09", 0, false, false, 1, 0}, // octal stops at 9
+        {"0x", 0, false, false, 1, 0}, // no hexadecimal digit: the 0 alone
+        {"0xg", 0, false, false, 1, 0},
+        {"0X1fz", 31, false, false, 4, 31},
+        {"0x00000000FFFFFFFF", 0xFFFFFFFF, false, false, 18, 0xFFFFFFFF},
+        {"0x100000000", 0xFFFFFFFF, false, true, 11, 0xFFFFFFFF},
+        {"0777", 511, false, false, 4, 511},
+        {"4294967295", 0xFFFFFFFF, false, false, 10, 0xFFFFFFFF},
+        {"4294967296", 0xFFFFFFFF, false, true, 10, 0xFFFFFFFF},
+        {"-4294967296", 0xFFFFFFFF, true, true, 11, 0xFFFFFFFF},
+        {"99999999999999999999999", 0xFFFFFFFF, false, true, 23, 0xFFFFFFFF},
+        {"abc", 0, false, false, 0, 0},
+        {"", 0, false, false, 0, 0},
+        {"--5", 0, false, false, 0, 0},
+        {"- 5", 0, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const NumberText number = scan_number(c.text);
+        EXPECT_EQ(number.magnitude, c.magnitude) << c.text;
+        EXPECT_EQ(number.negative, c.negative && c.length > 0) << c.text;
+        EXPECT_EQ(number.too_large, c.too_large) << c.text;
+        EXPECT_EQ(number.length, c.length) << c.text;
+        EXPECT_EQ(read_number(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(scan_number(nullptr).length, 0u);
+    EXPECT_EQ(read_number(nullptr), 0u);
+}
+
 // The numbers go to standard output, read back from a forked child: POSIX only.
 #ifndef _WIN32
 TEST(Numbers, PrintNumberGroupsByThousands) {
