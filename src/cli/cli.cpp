@@ -20,6 +20,7 @@ namespace {
 // The long options without a letter.
 constexpr int kOursOption = 0x100;
 constexpr int kTheirsOption = 0x101;
+constexpr int kAppendOption = 0x102;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
@@ -36,9 +37,11 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
                                            {"output", required_argument, nullptr, 'o'},
                                            {"ours", no_argument, nullptr, kOursOption},
                                            {"theirs", no_argument, nullptr, kTheirsOption},
+                                           {"append", no_argument, nullptr, kAppendOption},
+                                           {"label", required_argument, nullptr, 'L'},
                                            {nullptr, 0, nullptr, 0}};
     const option* const options[] = {top_options, plain_options, output_options, merge_options};
-    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:"};
+    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:L:"};
 
     optind = 0; // a fresh scan, also when called again in one process
     opterr = 0;
@@ -54,6 +57,8 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
         case 'V': out.version = true; break;
         case kOursOption: out.ours = true; break;
         case kTheirsOption: out.theirs = true; break;
+        case kAppendOption: out.append = true; break;
+        case 'L': out.labels.emplace_back(optarg); break;
         case 'o':
             if (out.has_output) return usage_error(command, "more than one output given");
             out.output = optarg;

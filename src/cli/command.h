@@ -21,7 +21,7 @@ enum class Options {
     top,    // the program's own: --version
     plain,  // none
     output, // -o FILE
-    merge,  // -o FILE, --ours, --theirs
+    merge,  // -o FILE, --ours, --theirs, --append, -L NAME
 };
 
 struct Arguments {
@@ -32,6 +32,8 @@ struct Arguments {
     bool version = false;
     bool ours = false;
     bool theirs = false;
+    bool append = false;
+    std::vector<std::string> labels; // -L: the names messages give the mods, in order
 };
 
 // The game's file under its root directory, spelled as the game ships it; a name in

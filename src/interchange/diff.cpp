@@ -57,31 +57,121 @@ std::vector<int16_t> positions(const MAGICDEF_TYPE& table) {
     return all;
 }
 
+// A pairing is worth more for each pair that keeps its name than any number of agreeing
+// fields can be (a stretch holds at most 256 pairs of 16 fields).
+constexpr int32_t kNameWorth = MAGICDEF_SLOTS * RECORD_FIELDS + 1;
+
+// The best pairings of a stretch that changed: records of A `as` with records of B `bs`,
+// in order. A pair's worth is its agreeing fields, and kNameWorth more when it keeps its
+// name; a pairing's worth is the sum of its pairs'.
+class StretchPairing {
+  public:
+    StretchPairing(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const std::vector<int16_t>& as,
+                   const std::vector<int16_t>& bs)
+        : n_(as.size()), m_(bs.size()), worth_(n_ * m_, -1), ahead_((n_ + 1) * (m_ + 1), 0),
+          behind_((n_ + 1) * (m_ + 1), 0) {
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = 0; j < m_; ++j)
+                worth_[i * m_ + j] = pair_worth(*a.records[as[i]], *b.records[bs[j]]);
+        // ahead(i, j): the best of as[i..] with bs[j..]; behind(i, j): of as[..i) with bs[..j).
+        for (std::size_t i = n_; i-- > 0;)
+            for (std::size_t j = m_; j-- > 0;) {
+                int32_t best = std::max(ahead(i + 1, j), ahead(i, j + 1));
+                if (worth(i, j) >= 0) best = std::max(best, worth(i, j) + ahead(i + 1, j + 1));
+                ahead(i, j) = best;
+            }
+        for (std::size_t i = 1; i <= n_; ++i)
+            for (std::size_t j = 1; j <= m_; ++j) {
+                int32_t best = std::max(behind(i - 1, j), behind(i, j - 1));
+                if (worth(i - 1, j - 1) >= 0)
+                    best = std::max(best, worth(i - 1, j - 1) + behind(i - 1, j - 1));
+                behind(i, j) = best;
+            }
+    }
+
+    // Whether as[i] with bs[j] is a pair of some best pairing.
+    bool best_pair(const std::size_t i, const std::size_t j) const {
+        return worth(i, j) >= 0 && behind(i, j) + worth(i, j) + ahead(i + 1, j + 1) == ahead(0, 0);
+    }
+    // Whether as[i] stands alone in some best pairing: the pairs before it end before
+    // some bs[j], those after it start there.
+    bool best_alone(const std::size_t i) const {
+        for (std::size_t j = 0; j <= m_; ++j)
+            if (behind(i, j) + ahead(i + 1, j) == ahead(0, 0)) return true;
+        return false;
+    }
+    // Whether, from as[i] and bs[j] on, pairing them or leaving as[i] alone keeps the best.
+    bool pair_next(const std::size_t i, const std::size_t j) const {
+        return worth(i, j) >= 0 && worth(i, j) + ahead(i + 1, j + 1) == ahead(i, j);
+    }
+    bool delete_next(const std::size_t i, const std::size_t j) const {
+        return ahead(i + 1, j) == ahead(i, j);
+    }
+
+  private:
+    std::size_t n_, m_;
+    std::vector<int32_t> worth_; // -1 where the two may not pair
+    std::vector<int32_t> ahead_, behind_;
+
+    int32_t worth(const std::size_t i, const std::size_t j) const { return worth_[i * m_ + j]; }
+    int32_t& ahead(const std::size_t i, const std::size_t j) { return ahead_[i * (m_ + 1) + j]; }
+    int32_t ahead(const std::size_t i, const std::size_t j) const {
+        return ahead_[i * (m_ + 1) + j];
+    }
+    int32_t& behind(const std::size_t i, const std::size_t j) {
+        return behind_[i * (m_ + 1) + j];
+    }
+    int32_t behind(const std::size_t i, const std::size_t j) const {
+        return behind_[i * (m_ + 1) + j];
+    }
+
+    // The names are compared as text, as a JSON and a MAGIC.DEF both hold them.
+    static int32_t pair_worth(const MAGICDEF_RECORD& x, const MAGICDEF_RECORD& y) {
+        int32_t agree = 0;
+        for (int field = 0; field < RECORD_FIELDS; ++field)
+            agree += same_field(x, y, field, false) ? 1 : 0;
+        const bool named_alike = same_field(x, y, FIELD_NAME, false);
+        if (named_alike) return kNameWorth + agree;
+        return agree >= RECORD_FIELDS - 1 - kPairedFieldsChanged ? agree : -1;
+    }
+};
+
 } // namespace
 
-std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
-                                      const bool name_bytes) {
-    std::vector<AlignedPair> steps;
-    const auto changed = [&](const int16_t i, const int16_t j) { steps.push_back({i, j, false}); };
-    // Records left over between pairs: paired by position, then deleted or added.
-    const auto by_position = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
-        const std::size_t paired = std::min(as.size(), bs.size());
-        for (std::size_t k = 0; k < paired; ++k)
-            changed(as[k], bs[k]);
-        for (std::size_t k = paired; k < as.size(); ++k)
-            steps.push_back({as[k], -1, false});
-        for (std::size_t k = paired; k < bs.size(); ++k)
-            steps.push_back({-1, bs[k], false});
-    };
-    // In a stretch that changed, a record keeps its name more often than its place (a mod
-    // deletes one record and edits the next): records of the same name pair first.
-    const auto by_name = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
-        walk_common(
-            as, bs,
-            [&](const int16_t i, const int16_t j) {
-                return same_field(*a.records[i], *b.records[j], FIELD_NAME, false);
-            },
-            changed, by_position);
+Alignment align_records(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
+    Alignment out;
+    out.rivals.resize(positions(a).size());
+    std::vector<AlignedPair>& steps = out.steps;
+    // A stretch that changed: its best pairing, the first pairs first and deletions before
+    // additions where best pairings differ; and the records of A whose step differs
+    // between best pairings.
+    const auto pair_stretch = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
+        const StretchPairing pairing(a, b, as, bs);
+        std::vector<bool> ambiguous(as.size(), false);
+        for (std::size_t i = 0; i < as.size(); ++i) {
+            std::vector<int16_t> partners;
+            for (std::size_t j = 0; j < bs.size(); ++j)
+                if (pairing.best_pair(i, j)) partners.push_back(bs[j]);
+            const bool alone = pairing.best_alone(i);
+            if (partners.size() + (alone ? 1 : 0) > 1) {
+                ambiguous[i] = true;
+                out.rivals[std::size_t(as[i])] = {partners, alone};
+            }
+        }
+        std::size_t i = 0, j = 0;
+        while (i < as.size() || j < bs.size()) {
+            if (i < as.size() && j < bs.size() && pairing.pair_next(i, j)) {
+                const bool same = same_record(*a.records[as[i]], *b.records[bs[j]], name_bytes);
+                steps.push_back({as[i], bs[j], same, ambiguous[i]});
+                ++i;
+                ++j;
+            } else if (i < as.size() && (j == bs.size() || pairing.delete_next(i, j))) {
+                steps.push_back({as[i], -1, false, ambiguous[i]});
+                ++i;
+            } else {
+                steps.push_back({-1, bs[j++], false, false});
+            }
+        }
     };
     walk_common(
         positions(a), positions(b),
@@ -89,10 +179,15 @@ std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYP
             return same_record(*a.records[i], *b.records[j], name_bytes);
         },
         [&](const int16_t i, const int16_t j) {
-            steps.push_back({i, j, true});
+            steps.push_back({i, j, true, false});
         },
-        by_name);
-    return steps;
+        pair_stretch);
+    return out;
+}
+
+std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
+                                      const bool name_bytes) {
+    return align_records(a, b, name_bytes).steps;
 }
 
 namespace {
@@ -147,7 +242,11 @@ std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
 std::string diff_listing(const MagicDefFile& a, const MagicDefFile& b) {
     const bool name_bytes = a.carries_name_bytes() && b.carries_name_bytes();
     std::string out;
-    for (const AlignedPair& step : align_tables(a.table, b.table, name_bytes)) {
+    const std::vector<AlignedPair> steps = align_tables(a.table, b.table, name_bytes);
+    std::vector<int16_t> origin(std::size_t(std::max<int>(b.table.num_records, 0)), -1);
+    for (const AlignedPair& step : steps)
+        if (step.a >= 0 && step.b >= 0) origin[std::size_t(step.b)] = step.a;
+    for (const AlignedPair& step : steps) {
         if (step.same) continue;
         if (!out.empty()) out += "\n";
         if (step.a >= 0 && step.b >= 0) {
@@ -166,6 +265,9 @@ std::string diff_listing(const MagicDefFile& a, const MagicDefFile& b) {
             out += record_field_lines(added, true);
         }
     }
+    const std::vector<std::string> places = identity_changes(a.table, b.table, origin, "record");
+    for (std::size_t k = 0; k < places.size(); ++k)
+        out += (k == 0 && !out.empty() ? "\n" : "") + places[k] + "\n";
     const std::string beside = beside_records(a, b);
     if (!beside.empty()) out += (out.empty() ? "" : "\n") + beside;
     return out;
