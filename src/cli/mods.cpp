@@ -82,8 +82,8 @@ int run_merge(const std::string& command, const Arguments& args) {
     if (usage >= 0) return usage;
     const std::size_t mods = args.operands.size() - 1;
     if (args.labels.size() > mods)
-        return usage_error(command, text_printf("%zu names given with -L for %zu mods",
-                                                args.labels.size(), mods));
+        return usage_error(
+            command, text_printf("%zu names given with -L for %zu mods", args.labels.size(), mods));
     // A mod is named by its -L name where one is given (git passes the tracked path for
     // its temporary file), else as the file it is.
     std::vector<Input> input(args.operands.size());
@@ -169,9 +169,9 @@ int run_merge(const std::string& command, const Arguments& args) {
                                        shown.c_str(), earlier.c_str(), plural));
         return kFailure;
     }
-    complaint(command, text_printf("%zu conflict%s settled with %s value%s", count, plural,
-                                   (options.settle == MergeSide::ours ? earlier : later).c_str(),
-                                   plural));
+    complaint(command,
+              text_printf("%zu conflict%s settled with %s value%s", count, plural,
+                          (options.settle == MergeSide::ours ? earlier : later).c_str(), plural));
     return kSuccess;
 }
 

@@ -38,12 +38,12 @@ struct Alignment {
     std::vector<Rivals> rivals;
 };
 
-// Aligns the records by content: a longest common subsequence of equal records; in each
-// stretch between them, the records are paired in order so that as many pairs as can
-// keep their name and, among such pairings, as many fields as can agree (a pair of
-// different names needs all but kPairedFieldsChanged of its other fields equal); the
-// records left over are deleted or added. Where best pairings differ, the first pairs come
-// first and deletions before additions, and the steps they differ in are ambiguous.
+// Aligns the records by content, pairing them in order: first as many equal records as
+// can pair (a longest common subsequence), then as many records that keep their name,
+// then as many agreeing fields as can (a pair of different names needs all but
+// kPairedFieldsChanged of its other fields equal); the records left over are deleted or
+// added. Where best alignments differ, the first pairs come first and deletions before
+// additions, and the steps of the records of A they differ in are ambiguous.
 Alignment align_records(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, bool name_bytes);
 std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
                                       bool name_bytes);
@@ -83,7 +83,7 @@ struct MergeOptions {
 };
 
 struct MergeResult {
-    std::vector<std::string> conflicts; // one line each: the record, the field, the values
+    std::vector<std::string> conflicts;  // one line each: the record, the field, the values
     std::vector<std::string> identities; // the places that change against the base
     int records = 0; // the records of the result; beyond MAGICDEF_SLOTS they are counted only
 };

@@ -64,7 +64,8 @@ constexpr std::size_t kCausesNamed = 3;
 std::vector<std::string> identity_changes(const MAGICDEF_TYPE& before, const MAGICDEF_TYPE& after,
                                           const std::vector<int16_t>& origin,
                                           const std::string& before_record) {
-    const std::size_t before_count = std::size_t(std::clamp<int>(before.num_records, 0, MAGICDEF_SLOTS));
+    const std::size_t before_count =
+        std::size_t(std::clamp<int>(before.num_records, 0, MAGICDEF_SLOTS));
     const std::size_t after_count = std::min<std::size_t>(
         std::size_t(std::clamp<int>(after.num_records, 0, MAGICDEF_SLOTS)), origin.size());
     // The record of `before` each record of `after` is, and the other way round.
@@ -111,19 +112,20 @@ std::vector<std::string> identity_changes(const MAGICDEF_TYPE& before, const MAG
             if (now[p] >= 0) continue;
             const std::size_t i = olds[p];
             const int j = became[i];
-            causes.emplace_back(p, j < 0 ? text_printf("%s %zu %s deleted", before_record.c_str(),
-                                                       i + 1, quoted_name(*before.records[i]).c_str())
-                                         : text_printf("record %d %s %s", j + 1,
-                                                       quoted_name(*after.records[j]).c_str(),
-                                                       now_of_kind(*after.records[j]).c_str()));
+            causes.emplace_back(p, j < 0
+                                       ? text_printf("%s %zu %s deleted", before_record.c_str(),
+                                                     i + 1, quoted_name(*before.records[i]).c_str())
+                                       : text_printf("record %d %s %s", j + 1,
+                                                     quoted_name(*after.records[j]).c_str(),
+                                                     now_of_kind(*after.records[j]).c_str()));
         }
         for (std::size_t q = 0; q < news.size() && (q < olds.size() || int(q) < last_kept); ++q) {
             const std::size_t j = news[q];
             const int i = from(j);
             if (i >= 0 && kind_of(*before.records[i]) == words.kind) continue;
-            causes.emplace_back(q, text_printf("record %zu %s %s", j + 1,
-                                               quoted_name(*after.records[j]).c_str(),
-                                               i < 0 ? "added" : now_of_kind(*after.records[j]).c_str()));
+            causes.emplace_back(
+                q, text_printf("record %zu %s %s", j + 1, quoted_name(*after.records[j]).c_str(),
+                               i < 0 ? "added" : now_of_kind(*after.records[j]).c_str()));
         }
         std::stable_sort(causes.begin(), causes.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });

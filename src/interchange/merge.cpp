@@ -52,12 +52,13 @@ struct Side {
     bool carries() const { return file.carries_name_bytes(); }
 };
 
-std::vector<std::string> side_names(const std::size_t count, const std::vector<std::string>& names) {
+std::vector<std::string> side_names(const std::size_t count,
+                                    const std::vector<std::string>& names) {
     std::vector<std::string> out;
     for (std::size_t k = 0; k < count; ++k)
-        out.push_back(k < names.size()   ? names[k]
-                      : count == 2       ? std::string(k == 0 ? "ours" : "theirs")
-                                         : text_printf("mod %zu", k + 1));
+        out.push_back(k < names.size() ? names[k]
+                      : count == 2     ? std::string(k == 0 ? "ours" : "theirs")
+                                       : text_printf("mod %zu", k + 1));
     return out;
 }
 
@@ -75,9 +76,23 @@ class Merger {
     MergeResult run() {
         result_.destroy();
         const std::size_t records = sides_.empty() ? 0 : sides_[0].fates.size();
+        std::vector<Merged> merged;
+        for (std::size_t r = 0; r < records; ++r)
+            merged.push_back(merge_record(int16_t(r)));
+        const std::vector<std::vector<Added>> gaps = additions(merged);
         for (std::size_t gap = 0; gap <= records; ++gap) {
-            additions(gap);
-            if (gap < records && !sides_.empty()) merge_record(int16_t(gap));
+            for (const Added& added : gaps[gap])
+                keep(sides_[added.side].record(added.index), -1);
+            if (gap == records) break;
+            const Merged& m = merged[gap];
+            if (m.held.exists) keep(m.held.record, int16_t(gap));
+            const std::string at =
+                m.held.exists
+                    ? text_printf("record %d %s", count_, quoted_name(m.held.record).c_str())
+                    : text_printf("base record %zu %s", gap + 1,
+                                  quoted_name(*base_.records[gap]).c_str());
+            for (const std::string& conflict : m.conflicts)
+                outcome_.conflicts.push_back(at + ": " + conflict);
         }
         outcome_.records = count_;
         outcome_.identities = identity_changes(base_, result_, origin_, "base record");
@@ -104,8 +119,10 @@ class Merger {
     }
 
     bool bytes_between(const int k, const int j) const {
-        const bool carries_k = k < 0 ? base_file_.carries_name_bytes() : sides_[std::size_t(k)].carries();
-        const bool carries_j = j < 0 ? base_file_.carries_name_bytes() : sides_[std::size_t(j)].carries();
+        const bool carries_k =
+            k < 0 ? base_file_.carries_name_bytes() : sides_[std::size_t(k)].carries();
+        const bool carries_j =
+            j < 0 ? base_file_.carries_name_bytes() : sides_[std::size_t(j)].carries();
         return carries_k && carries_j;
     }
 
@@ -119,7 +136,8 @@ class Merger {
         const bool bytes = bytes_between(int(j), int(k));
         const auto same = [&](const int16_t a, const int16_t b) {
             return (a < 0 && b < 0) ||
-                   (a >= 0 && b >= 0 && same_record(sides_[j].record(a), sides_[k].record(b), bytes));
+                   (a >= 0 && b >= 0 &&
+                    same_record(sides_[j].record(a), sides_[k].record(b), bytes));
         };
         if (x.alone != y.alone || x.partners.size() != y.partners.size()) return false;
         for (std::size_t p = 0; p < x.partners.size(); ++p)
@@ -159,10 +177,13 @@ class Merger {
     std::string readings(const std::size_t k, const int16_t r) const {
         const Side& side = sides_[k];
         const Rivals& rivals = side.rivals[std::size_t(r)];
-        std::string out = side.name + " may have " + (rivals.alone ? "deleted it or " : "") + "made it ";
+        std::string out =
+            side.name + " may have " + (rivals.alone ? "deleted it or " : "") + "made it ";
         constexpr std::size_t named = 3;
         for (std::size_t p = 0; p < rivals.partners.size() && p < named; ++p)
-            out += (p == 0 ? "" : p + 1 == rivals.partners.size() ? " or " : ", ") +
+            out += (p == 0                            ? ""
+                    : p + 1 == rivals.partners.size() ? " or "
+                                                      : ", ") +
                    quoted_name(side.record(rivals.partners[p]));
         if (rivals.partners.size() > named)
             out += text_printf(" or %zu more", rivals.partners.size() - named);
@@ -175,9 +196,10 @@ class Merger {
     struct Held {
         bool exists = false;
         MAGICDEF_RECORD record{};
-        int deleter = -1;            // when it does not exist: the side that took it away
+        int deleter = -1; // when it does not exist: the side that took it away
         bool deleter_ambiguous = false;
-        int changed_by[RECORD_FIELDS]; // a field: -1 as in the base, else the side whose change it holds
+        int changed_by[RECORD_FIELDS]; // a field: -1 as in the base, else the side whose change it
+                                       // holds
         int source[RECORD_FIELDS];     // a field: the side whose bytes it holds
 
         void take(const MAGICDEF_RECORD& from, const int k, const MAGICDEF_RECORD& base,
@@ -195,7 +217,8 @@ class Merger {
             deleter_ambiguous = ambiguous;
         }
         bool changed() const {
-            return std::any_of(changed_by, changed_by + RECORD_FIELDS, [](const int k) { return k >= 0; });
+            return std::any_of(changed_by, changed_by + RECORD_FIELDS,
+                               [](const int k) { return k >= 0; });
         }
     };
 
@@ -238,7 +261,8 @@ class Merger {
         const MAGICDEF_RECORD* values_of[3] = {&base, &held.record, &theirs};
         std::string values[3];
         for (int s = 0; s < 3; ++s)
-            values[s] = field == FIELD_NAME ? quoted_name(*values_of[s]) : field_text(*values_of[s], field);
+            values[s] =
+                field == FIELD_NAME ? quoted_name(*values_of[s]) : field_text(*values_of[s], field);
         if (field == FIELD_NAME && values[1] == values[2]) {
             label = "Behind the name";
             for (int s = 0; s < 3; ++s)
@@ -253,9 +277,11 @@ class Merger {
     void merge_fields(Held& held, const MAGICDEF_RECORD& base, const std::size_t k,
                       const MAGICDEF_RECORD& side, std::vector<std::string>& conflicts) const {
         for (int field = 0; field < RECORD_FIELDS; ++field) {
-            if (same_field(base, side, field, sides_[k].base_bytes)) continue; // the held value stands
+            if (same_field(base, side, field, sides_[k].base_bytes))
+                continue; // the held value stands
             const bool take = held.changed_by[field] < 0;
-            if (!take && same_field(held.record, side, field, bytes_between(held.source[field], int(k))))
+            if (!take &&
+                same_field(held.record, side, field, bytes_between(held.source[field], int(k))))
                 continue; // changed alike
             if (!take) conflicts.push_back(conflict_values(field, base, held, k, side));
             if (take || settle_ == MergeSide::theirs) {
@@ -266,90 +292,109 @@ class Merger {
         }
     }
 
-    void merge_record(const int16_t r) {
-        const MAGICDEF_RECORD& base = *base_.records[r];
-        std::vector<std::string> conflicts;
+    // A base record merged side after side: what it is, the conflicts it met, and whether
+    // it was still there after each side.
+    struct Merged {
         Held held;
+        std::vector<std::string> conflicts;
+        std::vector<bool> there;
+    };
+
+    Merged merge_record(const int16_t r) const {
+        Merged out;
         for (std::size_t k = 0; k < sides_.size(); ++k) {
-            const Side& side = sides_[k];
-            const Fate& fate = side.fates[std::size_t(r)];
-            if (k == 0) {
-                // The first side's record, as it stands: its bytes also where it changed nothing.
-                if (fate.index >= 0) held.take(side.record(fate.index), 0, base, side.base_bytes);
-                else held.drop(0, fate.split);
-                continue;
-            }
-            if (fate.index >= 0 && fate.same) continue;
-            if (held.exists) {
-                if (fate.index >= 0) {
-                    merge_fields(held, base, k, side.record(fate.index), conflicts);
-                } else if (!held.changed()) {
-                    held.drop(int(k), fate.split);
-                } else {
-                    // Changed before, taken away here: the earlier change stands unless the
-                    // later side settles it (an ambiguous side's records stand as added).
-                    conflicts.push_back(changes_held(held) + ", " + taken_away(k, r, fate.split));
-                    if (settle_ == MergeSide::theirs) held.drop(int(k), fate.split);
-                }
-                continue;
-            }
-            const std::size_t d = std::size_t(held.deleter);
-            if (fate.index >= 0) {
-                const MAGICDEF_RECORD& changed = side.record(fate.index);
-                conflicts.push_back(taken_away(d, r, held.deleter_ambiguous) + ", changed in " +
-                                    side.name + " (" +
-                                    changed_labels(base, changed, side.base_bytes) + ")");
-                // A plain deletion holds unless the later side settles it; beside an
-                // ambiguous one the change is kept unless the earlier side settles it.
-                const bool keep_it = held.deleter_ambiguous ? settle_ != MergeSide::ours
-                                                            : settle_ == MergeSide::theirs;
-                if (keep_it) held.take(changed, int(k), base, side.base_bytes);
-            } else if (fate.split || held.deleter_ambiguous) {
-                // Taken away on both sides, one or both ambiguously: every record of theirs
-                // stands as added, and which one was this record cannot be told.
-                conflicts.push_back(taken_away(d, r, held.deleter_ambiguous) + ", " +
-                                    taken_away(k, r, fate.split));
-            }
+            merge_side(k, r, out.held, out.conflicts);
+            out.there.push_back(out.held.exists);
         }
-        if (held.exists) keep(held.record, r);
-        const std::string at = held.exists
-                                   ? text_printf("record %d %s", count_, quoted_name(held.record).c_str())
-                                   : text_printf("base record %d %s", r + 1, quoted_name(base).c_str());
-        for (const std::string& conflict : conflicts)
-            outcome_.conflicts.push_back(at + ": " + conflict);
+        return out;
+    }
+
+    // Side k's fate of base record r merged into what the earlier sides made of it.
+    void merge_side(const std::size_t k, const int16_t r, Held& held,
+                    std::vector<std::string>& conflicts) const {
+        const MAGICDEF_RECORD& base = *base_.records[r];
+        const Side& side = sides_[k];
+        const Fate& fate = side.fates[std::size_t(r)];
+        if (k == 0) {
+            // The first side's record, as it stands: its bytes also where it changed nothing.
+            if (fate.index >= 0)
+                held.take(side.record(fate.index), 0, base, side.base_bytes);
+            else
+                held.drop(0, fate.split);
+            return;
+        }
+        if (fate.index >= 0 && fate.same) return;
+        if (held.exists) {
+            if (fate.index >= 0) {
+                merge_fields(held, base, k, side.record(fate.index), conflicts);
+            } else if (!held.changed()) {
+                held.drop(int(k), fate.split);
+            } else {
+                // Changed before, taken away here: the earlier change stands unless the later
+                // side settles it (an ambiguous side's records stand as added).
+                conflicts.push_back(changes_held(held) + ", " + taken_away(k, r, fate.split));
+                if (settle_ == MergeSide::theirs) held.drop(int(k), fate.split);
+            }
+            return;
+        }
+        const std::size_t d = std::size_t(held.deleter);
+        if (fate.index >= 0) {
+            const MAGICDEF_RECORD& changed = side.record(fate.index);
+            conflicts.push_back(taken_away(d, r, held.deleter_ambiguous) + ", changed in " +
+                                side.name + " (" + changed_labels(base, changed, side.base_bytes) +
+                                ")");
+            // A plain deletion holds unless the later side settles it; beside an ambiguous
+            // one the change is kept unless the earlier side settles it.
+            const bool keep_it =
+                held.deleter_ambiguous ? settle_ != MergeSide::ours : settle_ == MergeSide::theirs;
+            if (keep_it) held.take(changed, int(k), base, side.base_bytes);
+        } else if (fate.split || held.deleter_ambiguous) {
+            // Taken away on both sides, one or both ambiguously: the ambiguous side's records
+            // stand as added, and which of them was this record cannot be told.
+            conflicts.push_back(taken_away(d, r, held.deleter_ambiguous) + ", " +
+                                taken_away(k, r, fate.split));
+        }
     }
 
     // ---- Added records ------------------------------------------------------------------------
 
-    // The records the sides added in a gap, the earlier side's first; a record equal to one
-    // the earlier sides added there is that one (each of theirs stands for one of its own,
-    // as in the three-way merges one after the other).
-    void additions(const std::size_t gap) {
-        struct Added {
-            std::size_t side;
-            int16_t index;
-            bool matched;
-        };
-        std::vector<Added> kept;
+    struct Added {
+        std::size_t side;
+        int16_t index;
+    };
+
+    // The records the sides added, by the gap of the base they stand in, as the three-way
+    // merges one after the other place them: after each side, the records added in a run
+    // of base records that are gone stand after the run (where an alignment with the base
+    // finds them), and the next side's follow those of the earlier ones in each gap, but
+    // for one equal to one of them (each of the earlier ones stands for one of its own).
+    std::vector<std::vector<Added>> additions(const std::vector<Merged>& merged) const {
+        const std::size_t records = merged.size();
+        std::vector<std::vector<Added>> gaps(records + 1);
         for (std::size_t k = 0; k < sides_.size(); ++k) {
-            for (Added& earlier : kept)
-                earlier.matched = false;
-            for (const int16_t i : sides_[k].added[gap]) {
-                bool equal = false;
-                for (Added& earlier : kept) {
-                    if (earlier.side == k || earlier.matched) continue;
-                    equal = same_record(sides_[earlier.side].record(earlier.index),
-                                        sides_[k].record(i), bytes_between(int(earlier.side), int(k)));
-                    if (equal) {
-                        earlier.matched = true;
-                        break;
-                    }
+            for (std::size_t r = 0; k > 0 && r < records; ++r)
+                if (!merged[r].there[k - 1]) {
+                    gaps[r + 1].insert(gaps[r + 1].begin(), gaps[r].begin(), gaps[r].end());
+                    gaps[r].clear();
                 }
-                if (equal) continue;
-                kept.push_back({k, i, false});
-                keep(sides_[k].record(i), -1);
+            for (std::size_t gap = 0; gap <= records; ++gap) {
+                std::vector<Added>& here = gaps[gap];
+                std::vector<bool> matched(here.size(), false);
+                const std::size_t earlier = here.size();
+                for (const int16_t i : sides_[k].added[gap]) {
+                    bool equal = false;
+                    for (std::size_t e = 0; e < earlier && !equal; ++e) {
+                        if (matched[e]) continue;
+                        equal = same_record(sides_[here[e].side].record(here[e].index),
+                                            sides_[k].record(i),
+                                            bytes_between(int(here[e].side), int(k)));
+                        matched[e] = equal;
+                    }
+                    if (!equal) here.push_back({k, i});
+                }
             }
         }
+        return gaps;
     }
 };
 

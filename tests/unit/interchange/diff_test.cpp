@@ -91,7 +91,8 @@ std::string ambiguous(const std::string& a_words, const std::string& b_words) {
     for (const AlignedPair& step : alignment.steps) {
         if (!step.ambiguous) continue;
         const Rivals& rivals = alignment.rivals[std::size_t(step.a)];
-        out += (out.empty() ? "" : " ") + name_of(a.table, step.a) + ":" + (rivals.alone ? "-" : "");
+        out +=
+            (out.empty() ? "" : " ") + name_of(a.table, step.a) + ":" + (rivals.alone ? "-" : "");
         for (std::size_t p = 0; p < rivals.partners.size(); ++p)
             out += (p ? "," : "") + name_of(b.table, rivals.partners[p]);
     }
@@ -166,8 +167,8 @@ TEST(Diff, EachDifferenceNamesTheRecordsAndTheChangedFields) {
                               "  Material: Iron (0)\n"
                               "  Unknown: 0x00000000\n";
     // Cloak is of no kind the game counts; Wand takes Staff's place among the regular items.
-    const std::string places =
-        "regular item 4 moves up by one (record 3 \"Staff\" deleted): \"Wand\" is now regular item 3\n";
+    const std::string places = "regular item 4 moves up by one (record 3 \"Staff\" deleted): "
+                               "\"Wand\" is now regular item 3\n";
     EXPECT_EQ(diff_listing(a, b), changed + "\n" + staff + empty_slots(1) + "\n" + cloak +
                                       empty_slots(1) + "\n" + places);
     EXPECT_EQ(diff_listing(a, a), "");

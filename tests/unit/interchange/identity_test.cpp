@@ -53,7 +53,9 @@ TEST(Identity, EachKindSaysWhichPlacesChangeAndTheFirstRecordMoved) {
          {"regular items 2 to 4 move up by one (record 1 \"R\" deleted, record 4 \"R\" added): "
           "\"S\" is now regular item 1"}},
         // The last places gone, with nothing moved.
-        {"R S T", "R", {"regular items 2 to 3 are gone (record 2 \"S\" deleted, record 3 \"T\" deleted)"}},
+        {"R S T",
+         "R",
+         {"regular items 2 to 3 are gone (record 2 \"S\" deleted, record 3 \"T\" deleted)"}},
         {"R S", "R", {"regular item 2 is gone (record 2 \"S\" deleted)"}},
         // Several changes at once: one step where it is one, said plainly where not.
         {"R S T U V",
@@ -90,8 +92,10 @@ TEST(Identity, EachKindSaysWhichPlacesChangeAndTheFirstRecordMoved) {
          "A.0.0.0 B.0.0.1 R",
          {"regular item 1 moves down by one (record 1 \"A\" now a regular item): \"R\" is now "
           "regular item 2",
-          "artifact 2 moves up by one (record 1 \"A\" now a regular item): \"B\" is now artifact 1"}},
-        {"R S", "R.0.0.9 S",
+          "artifact 2 moves up by one (record 1 \"A\" now a regular item): \"B\" is now artifact "
+          "1"}},
+        {"R S",
+         "R.0.0.9 S",
          {"regular item 2 moves up by one (record 1 \"R\" now of magic type 9): \"S\" is now "
           "regular item 1"}},
     };
@@ -105,10 +109,11 @@ TEST(Identity, APlaceThatHoldsAnotherRecordSaysWhich) {
     const auto unlike = [](MagicDefFile& b) { b.table.records[1]->enchantments[0] = 0x0102; };
     EXPECT_EQ(places("R S.1.1 T", "R N.9.9 T", unlike),
               Lines{"regular item 2 is now \"N\" (record 2 \"S\" deleted, record 2 \"N\" added)"});
-    EXPECT_EQ(places("R S.1.1 T.1.1", "R N.9.9 M.9.9", [](MagicDefFile& b) {
-                  b.table.records[1]->enchantments[0] = 0x0102;
-                  b.table.records[2]->enchantments[0] = 0x0102;
-              }),
+    EXPECT_EQ(places("R S.1.1 T.1.1", "R N.9.9 M.9.9",
+                     [](MagicDefFile& b) {
+                         b.table.records[1]->enchantments[0] = 0x0102;
+                         b.table.records[2]->enchantments[0] = 0x0102;
+                     }),
               Lines{"regular items 2 to 3 hold other records (record 2 \"S\" deleted, record 2 "
                     "\"N\" added, record 3 \"T\" deleted, and 1 more)"});
 }
