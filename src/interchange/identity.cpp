@@ -102,8 +102,8 @@ std::vector<std::string> identity_changes(const MAGICDEF_TYPE& before, const MAG
         if (changed.empty()) continue;
 
         // What moved them, by the place it touches: records that left the kind, and records
-        // that came into it at a place held before or before a record that was there (one
-        // added after them all moves nothing).
+        // that came into it before a record that was there (one added after them all
+        // moves nothing), or, where nothing moved, in a place another record held.
         int last_kept = -1;
         for (const int q : now)
             last_kept = std::max(last_kept, q);
@@ -119,7 +119,8 @@ std::vector<std::string> identity_changes(const MAGICDEF_TYPE& before, const MAG
                                                      quoted_name(*after.records[j]).c_str(),
                                                      now_of_kind(*after.records[j]).c_str()));
         }
-        for (std::size_t q = 0; q < news.size() && (q < olds.size() || int(q) < last_kept); ++q) {
+        for (std::size_t q = 0; q < news.size(); ++q) {
+            if (int(q) >= last_kept && !(moved.empty() && q < olds.size())) continue;
             const std::size_t j = news[q];
             const int i = from(j);
             if (i >= 0 && kind_of(*before.records[i]) == words.kind) continue;

@@ -50,8 +50,12 @@ TEST(Identity, EachKindSaysWhichPlacesChangeAndTheFirstRecordMoved) {
           "item 2"}},
         {"R S T U",
          "S T U R",
-         {"regular items 2 to 4 move up by one (record 1 \"R\" deleted, record 4 \"R\" added): "
-          "\"S\" is now regular item 1"}},
+         {"regular items 2 to 4 move up by one (record 1 \"R\" deleted): \"S\" is now regular "
+          "item 1"}},
+        // Added after the others, into a place one deleted left: it moves nothing.
+        {"R S T",
+         "R T N.9.9",
+         {"regular item 3 moves up by one (record 2 \"S\" deleted): \"T\" is now regular item 2"}},
         // The last places gone, with nothing moved.
         {"R S T",
          "R",

@@ -390,8 +390,9 @@ TEST(MergeMods, ARealModMergesWithGeneratedOnesLosingNothing) {
     for (int16_t i = 0; i < frost.table.num_records; ++i) {
         const int id = i < 33 ? i : i + 1;
         mod.push_back({id, -1, *frost.table.records[i]});
-        if (id != 23)
+        if (id != 23) {
             EXPECT_EQ(quoted_name(base[std::size_t(id)].record), quoted_name(mod.back().record));
+        }
     }
     for (const uint32_t seed : seeds()) {
         Generator gen(seed);
@@ -467,9 +468,10 @@ TEST(MergeMods, ModsOfDifferentRecordsMergeAsThreeWayMergesInTurn) {
                 touched = touched || std::none_of(mod.begin(), mod.end(), [&](const Tracked& t) {
                               return t.id == b.id && same_record(t.record, b.record, false);
                           });
-            if (!touched)
+            if (!touched) {
                 EXPECT_TRUE(verdict.present(b.record))
                     << "seed " << seed << " " << quoted_name(b.record);
+            }
         }
     }
 }
