@@ -1,7 +1,7 @@
 // Two and three tables side by side, in either form: whatever the bytes, loading, the
-// listings, diff and merge never overrun, and the merge keeps its rules where they fix the
-// result: a side that changed nothing gives the other side's table, and a table is no
-// different from itself. The input is three files: two little-endian 16-bit lengths, then
+// listings, diff, the places said and merge of two or more mods never overrun, and the
+// merge keeps its rules where they fix the result: sides that changed nothing give the
+// other side's table, wherever they stand, and a table is no different from itself. The input is three files: two little-endian 16-bit lengths, then
 // the bytes of the first, the second and (the rest) the third.
 #include <string>
 
@@ -65,9 +65,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!merged.conflicts.empty() || !same_tables(result, b.table, name_bytes)) __builtin_trap();
     merged = merge_tables(a, b, a, MergeSide::none, result);
     if (!merged.conflicts.empty() || !same_tables(result, b.table, name_bytes)) __builtin_trap();
+    // Mods that changed nothing add nothing, wherever they stand in the load order, and a
+    // table that keeps its records keeps their places.
+    MergeOptions options;
+    merged = merge_tables(a, {&a, &b, &a}, options, result);
+    if (!merged.conflicts.empty() || !same_tables(result, b.table, name_bytes)) __builtin_trap();
+    merged = merge_tables(a, {&a, &a}, options, result);
+    if (!merged.conflicts.empty() || !merged.identities.empty()) __builtin_trap();
+    // Every step of an ambiguous record has its readings.
+    const Alignment alignment = align_records(a.table, b.table, name_bytes);
+    for (const AlignedPair& step : alignment.steps) {
+        if (!step.ambiguous) continue;
+        if (step.a < 0) __builtin_trap();
+        const Rivals& rivals = alignment.rivals[std::size_t(step.a)];
+        if (rivals.partners.size() + (rivals.alone ? 1 : 0) < 2) __builtin_trap();
+    }
     if (loaded[2]) {
         merged = merge_tables(a, b, file[2], MergeSide::theirs, result);
         if (merged.records < 0 || result.num_records > MAGICDEF_SLOTS) __builtin_trap();
+        options.append = true;
+        options.settle = MergeSide::ours;
+        merged = merge_tables(a, {&b, &file[2], &b, &a}, options, result);
+        if (merged.records < 0 || result.num_records > MAGICDEF_SLOTS) __builtin_trap();
+    }
+    // Appended, the records one side added only move: the result holds that side's records.
+    options = MergeOptions();
+    options.append = true;
+    merged = merge_tables(a, {&a, &b}, options, result);
+    if (!merged.conflicts.empty() || result.num_records != b.table.num_records) __builtin_trap();
+    for (int16_t i = 0; i < result.num_records; ++i) {
+        bool found = false;
+        for (int16_t j = 0; j < b.table.num_records && !found; ++j)
+            found = same_record(*result.records[i], *b.table.records[j], name_bytes);
+        if (!found) __builtin_trap();
     }
     return 0;
 }

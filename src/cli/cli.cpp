@@ -20,9 +20,10 @@ namespace {
 // The long options without a letter.
 constexpr int kOursOption = 0x100;
 constexpr int kTheirsOption = 0x101;
-constexpr int kNameOption = 0x102;
-constexpr int kMagicTypeOption = 0x103;
-constexpr int kDryRunOption = 0x104;
+constexpr int kAppendOption = 0x102;
+constexpr int kNameOption = 0x103;
+constexpr int kMagicTypeOption = 0x104;
+constexpr int kDryRunOption = 0x105;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
@@ -39,6 +40,8 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
                                            {"output", required_argument, nullptr, 'o'},
                                            {"ours", no_argument, nullptr, kOursOption},
                                            {"theirs", no_argument, nullptr, kTheirsOption},
+                                           {"append", no_argument, nullptr, kAppendOption},
+                                           {"label", required_argument, nullptr, 'L'},
                                            {nullptr, 0, nullptr, 0}};
     static const option set_options[] = {
         {"help", no_argument, nullptr, 'h'},
@@ -49,7 +52,7 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
         {nullptr, 0, nullptr, 0}};
     const option* const options[] = {top_options, plain_options, output_options, merge_options,
                                      set_options};
-    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:", ":ho:"};
+    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:L:", ":ho:"};
 
     optind = 0; // a fresh scan, also when called again in one process
     opterr = 0;
@@ -65,6 +68,8 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
         case 'V': out.version = true; break;
         case kOursOption: out.ours = true; break;
         case kTheirsOption: out.theirs = true; break;
+        case kAppendOption: out.append = true; break;
+        case 'L': out.labels.emplace_back(optarg); break;
         case kNameOption: out.names.emplace_back(optarg); break;
         case kMagicTypeOption: out.magic_types.emplace_back(optarg); break;
         case kDryRunOption: out.dry_run = true; break;

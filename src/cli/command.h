@@ -21,7 +21,7 @@ enum class Options {
     top,    // the program's own: --version
     plain,  // none
     output, // -o FILE
-    merge,  // -o FILE, --ours, --theirs
+    merge,  // -o FILE, --ours, --theirs, --append, -L NAME
     set,    // -o FILE, --name PATTERN, --magic-type TYPE, --dry-run
 };
 
@@ -33,6 +33,8 @@ struct Arguments {
     bool version = false;
     bool ours = false;
     bool theirs = false;
+    bool append = false;
+    std::vector<std::string> labels; // -L: the names messages give the mods, in order
     // set's selections, each as given, and its --dry-run
     std::vector<std::string> names;
     std::vector<std::string> magic_types;

@@ -1,10 +1,15 @@
-// Mods side by side: the differences of two tables, the three-way merge git's merge
-// driver calls, and the listing git's diff driver shows. Any of them takes a MAGIC.DEF or
+// Mods side by side: the differences of two tables, the merge of mods in their load order
+// (of two, the three-way merge git's merge driver calls), and the listing git's diff
+// driver shows. Any of them takes a MAGIC.DEF or
 // its JSON.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "foundation/format.h"
+#include "foundation/quote.h"
 #include "interchange/diff_merge.h"
 #include "interchange/json.h"
 #include "interchange/listing.h"
@@ -72,22 +77,53 @@ int run_diff(const std::string& command, const Arguments& args) {
 int run_merge(const std::string& command, const Arguments& args) {
     if (args.ours && args.theirs)
         return usage_error(command, "--ours and --theirs exclude each other");
-    const int usage = need_operands(command, args, {"BASE", "OURS", "THEIRS"});
+    // BASE and any number of mods after OURS and THEIRS, in their load order.
+    const int usage = need_operands(command, args, {"BASE", "OURS", "THEIRS"}, SIZE_MAX - 3);
     if (usage >= 0) return usage;
-    Input input[3];
-    MagicDefFile file[3];
-    const int status = load_operands(command, args, input, file);
-    if (status >= 0) return status;
-    const MagicDefFile& ours = file[1];
-    const MergeSide settle = args.ours     ? MergeSide::ours
-                             : args.theirs ? MergeSide::theirs
-                                           : MergeSide::none;
+    const std::size_t mods = args.operands.size() - 1;
+    if (args.labels.size() > mods)
+        return usage_error(
+            command, text_printf("%zu names given with -L for %zu mods", args.labels.size(), mods));
+    // A mod is named by its -L name where one is given (git passes the tracked path for
+    // its temporary file), else as the file it is.
+    std::vector<Input> input(args.operands.size());
+    std::vector<std::string> name(args.operands.size());
+    std::vector<std::unique_ptr<MagicDefFile>> file;
+    for (std::size_t i = 0; i < args.operands.size(); ++i) {
+        input[i] = magicdef_input(args.operands[i]);
+        name[i] = i >= 1 && i - 1 < args.labels.size() ? args.labels[i - 1] : input[i].name;
+        file.push_back(std::make_unique<MagicDefFile>());
+        std::string reason;
+        if (!load_magicdef(input[i].path.c_str(), *file[i], reason)) {
+            const std::string at = file[i]->refused_at.empty() ? "" : ":" + file[i]->refused_at;
+            return failure(command, name[i] + at, reason, kTrouble);
+        }
+        // Only OURS' bytes are wanted again (what a result written anew leaves out): the
+        // others' go, so that many mods take no more memory than their tables.
+        if (i != 1) std::vector<uint8_t>().swap(file[i]->image.bytes);
+    }
+    const MagicDefFile& ours = *file[1];
+    MergeOptions options;
+    options.settle = args.ours     ? MergeSide::ours
+                     : args.theirs ? MergeSide::theirs
+                                   : MergeSide::none;
+    options.append = args.append;
+    // Two mods are ours and theirs, as git's merge has them; more are named by their files.
+    std::vector<const MagicDefFile*> sides;
+    for (std::size_t i = 1; i < file.size(); ++i) {
+        sides.push_back(file[i].get());
+        if (mods > 2) options.names.push_back(quote_path(name[i]));
+    }
     MAGICDEF_TYPE result;
-    const MergeResult merged = merge_tables(file[0], ours, file[2], settle, result);
+    const MergeResult merged = merge_tables(*file[0], sides, options, result);
 
     // Nothing is written before the result is known to be one the program loads again.
     const std::string target = args.has_output ? args.output : input[1].path;
-    const std::string shown = args.has_output ? target : input[1].name;
+    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
+                                                platform::resolve_dos_path(input[1].path.c_str());
+    const std::string shown = onto_ours && !args.labels.empty() ? name[1]
+                              : args.has_output                 ? target
+                                                                : input[1].name;
     const TableForm form = args.has_output && ends_with_json(target) ? TableForm::json : ours.form;
     if (merged.records > MAGICDEF_IMPORT_LIMIT)
         return failure(
@@ -106,8 +142,6 @@ int run_merge(const std::string& command, const Arguments& args) {
                        kTrouble);
 
     // A result that is OURS as it stands leaves that file alone, its layout and all.
-    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
-                                                platform::resolve_dos_path(input[1].path.c_str());
     const bool unchanged = onto_ours && form == ours.form &&
                            same_tables(result, ours.table, ours.carries_name_bytes());
     if (!unchanged &&
@@ -117,21 +151,27 @@ int run_merge(const std::string& command, const Arguments& args) {
     // editor and import say it.
     if (!unchanged) {
         const std::string left_out = rewrite_loss(ours);
-        if (!left_out.empty()) failure(command, input[1].name, "not in the result: " + left_out);
+        if (!left_out.empty()) failure(command, name[1], "not in the result: " + left_out);
     }
 
+    for (const std::string& line : merged.identities)
+        complaint(command, line);
     for (const std::string& conflict : merged.conflicts)
         complaint(command, conflict);
     if (merged.conflicts.empty()) return kSuccess;
     const std::size_t count = merged.conflicts.size();
     const char* const plural = count == 1 ? "" : "s";
-    if (settle == MergeSide::none) {
-        complaint(command, text_printf("%zu conflict%s; %s holds ours' value%s", count, plural,
-                                       shown.c_str(), plural));
+    // Of two mods the earlier is ours; of more, the earlier of the two in each conflict.
+    const std::string earlier = mods > 2 ? "the earlier mod's" : "ours'";
+    const std::string later = mods > 2 ? "the later mod's" : "theirs'";
+    if (options.settle == MergeSide::none) {
+        complaint(command, text_printf("%zu conflict%s; %s holds %s value%s", count, plural,
+                                       shown.c_str(), earlier.c_str(), plural));
         return kFailure;
     }
-    complaint(command, text_printf("%zu conflict%s settled with %s' value%s", count, plural,
-                                   settle == MergeSide::ours ? "ours" : "theirs", plural));
+    complaint(command,
+              text_printf("%zu conflict%s settled with %s value%s", count, plural,
+                          (options.settle == MergeSide::ours ? earlier : later).c_str(), plural));
     return kSuccess;
 }
 

@@ -26,10 +26,12 @@ const CommandEntry command_table[] = {
      "bytes after the last record, codes the tables do not know, names without a NUL"},
     {"diff", "A B", Options::plain, run_diff,
      "list how B differs from A, record by record and field by field"},
-    {"merge", "BASE OURS THEIRS [-o OUT] [--ours | --theirs]", Options::merge, run_merge,
-     "merge the changes OURS and THEIRS made to BASE, field by field, into OUT (OURS "
-     "unless -o names a file); conflicts keep ours' value, or the side --ours or --theirs "
-     "names, and are listed on standard error"},
+    {"merge", "BASE OURS THEIRS [MOD ...] [-o OUT] [--ours | --theirs] [--append] [-L NAME]",
+     Options::merge, run_merge,
+     "merge the changes OURS, THEIRS and any more mods made to BASE, in that load order, "
+     "field by field, into OUT (OURS unless -o names a file); conflicts keep the earlier "
+     "mod's value, or the side --ours or --theirs names, and are listed on standard error, "
+     "with the places of regular items and artifacts that change"},
     {"textconv", "FILE", Options::plain, run_textconv,
      "the listing git's diff shows of a file: records without positions, and a file that "
      "does not load as its reason and its bytes"},
@@ -46,6 +48,9 @@ const HelpEntry option_table[] = {
      "where export, import, merge or set writes; - is standard output. A file that exists is "
      "replaced as the editor saves its own."},
     {"--ours, --theirs", "merge: settle every conflict with that side's value"},
+    {"--append", "merge: put the records a mod adds after the last record"},
+    {"-L, --label=NAME",
+     "merge: the name messages give the next mod in place of its file's (git's %P)"},
     {"-h, --help", "show this help and end"},
     {"-V, --version", "show the version and end"},
     {"--name=PATTERN", "set: the records whose name is PATTERN, * and ? and [...] as in the shell"},
@@ -106,6 +111,28 @@ std::string entry(const std::string& names, const char* summary, const std::size
     return out + "\n";
 }
 
+// A command's synopsis, wrapped before a bracketed group where it would run past the
+// help's width, the rest in line under the first operand.
+std::string synopsis(const CommandEntry& c) {
+    const std::string head = std::string("       zarquel ") + c.name + " ";
+    const std::string operands = c.operands;
+    std::string out = head;
+    std::size_t column = head.size();
+    for (std::size_t at = 0; at < operands.size();) {
+        std::size_t next = operands.find(" [", at + 1);
+        if (next == std::string::npos) next = operands.size();
+        const std::string group = operands.substr(at, next - at);
+        if (at > 0 && column + group.size() > kHelpWidth) {
+            out += "\n" + std::string(head.size() - 1, ' ');
+            column = head.size() - 1;
+        }
+        out += group;
+        column += group.size();
+        at = next;
+    }
+    return out + "\n";
+}
+
 } // namespace
 
 std::span<const CommandEntry> commands() {
@@ -123,7 +150,7 @@ std::span<const HelpEntry> editor_keys() {
 std::string help_text() {
     std::string out = "Usage: zarquel [PATH]\n";
     for (const CommandEntry& c : commands())
-        out += std::string("       zarquel ") + c.name + " " + c.operands + "\n";
+        out += synopsis(c);
     out += "       zarquel --help | --version\n"
            "\n"
            "Zarquel edits MAGIC.DEF, the magic item definitions of the game Daggerfall.\n"

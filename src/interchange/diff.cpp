@@ -9,90 +9,128 @@
 
 namespace {
 
-// Walks a longest common subsequence of two sequences of n and m items: `match(i, j)` for
-// each pair of it, and `stretch(as, bs)` for the items between two such pairs (or before
-// the first, after the last), in order.
-template <typename Same, typename Match, typename Stretch>
-void walk_common(const std::vector<int16_t>& a, const std::vector<int16_t>& b, const Same& same,
-                 const Match& match, const Stretch& stretch) {
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<uint8_t> equal(n * m);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < m; ++j)
-            equal[i * m + j] = same(a[i], b[j]);
-    // common[i][j]: the length of a longest common subsequence of a[i..] and b[j..].
-    std::vector<int16_t> common((n + 1) * (m + 1), 0);
-    const auto at = [&](const std::size_t i, const std::size_t j) -> int16_t& {
-        return common[i * (m + 1) + j];
-    };
-    for (std::size_t i = n; i-- > 0;)
-        for (std::size_t j = m; j-- > 0;)
-            at(i, j) = equal[i * m + j] ? int16_t(at(i + 1, j + 1) + 1)
-                                        : std::max(at(i + 1, j), at(i, j + 1));
-    std::vector<int16_t> only_a, only_b;
-    const auto close = [&] {
-        if (!only_a.empty() || !only_b.empty()) stretch(only_a, only_b);
-        only_a.clear();
-        only_b.clear();
-    };
-    std::size_t i = 0, j = 0;
-    while (i < n || j < m) {
-        if (i < n && j < m && equal[i * m + j]) {
-            // An equal pair always belongs to some longest common subsequence.
-            close();
-            match(a[i++], b[j++]);
-        } else if (j == m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
-            only_a.push_back(a[i++]);
-        } else {
-            only_b.push_back(b[j++]);
-        }
-    }
-    close();
+std::size_t record_count(const MAGICDEF_TYPE& table) {
+    return std::size_t(std::clamp<int>(table.num_records, 0, MAGICDEF_SLOTS));
 }
 
-std::vector<int16_t> positions(const MAGICDEF_TYPE& table) {
-    std::vector<int16_t> all(std::size_t(std::clamp<int>(table.num_records, 0, MAGICDEF_SLOTS)));
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = int16_t(i);
-    return all;
-}
+// The worth of a pair of records: an equal pair more than any number of other pairs can
+// be, a pair that keeps its name more than any number of agreeing fields can be (a table
+// holds at most 256 pairs of 16 fields), then the fields that agree. -1 for records of
+// different names with more than kPairedFieldsChanged other fields changed: no pair.
+constexpr int64_t kNameWorth = int64_t(MAGICDEF_SLOTS) * RECORD_FIELDS + 1;
+constexpr int64_t kEqualWorth = int64_t(MAGICDEF_SLOTS) * (kNameWorth + RECORD_FIELDS) + 1;
+
+// The best alignments of two tables: the records of A with those of B, in order, each pair
+// worth as above and an alignment the sum of its pairs'.
+class TablePairing {
+  public:
+    TablePairing(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes)
+        : n_(record_count(a)), m_(record_count(b)), worth_(n_ * m_, -1),
+          ahead_((n_ + 1) * (m_ + 1), 0), behind_((n_ + 1) * (m_ + 1), 0) {
+        for (std::size_t i = 0; i < n_; ++i)
+            for (std::size_t j = 0; j < m_; ++j)
+                worth_[i * m_ + j] = pair_worth(*a.records[i], *b.records[j], name_bytes);
+        // ahead(i, j): the best of A's records from i with B's from j; behind(i, j): of
+        // those before them.
+        for (std::size_t i = n_; i-- > 0;)
+            for (std::size_t j = m_; j-- > 0;) {
+                int64_t best = std::max(ahead(i + 1, j), ahead(i, j + 1));
+                if (worth(i, j) >= 0) best = std::max(best, worth(i, j) + ahead(i + 1, j + 1));
+                ahead_[at(i, j)] = best;
+            }
+        for (std::size_t i = 1; i <= n_; ++i)
+            for (std::size_t j = 1; j <= m_; ++j) {
+                int64_t best = std::max(behind(i - 1, j), behind(i, j - 1));
+                if (worth(i - 1, j - 1) >= 0)
+                    best = std::max(best, worth(i - 1, j - 1) + behind(i - 1, j - 1));
+                behind_[at(i, j)] = best;
+            }
+    }
+
+    // Whether A's record i with B's record j is a pair of some best alignment.
+    bool best_pair(const std::size_t i, const std::size_t j) const {
+        return worth(i, j) >= 0 && behind(i, j) + worth(i, j) + ahead(i + 1, j + 1) == best();
+    }
+    // Whether A's record i stands alone in some best alignment: the pairs before it end
+    // before some record j of B, those after it start there.
+    bool best_alone(const std::size_t i) const {
+        for (std::size_t j = 0; j <= m_; ++j)
+            if (behind(i, j) + ahead(i + 1, j) == best()) return true;
+        return false;
+    }
+    // From records i and j on: whether pairing them, or leaving A's alone, keeps the best.
+    bool pair_next(const std::size_t i, const std::size_t j) const {
+        return worth(i, j) >= 0 && worth(i, j) + ahead(i + 1, j + 1) == ahead(i, j);
+    }
+    bool delete_next(const std::size_t i, const std::size_t j) const {
+        return ahead(i + 1, j) == ahead(i, j);
+    }
+
+  private:
+    std::size_t n_, m_;
+    std::vector<int64_t> worth_;
+    std::vector<int64_t> ahead_, behind_;
+
+    std::size_t at(const std::size_t i, const std::size_t j) const { return i * (m_ + 1) + j; }
+    int64_t worth(const std::size_t i, const std::size_t j) const { return worth_[i * m_ + j]; }
+    int64_t ahead(const std::size_t i, const std::size_t j) const { return ahead_[at(i, j)]; }
+    int64_t behind(const std::size_t i, const std::size_t j) const { return behind_[at(i, j)]; }
+    int64_t best() const { return ahead(0, 0); }
+
+    // Names are compared as text here, as both forms hold them; only equal records count
+    // the bytes behind them, where both tables carry them.
+    static int64_t pair_worth(const MAGICDEF_RECORD& x, const MAGICDEF_RECORD& y,
+                              const bool name_bytes) {
+        if (same_record(x, y, name_bytes)) return kEqualWorth;
+        int64_t agree = 0;
+        for (int field = 0; field < RECORD_FIELDS; ++field)
+            agree += same_field(x, y, field, false) ? 1 : 0;
+        if (same_field(x, y, FIELD_NAME, false)) return kNameWorth + agree;
+        return agree >= RECORD_FIELDS - 1 - kPairedFieldsChanged ? agree : -1;
+    }
+};
 
 } // namespace
 
+Alignment align_records(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b, const bool name_bytes) {
+    const std::size_t n = record_count(a), m = record_count(b);
+    const TablePairing pairing(a, b, name_bytes);
+    Alignment out;
+    out.rivals.resize(n);
+    // The records of A whose step differs between best alignments, with their readings.
+    std::vector<bool> ambiguous(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<int16_t> partners;
+        for (std::size_t j = 0; j < m; ++j)
+            if (pairing.best_pair(i, j)) partners.push_back(int16_t(j));
+        const bool alone = pairing.best_alone(i);
+        if (partners.size() + (alone ? 1 : 0) > 1) {
+            ambiguous[i] = true;
+            out.rivals[i] = {partners, alone};
+        }
+    }
+    // One best alignment: the first pairs first, deletions before additions.
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && pairing.pair_next(i, j)) {
+            const bool same = same_record(*a.records[i], *b.records[j], name_bytes);
+            out.steps.push_back({int16_t(i), int16_t(j), same, ambiguous[i]});
+            ++i;
+            ++j;
+        } else if (i < n && (j == m || pairing.delete_next(i, j))) {
+            out.steps.push_back({int16_t(i), -1, false, ambiguous[i]});
+            ++i;
+        } else {
+            out.steps.push_back({-1, int16_t(j), false, false});
+            ++j;
+        }
+    }
+    return out;
+}
+
 std::vector<AlignedPair> align_tables(const MAGICDEF_TYPE& a, const MAGICDEF_TYPE& b,
                                       const bool name_bytes) {
-    std::vector<AlignedPair> steps;
-    const auto changed = [&](const int16_t i, const int16_t j) { steps.push_back({i, j, false}); };
-    // Records left over between pairs: paired by position, then deleted or added.
-    const auto by_position = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
-        const std::size_t paired = std::min(as.size(), bs.size());
-        for (std::size_t k = 0; k < paired; ++k)
-            changed(as[k], bs[k]);
-        for (std::size_t k = paired; k < as.size(); ++k)
-            steps.push_back({as[k], -1, false});
-        for (std::size_t k = paired; k < bs.size(); ++k)
-            steps.push_back({-1, bs[k], false});
-    };
-    // In a stretch that changed, a record keeps its name more often than its place (a mod
-    // deletes one record and edits the next): records of the same name pair first.
-    const auto by_name = [&](const std::vector<int16_t>& as, const std::vector<int16_t>& bs) {
-        walk_common(
-            as, bs,
-            [&](const int16_t i, const int16_t j) {
-                return same_field(*a.records[i], *b.records[j], FIELD_NAME, false);
-            },
-            changed, by_position);
-    };
-    walk_common(
-        positions(a), positions(b),
-        [&](const int16_t i, const int16_t j) {
-            return same_record(*a.records[i], *b.records[j], name_bytes);
-        },
-        [&](const int16_t i, const int16_t j) {
-            steps.push_back({i, j, true});
-        },
-        by_name);
-    return steps;
+    return align_records(a, b, name_bytes).steps;
 }
 
 std::vector<std::string> field_changes(const MAGICDEF_RECORD& a, const MAGICDEF_RECORD& b,
@@ -154,7 +192,11 @@ std::string beside_records(const MagicDefFile& a, const MagicDefFile& b) {
 std::string diff_listing(const MagicDefFile& a, const MagicDefFile& b) {
     const bool name_bytes = a.carries_name_bytes() && b.carries_name_bytes();
     std::string out;
-    for (const AlignedPair& step : align_tables(a.table, b.table, name_bytes)) {
+    const std::vector<AlignedPair> steps = align_tables(a.table, b.table, name_bytes);
+    std::vector<int16_t> origin(std::size_t(std::max<int>(b.table.num_records, 0)), -1);
+    for (const AlignedPair& step : steps)
+        if (step.a >= 0 && step.b >= 0) origin[std::size_t(step.b)] = step.a;
+    for (const AlignedPair& step : steps) {
         if (step.same) continue;
         if (!out.empty()) out += "\n";
         if (step.a >= 0 && step.b >= 0) {
@@ -173,6 +215,9 @@ std::string diff_listing(const MagicDefFile& a, const MagicDefFile& b) {
             out += record_field_lines(added, true);
         }
     }
+    const std::vector<std::string> places = identity_changes(a.table, b.table, origin, "record");
+    for (std::size_t k = 0; k < places.size(); ++k)
+        out += (k == 0 && !out.empty() ? "\n" : "") + places[k] + "\n";
     const std::string beside = beside_records(a, b);
     if (!beside.empty()) out += (out.empty() ? "" : "\n") + beside;
     return out;

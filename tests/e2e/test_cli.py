@@ -332,7 +332,9 @@ class CommandLine(unittest.TestCase):
             # Every command quotes an operand too many alike: escaped, and cut when long.
             (["diff", "a", "b", "\x1b[2J" + "x" * 102], 2, "zarquel diff: unexpected argument "
              "'\\x1B[2J" + "x" * 17 + "..." + "x" * 16 + " (106 bytes)'"),
-            (["merge", "a", "b", "c", "\x07"], 2, "zarquel merge: unexpected argument '\\x07'"),
+            # merge takes any number of mods: the first that is not there is named.
+            (["merge", "a", "b", "c", "\x07"], 2, "zarquel merge: a: not found"),
+            (["merge", "\x07", "b", "c"], 2, "zarquel merge: \\x07: not found"),
         ]
         for args, status, line in cases:
             with self.subTest(args[0]):

@@ -79,7 +79,12 @@ class Mods(Scratch):
         "  Enchantment 1: <none> (-1, -1)\n" + NONE_SLOTS +
         "\n"
         'Record 35 "Mystery Trinket" -> record 34 "Mystery Trinket"\n'
-        "  Uses: 5 -> 10\n")
+        "  Uses: 5 -> 10\n"
+        "\n" + 'regular item 12 moves up by one (record 34 "Elven Dagger" deleted): "Cursed Bracer" '
+        "is now regular item 11\n")
+    # What a merge with frost_arms says of the places against the game's file.
+    FROST_PLACES = ('zarquel merge: regular item 12 moves up by one (base record 34 "Elven Dagger" '
+                    'deleted): "Cursed Bracer" is now regular item 11\n')
     RING_PACK_HEADERS = [
         'Record 8 "Ring of Namira" -> record 8 "Ring of Namira"',
         "  Material: Iron (0) -> Ebony (7)",
@@ -114,7 +119,8 @@ class Mods(Scratch):
     def test_two_mods_merge_against_the_game(self):
         status, out, err = run(["merge", "game.def", "frost_arms.json", "ring_pack.json",
                                 "-o", "both.json"], self.dir)
-        self.assertEqual((status, out, err), (0, "", ""))
+        # Ring pack's records come after the last regular item and move no place.
+        self.assertEqual((status, out, err), (0, "", self.FROST_PLACES))
         # Both mods' changes, and nothing else.
         self.assertEqual(self.headers(run(["diff", "frost_arms.json", "both.json"], self.dir)[1]),
                          [h.replace("record 37", "record 36").replace("Record 37", "Record 36")
@@ -138,11 +144,11 @@ class Mods(Scratch):
         # stays one.
         shutil.copy(self.path("ring_pack.json"), self.path("ours.json"))
         self.assertEqual(run(["merge", "game.def", "ours.json", "frost_arms.json"], self.dir),
-                         (0, "", ""))
+                         (0, "", self.FROST_PLACES))
         self.assertTrue(self.read("ours.json").startswith(b"\xef\xbb\xbf[\n"))
         self.assertEqual(run(["import", "frost_arms.json", "-o", "ours.def"], self.dir)[0], 0)
         self.assertEqual(run(["merge", "game.json", "ours.def", "ring_pack.json"], self.dir),
-                         (0, "", ""))
+                         (0, "", self.FROST_PLACES))
         self.assertEqual(run(["diff", "both.json", "ours.def"], self.dir), (0, "", ""))
         self.assertEqual(run(["diff", "both.json", "ours.json"], self.dir), (0, "", ""))
 
@@ -156,8 +162,9 @@ class Mods(Scratch):
                 (["--theirs"], 0, 25, "zarquel merge: 1 conflict settled with theirs' value\n")):
             shutil.copy(self.path("frost_arms.json"), self.path("ours.json"))
             got = run(["merge", "game.def", "ours.json", "theirs.json"] + settle, self.dir)
-            self.assertEqual(got, (status, "", 'zarquel merge: record 29 "Stormbow": Uses: base 0, '
-                                               "ours 40, theirs 25\n" + last), settle)
+            self.assertEqual(got, (status, "", self.FROST_PLACES +
+                                   'zarquel merge: record 29 "Stormbow": Uses: base 0, '
+                                   "ours 40, theirs 25\n" + last), settle)
             merged = self.records("ours.json")
             self.assertEqual(merged[28]["uses"], uses)
             self.assertEqual(merged[7]["material"], 7)  # theirs' change to another record
@@ -169,7 +176,7 @@ class Mods(Scratch):
         shutil.copy(self.path("frost_arms.json"), self.path("ours.json"))
         status, out, err = run(["merge", "game.def", "ours.json", "theirs.json"], self.dir)
         self.assertEqual((status, out), (1, ""))
-        self.assertEqual(err.splitlines()[0], 'zarquel merge: base record 34 "Elven Dagger": '
+        self.assertEqual(err.splitlines()[1], 'zarquel merge: base record 34 "Elven Dagger": '
                                               "deleted in ours, changed in theirs (Uses)")
         self.assertEqual(run(["diff", "frost_arms.json", "ours.json"], self.dir), (0, "", ""))
 
@@ -201,8 +208,13 @@ class Mods(Scratch):
              "zarquel merge: --ours and --theirs exclude each other\n"
              "Try 'zarquel --help' for more information.\n"),
             (mods[:2], "zarquel merge: no THEIRS given\nTry 'zarquel --help' for more information.\n"),
-            (mods + ["extra"], "zarquel merge: unexpected argument 'extra'\n"
-                               "Try 'zarquel --help' for more information.\n"),
+            # More mods may follow THEIRS; each is loaded before anything is written.
+            (mods + ["extra"], "zarquel merge: extra: not found\n"),
+            (mods + ["-L", "a", "-L", "b", "-L", "c"],
+             "zarquel merge: 3 names given with -L for 2 mods\n"
+             "Try 'zarquel --help' for more information.\n"),
+            (["game.def", "frost_arms.json", "cut.def", "-L", "first", "-L", "MAGIC.DEF"],
+             "zarquel merge: MAGIC.DEF: cut short at byte 100 of 2236\n"),
         ]
         before = snapshot(self.dir)
         for args, message in cases:
@@ -213,6 +225,143 @@ class Mods(Scratch):
             else:
                 self.assertIn("cannot be written", err, args)
             self.assertEqual(snapshot(self.dir), before, args)
+
+    def places(self, err):
+        """The lines of a merge's standard error that say which places change."""
+        return [line for line in err.splitlines()
+                if line.startswith(("zarquel merge: regular item", "zarquel merge: artifact"))]
+
+    def test_an_insert_beside_a_rename_merges_each_change_into_its_record(self):
+        # Ours changes the uses of every regular item; theirs inserts a record just before
+        # Stormbow and renames Stormbow.
+        ours = self.records("game.json")
+        for record in ours:
+            if record["type"] == "RegularMagicItem":
+                record["uses"] += 11
+        self.write("ours.json", json.dumps(ours, indent=4))
+        theirs = self.records("game.json")
+        sparks = dict(theirs[28], name="%it of Sparks", group=4, groupIndex=17, uses=0,
+                      enchantments=[{"type": "CastWhenHeld", "param": 5},
+                                    {"type": "CastWhenUsed", "param": 7}] +
+                      theirs[28]["enchantments"][2:])
+        theirs[28]["name"] = "%it of Blaze"
+        theirs.insert(28, sparks)
+        self.write("theirs.json", json.dumps(theirs, indent=4))
+        status, out, err = run(["merge", "game.def", "ours.json", "theirs.json", "-o", "both.json"],
+                               self.dir)
+        self.assertEqual((status, out), (0, ""), err)
+        self.assertEqual(err, 'zarquel merge: regular items 6 to 12 move down by one (record 29 '
+                              '"%it of Sparks" added): "%it of Blaze" is now regular item 7\n')
+        merged = self.records("both.json")
+        game = self.records("game.json")
+        self.assertEqual(len(merged), 37)
+        # The new record as theirs made it, the renamed one with ours' uses.
+        self.assertEqual({k: v for k, v in merged[28].items() if k != "index"},
+                         {k: v for k, v in sparks.items() if k != "index"})
+        blaze = dict(game[28], name="%it of Blaze", uses=11)
+        self.assertEqual({k: v for k, v in merged[29].items() if k != "index"},
+                         {k: v for k, v in blaze.items() if k != "index"})
+        self.assertNotIn("Stormbow", [r["name"] for r in merged])
+        for i in range(30, 37):
+            self.assertEqual(merged[i]["name"], game[i - 1]["name"])
+            self.assertEqual(merged[i]["uses"], ours[i - 1]["uses"])
+
+    def test_diff_and_merge_say_which_places_change_and_append_keeps_them(self):
+        # A record inserted among the regular items and an artifact deleted.
+        mod = self.records("game.json")
+        mod.insert(26, dict(mod[26], name="Greaves of Haste", uses=3, material=2,
+                            enchantments=[{"type": "ImprovesTalents", "param": 1}] +
+                            mod[26]["enchantments"][1:]))
+        del mod[20]  # Spell Breaker
+        self.write("mod.json", json.dumps(mod))
+        status, out, _ = run(["diff", "game.def", "mod.json"], self.dir)
+        self.assertEqual(status, 1)
+        self.assertTrue(out.endswith(
+            '\nregular items 4 to 12 move down by one (record 26 "Greaves of Haste" added): '
+            '"Ring of Mending" is now regular item 5\n'
+            'artifacts 22 to 24 move up by one (record 21 "Spell Breaker" deleted): '
+            '"Skeleton\'s Key" is now artifact 21\n'), out)
+        # Records added after the last change no place.
+        for other in ("ring_pack.json", "game.json"):
+            self.assertNotIn(" move", run(["diff", "game.def", other], self.dir)[1])
+
+        # Merged with a mod that adds records at the end of the game's, and with one that
+        # inserts a record before the first artifact: said against the base.
+        first = self.records("game.json")
+        first.insert(0, dict(first[0], name="Mask of Hircine", uses=1))
+        self.write("first.json", json.dumps(first))
+        status, _, err = run(["merge", "game.def", "ring_pack.json", "mod.json", "first.json",
+                              "-o", "all.json"], self.dir)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.places(err), [
+            'zarquel merge: regular items 4 to 12 move down by one (record 27 "Greaves of Haste" '
+            'added): "Ring of Mending" is now regular item 5',
+            # The artifact inserted and the one deleted: those between them move, the rest
+            # keep their places.
+            'zarquel merge: artifacts 1 to 20 move down by one (record 1 "Mask of Hircine" '
+            'added, base record 21 "Spell Breaker" deleted): "Masque of Clavicus" is now '
+            'artifact 2'])
+        # Appended, the added records keep every place; only the deleted artifact moves some.
+        status, _, err = run(["merge", "game.def", "ring_pack.json", "mod.json", "first.json",
+                              "--append", "-o", "appended.json"], self.dir)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.places(err), [
+            'zarquel merge: artifacts 22 to 24 move up by one (base record 21 "Spell Breaker" '
+            'deleted): "Skeleton\'s Key" is now artifact 21'])
+        appended = [r["name"] for r in self.records("appended.json")]
+        game = [r["name"] for r in self.records("game.json")]
+        self.assertEqual(appended, game[:20] + game[21:] + [
+            "Ring of the Wanderer", "Band of Ice", "Greaves of Haste", "Mask of Hircine"])
+        self.assertEqual(run(["diff", "all.json", "appended.json"], self.dir)[0], 1)
+
+    def test_many_mods_merge_in_load_order(self):
+        # A third mod, as a MAGIC.DEF, and a fourth; both change Stormbow, as frost_arms does.
+        third = self.records("game.json")
+        third[6]["uses"] = 9  # Wabbajack
+        third[28]["uses"] = 25
+        self.write("third.json", json.dumps(third))
+        self.assertEqual(run(["import", "third.json", "-o", "third.def"], self.dir)[0], 0)
+        fourth = self.records("game.json")
+        fourth[28]["uses"] = 7
+        self.write("fourth.json", json.dumps(fourth, indent=1))
+        mods = ["frost_arms.json", "ring_pack.json", "third.def"]
+        before = snapshot(self.dir)
+        stormbow = ('zarquel merge: record 29 "Stormbow": Uses: base 0, frost_arms.json 40, '
+                    'third.def 25\n')
+        for settle, status, uses, last in (
+                ([], 1, 40, "1 conflict; all.json holds the earlier mod's value"),
+                (["--ours"], 0, 40, "1 conflict settled with the earlier mod's value"),
+                (["--theirs"], 0, 25, "1 conflict settled with the later mod's value")):
+            got = run(["merge", "game.def"] + mods + ["-o", "all.json"] + settle, self.dir)
+            self.assertEqual(got, (status, "", self.FROST_PLACES + stormbow + "zarquel merge: " +
+                                   last + "\n"), settle)
+            merged = self.records("all.json")
+            self.assertEqual((merged[28]["uses"], merged[6]["uses"], merged[7]["material"],
+                              merged[23]["name"], len(merged)), (uses, 9, 7, "Katana of Frost", 37))
+            # The inputs are as they were.
+            after = snapshot(self.dir)
+            del after["all.json"]
+            self.assertEqual(after, before)
+        # Four mods: each conflict names the two mods, the later one settles it with --theirs.
+        status, _, err = run(["merge", "game.def"] + mods + ["fourth.json", "-o", "all.json",
+                                                             "--theirs"], self.dir)
+        self.assertEqual((status, err), (0, self.FROST_PLACES + stormbow +
+                         'zarquel merge: record 29 "Stormbow": Uses: base 0, third.def 25, '
+                         'fourth.json 7\n'
+                         "zarquel merge: 2 conflicts settled with the later mod's values\n"))
+        self.assertEqual(self.records("all.json")[28]["uses"], 7)
+
+        # Without a conflict, one run gives what two three-way merges in turn give.
+        third[28]["uses"] = 0
+        self.write("third.json", json.dumps(third))
+        self.assertEqual(run(["merge", "game.def", "frost_arms.json", "ring_pack.json",
+                              "third.json", "-o", "all.json"], self.dir)[0], 0)
+        self.assertEqual(run(["merge", "game.def", "frost_arms.json", "ring_pack.json",
+                              "-o", "two.json"], self.dir)[0], 0)
+        self.assertEqual(run(["merge", "game.json", "two.json", "third.json"], self.dir)[0], 0)
+        self.assertEqual(run(["diff", "all.json", "two.json"], self.dir), (0, "", ""))
+        # In the first mod's layout: CR LF line ends.
+        self.assertTrue(self.read("all.json").startswith(b"[\r\n"))
 
     def test_either_form_for_show_check_export_and_textconv(self):
         self.assertEqual(run(["import", "frost_arms.json", "-o", "frost.def"], self.dir)[0], 0)
@@ -240,7 +389,7 @@ class Mods(Scratch):
         status, out, err = run(["merge", "game.def", "ours.def", "frost_arms.json"], self.dir)
         self.assertEqual((status, out), (0, ""))
         self.assertEqual(err, "zarquel merge: ours.def: not in the result: 4 bytes after the "
-                              "last record\n")
+                              "last record\n" + self.FROST_PLACES)
         self.assertNotEqual(self.read("ours.def")[-4:], b"TAIL")
         # textconv reads standard input as every command does, and a file it cannot read is
         # a failure, not a listing.
@@ -352,6 +501,9 @@ class Git(Scratch):
         self.assertNotEqual(r.returncode, 0)
         self.assertIn('zarquel merge: record 3 "Mace of Molag Bal": Uses: base 0, ours 1, theirs 2',
                       r.stdout + r.stderr)
+        # The driver line names the tracked file, not git's temporary copy of it.
+        self.assertIn("zarquel merge: 1 conflict; MAGIC.DEF holds ours' value\n", r.stdout + r.stderr)
+        self.assertNotIn(".merge_file", r.stdout + r.stderr)
         self.assertIn("CONFLICT", r.stdout)
         self.assertNotEqual(self.git("ls-files", "-u", "MAGIC.DEF").stdout, "")
         self.assertEqual(self.table("MAGIC.DEF")[2]["uses"], 1)

@@ -34,7 +34,7 @@ std::string steps(const std::string& a_words, const std::string& b_words) {
     return out;
 }
 
-TEST(Align, RecordsAreMatchedByContentThenByNameThenByPosition) {
+TEST(Align, RecordsAreMatchedByContentThenByNameThenByAgreement) {
     const struct {
         const char* a;
         const char* b;
@@ -59,6 +59,17 @@ TEST(Align, RecordsAreMatchedByContentThenByNameThenByPosition) {
         // Within a stretch, a record that kept its name pairs with itself.
         {"A B C D", "A C.3 D", "A=A B- C~C.3 D=D"},
         {"A B C", "A N B.1", "A=A +N B~B.1 C-"},
+        // A record inserted before one renamed: the renamed one agrees in all its other
+        // fields, the new one in too few to pair at all.
+        {"A B.5 C", "A N.9.9 R.5 C", "A=A +N.9 B.5~R.5 C=C"},
+        {"A B.5 C", "A R.5 N.9.9 C", "A=A B.5~R.5 +N.9 C=C"},
+        {"A B.5 C.6", "A N.9.9 R.5 S.6", "A=A +N.9 B.5~R.5 C.6~S.6"},
+        // A renamed record pairs with the one it agrees with most, wherever it stands.
+        {"A B.5 C", "A R.5", "A=A B.5~R.5 C-"},
+        {"A B C.5", "A R.5", "A=A B- C.5~R.5"},
+        {"A B.5 C.6.1", "A R.5 S.6", "A=A B.5~R.5 C.6~S.6"},
+        // Different names and more than two other fields changed: deleted and added.
+        {"A B.5.0.0 C", "A R.9.9.2 C", "A=A B.5- +R.9 C=C"},
         // A record moved elsewhere is deleted where it stood and added where it went.
         {"A B C", "B C A", "A- B=B C=C +A"},
         // Equal records: the first one matches.
@@ -67,6 +78,50 @@ TEST(Align, RecordsAreMatchedByContentThenByNameThenByPosition) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(steps(c.a, c.b), c.steps) << c.a << " | " << c.b;
+}
+
+// The records of A whose step differs between best pairings, with their readings:
+// "B:X,Y" paired with X or Y, "C:-X" deleted or paired with X.
+std::string ambiguous(const std::string& a_words, const std::string& b_words) {
+    MagicDefFile a, b;
+    fill(a, a_words);
+    fill(b, b_words);
+    const Alignment alignment = align_records(a.table, b.table, true);
+    std::string out;
+    for (const AlignedPair& step : alignment.steps) {
+        if (!step.ambiguous) continue;
+        const Rivals& rivals = alignment.rivals[std::size_t(step.a)];
+        out +=
+            (out.empty() ? "" : " ") + name_of(a.table, step.a) + ":" + (rivals.alone ? "-" : "");
+        for (std::size_t p = 0; p < rivals.partners.size(); ++p)
+            out += (p ? "," : "") + name_of(b.table, rivals.partners[p]);
+    }
+    return out;
+}
+
+TEST(Align, PairingsThatAreEquallyGoodMakeTheirStepsAmbiguous) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* ambiguous;
+    } cases[] = {
+        // One record edited, one deleted and the next edited, one inserted and the next
+        // renamed: each reading is the only best one.
+        {"A B C", "A B.2 C", ""},
+        {"A B C D", "A C.3 D", ""},
+        {"A B.5 C", "A N.9.9 R.5 C", ""},
+        {"A B C", "A N B.1", ""},
+        {"A B C", "A X C", ""},
+        // Three records alike, and one left of them renamed: which one it was cannot be told.
+        {"A B C D E", "A X E", "B:-X C:-X D:-X"},
+        // One record, and two renamed copies of it.
+        {"A B C", "A X Y C", "B:X,Y"},
+        // Two alike in each: the first pairs first, but either pairing is as good.
+        {"A B C D", "A X Y D", ""},
+        {"A B.5 C.5 D", "A X.5 D", "B.5:-X.5 C.5:-X.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ambiguous(c.a, c.b), c.ambiguous) << c.a << " | " << c.b;
 }
 
 TEST(Align, BytesBehindANameCountOnlyWhereBothSidesCarryThem) {
@@ -111,8 +166,11 @@ TEST(Diff, EachDifferenceNamesTheRecordsAndTheChangedFields) {
                               "  Uses: 0\n"
                               "  Material: Iron (0)\n"
                               "  Unknown: 0x00000000\n";
-    EXPECT_EQ(diff_listing(a, b),
-              changed + "\n" + staff + empty_slots(1) + "\n" + cloak + empty_slots(1));
+    // Cloak is of no kind the game counts; Wand takes Staff's place among the regular items.
+    const std::string places = "regular item 4 moves up by one (record 3 \"Staff\" deleted): "
+                               "\"Wand\" is now regular item 3\n";
+    EXPECT_EQ(diff_listing(a, b), changed + "\n" + staff + empty_slots(1) + "\n" + cloak +
+                                      empty_slots(1) + "\n" + places);
     EXPECT_EQ(diff_listing(a, a), "");
 }
 
