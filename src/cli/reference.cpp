@@ -51,11 +51,11 @@ const HelpEntry option_table[] = {
     {"--append", "merge: put the records a mod adds after the last record"},
     {"-L, --label=NAME",
      "merge: the name messages give the next mod in place of its file's (git's %P)"},
-    {"-h, --help", "show this help and end"},
-    {"-V, --version", "show the version and end"},
     {"--name=PATTERN", "set: the records whose name is PATTERN, * and ? and [...] as in the shell"},
     {"--magic-type=TYPE", "set: the records of that magic type (Regular, Artifact, Ext Artifact)"},
     {"--dry-run", "set: print the lines of the changes and write nothing"},
+    {"-h, --help", "show this help and end"},
+    {"-V, --version", "show the version and end"},
 };
 
 const HelpEntry key_table[] = {

@@ -66,4 +66,19 @@ TEST(Completion, ZshOffersTheProgramsCommandsAndFields) {
     EXPECT_EQ(list_after(zsh, "  fields=("), fields());
 }
 
+// Every option of the help's table, each of its spellings ("-o, --output=FILE" is -o and
+// --output), stands in both scripts.
+TEST(Completion, BothScriptsOfferEveryOption) {
+    const std::string scripts[] = {script("bash/zarquel"), script("zsh/_zarquel")};
+    for (const cli::HelpEntry& option : cli::options()) {
+        std::istringstream spellings(option.names);
+        for (std::string spelling; std::getline(spellings, spelling, ',');) {
+            spelling.erase(0, spelling.find_first_not_of(' '));
+            spelling = spelling.substr(0, spelling.find('='));
+            for (const std::string& text : scripts)
+                EXPECT_NE(text.find(spelling), std::string::npos) << spelling;
+        }
+    }
+}
+
 } // namespace
