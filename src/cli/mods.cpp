@@ -86,7 +86,8 @@ int run_merge(const std::string& command, const Arguments& args) {
     const MergeResult merged = merge_tables(file[0], ours, file[2], settle, result);
 
     // Nothing is written before the result is known to be one the program loads again.
-    const std::string target = args.has_output ? args.output : input[1].path;
+    const std::string target =
+        args.has_output ? args.output : platform::resolve_dos_path(input[1].path.c_str());
     const std::string shown = args.has_output ? target : input[1].name;
     const TableForm form = args.has_output && ends_with_json(target) ? TableForm::json : ours.form;
     if (merged.records > MAGICDEF_IMPORT_LIMIT)
@@ -106,8 +107,9 @@ int run_merge(const std::string& command, const Arguments& args) {
                        kTrouble);
 
     // A result that is OURS as it stands leaves that file alone, its layout and all.
-    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
-                                                platform::resolve_dos_path(input[1].path.c_str());
+    const bool onto_ours =
+        target != "-" &&
+        same_file(output_path(target), platform::resolve_dos_path(input[1].path.c_str()));
     const bool unchanged = onto_ours && form == ours.form &&
                            same_tables(result, ours.table, ours.carries_name_bytes());
     if (!unchanged &&
@@ -119,6 +121,10 @@ int run_merge(const std::string& command, const Arguments& args) {
         const std::string left_out = rewrite_loss(ours);
         if (!left_out.empty()) failure(command, input[1].name, "not in the result: " + left_out);
     }
+    // Nor are THEIRS', whatever is written.
+    const std::string theirs_left_out = rewrite_loss(file[2]);
+    if (!theirs_left_out.empty())
+        failure(command, input[2].name, "not in the result: " + theirs_left_out);
 
     for (const std::string& conflict : merged.conflicts)
         complaint(command, conflict);
