@@ -177,8 +177,7 @@ class SaveSafety(SessionTest):
         lines = self.ask(b)
         self.assertIn(self.QUESTION, lines)
         self.assertIn("Replace it?", lines)
-        self.assertTrue(any(line.startswith("Yes") and line.endswith("No") for line in lines),
-                        lines)
+        self.assertTrue(any(line.startswith("Yes") and " No " in line for line in lines), lines)
         self.assertIn("Record   1 of   3", b.screen_text())
         before = {name: self.read(os.path.join(self.arena, name)) for name in self.listing()}
         b.keys("Enter")
