@@ -87,9 +87,10 @@ bool is_input_file(const std::string& output_host, const Input& input) {
 int refuse_output_onto_input(const std::string& command, const std::string& output_host,
                              const std::string& shown, const Input& input) {
     if (!is_input_file(output_host, input)) return -1;
-    return failure(command, shown,
-                   "cannot be written: the same file as " +
-                       (input.path == "-" ? "standard input" : "the input " + quote_path(input.name)));
+    return failure(
+        command, shown,
+        "cannot be written: the same file as " +
+            (input.path == "-" ? "standard input" : "the input " + quote_path(input.name)));
 }
 
 bool write_output(const std::string& target, const void* bytes, const std::size_t size,

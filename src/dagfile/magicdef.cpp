@@ -219,8 +219,8 @@ boolean read_file_image(const char* filename, FileImage& image, int& error) {
 const char* const utf16_refusal = "a UTF-16 text, to be saved as UTF-8";
 
 bool starts_as_utf16(const uint8_t* bytes, const size_t size) {
-    return size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
-                         (bytes[0] == 0xFE && bytes[1] == 0xFF));
+    return size >= 2 &&
+           ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 }
 
 int16_t magicdef_stored_count(const uint8_t* bytes, const size_t size) {

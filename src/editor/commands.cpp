@@ -88,8 +88,8 @@ bool settle_another_programs_save() {
     const std::string name = file_label();
     const char* const changed = "was changed by another program since it was loaded.";
     const bool one_line = name.size() + 1 + std::strlen(changed) <= 70;
-    if (!confirm_window("File Changed", "%s%s%s\nReplace it?", name.c_str(),
-                        one_line ? " " : "\n", changed))
+    if (!confirm_window("File Changed", "%s%s%s\nReplace it?", name.c_str(), one_line ? " " : "\n",
+                        changed))
         return false;
     if (deffile.keep_backup_of(magicdef_path)) return true;
     error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),

@@ -7,9 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,9 +67,8 @@ std::string followed(const std::string& host_path) {
         if (n <= 0) break; // not a link, or one that cannot be read
         target[n] = '\0';
         const size_t slash = path.rfind('/');
-        path = target[0] == '/' || slash == std::string::npos
-                   ? std::string(target)
-                   : path.substr(0, slash + 1) + target;
+        path = target[0] == '/' || slash == std::string::npos ? std::string(target)
+                                                              : path.substr(0, slash + 1) + target;
         if (realpath(path.c_str(), real) != nullptr) return real;
     }
     return path;

@@ -64,8 +64,9 @@ std::string unwritable_reason(const std::string& host_path, const int error) {
     int flags = 0;
     struct stat info;
     if (lstat(host_path.c_str(), &info) == 0) {
-        if (attribute_flags(host_path, flags) && (flags & FS_IMMUTABLE_FL)) return "file is immutable";
-        if (attribute_flags(host_path, flags) && (flags & FS_APPEND_FL)) return "file is append-only";
+        const bool known = attribute_flags(host_path, flags);
+        if (known && (flags & FS_IMMUTABLE_FL)) return "file is immutable";
+        if (known && (flags & FS_APPEND_FL)) return "file is append-only";
         return errno_reason(error);
     }
     const size_t slash = host_path.rfind('/');

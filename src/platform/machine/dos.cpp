@@ -278,7 +278,7 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
     if (host.size() > 1 && host.back() == '/') {
         struct stat there {};
         const bool found = stat(host.c_str(), &there) == 0;
-        errno = found && S_ISDIR(there.st_mode)     ? EISDIR
+        errno = found && S_ISDIR(there.st_mode)   ? EISDIR
                 : found || (flags & O_CREAT) != 0 ? ENOTDIR
                                                   : errno;
         return nullptr;

@@ -293,7 +293,8 @@ boolean confirm_window(const char* title, const char* format, ...) {
     boolean answer = 0;
     for (;;) {
         const GUI_RETURN r = dialog_turn(&window);
-        if (r.event == GUI_ACTIVATE && (r.index == dialog.yes_index || r.index == dialog.no_index)) {
+        if (r.event == GUI_ACTIVATE &&
+            (r.index == dialog.yes_index || r.index == dialog.no_index)) {
             answer = r.index == dialog.yes_index;
             break;
         }

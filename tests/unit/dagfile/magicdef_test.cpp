@@ -1199,7 +1199,6 @@ TEST_F(MagicDefTest, AGroupMemberSavesAndTheOwnerStays) {
     EXPECT_EQ(read_whole_file(where + ".bak"), file_of(1));
 }
 
-
 // A link that leads nowhere yet is followed as a live one is: the file is made where it
 // points, and the link stays. One into a directory that does not exist makes nothing.
 TEST_F(MagicDefTest, SaveThroughADanglingLinkMakesTheFileItNames) {
@@ -1219,8 +1218,8 @@ TEST_F(MagicDefTest, SaveThroughADanglingLinkMakesTheFileItNames) {
     EXPECT_FALSE(table.save(dir.file("DEEP.DEF").c_str()));
     EXPECT_STREQ(df_error_reason(), "directory not found");
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
-    EXPECT_EQ(entries(), (std::set<std::string>{"CHAIN.DEF", "DEEP.DEF", "LINK2", "MAGIC.DEF",
-                                                "real"}));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"CHAIN.DEF", "DEEP.DEF", "LINK2", "MAGIC.DEF", "real"}));
 }
 
 // A name that ends in a separator is a directory's: nothing is written under it, and the
@@ -1275,8 +1274,8 @@ TEST_F(MagicDefTest, SaveToAHostNameTakesTheNameAsItIs) {
 // A JSON saved as UTF-16 starts with its byte order mark, which as a MAGIC.DEF would be a
 // negative count: it is said to be what it is.
 TEST_F(MagicDefTest, AUtf16TextIsSaidToBeOne) {
-    const std::string cases[] = {std::string("\xFF\xFE[\0\n\0", 6), std::string("\xFE\xFF\0[\0\n", 6),
-                                 std::string("\xFF\xFE", 2)};
+    const std::string cases[] = {std::string("\xFF\xFE[\0\n\0", 6),
+                                 std::string("\xFE\xFF\0[\0\n", 6), std::string("\xFF\xFE", 2)};
     for (const std::string& bytes : cases) {
         EXPECT_FALSE(load_bytes(bytes));
         EXPECT_STREQ(df_error_reason(), "a UTF-16 text, to be saved as UTF-8");

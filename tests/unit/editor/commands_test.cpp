@@ -612,8 +612,7 @@ TEST_F(SaveOverAnotherProgramTest, TheQuestionNamesTheFileItWasStartedOn) {
     };
     const std::string long_name = std::string(30, 'm') + ".def";
     const Case cases[] = {
-        {"items.def", "items.def",
-         "items.def was changed by another program since it was loaded."},
+        {"items.def", "items.def", "items.def was changed by another program since it was loaded."},
         {"arena2\\Magic.Def", "ARENA2/MAGIC.DEF",
          "MAGIC.DEF was changed by another program since it was loaded."},
         {long_name.c_str(), long_name.c_str(), long_name.c_str()},

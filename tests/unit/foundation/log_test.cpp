@@ -183,7 +183,8 @@ TEST_F(LogTest, ALogThatCannotBeWrittenStaysClosedAndSaysWhy) {
     const auto open_and_say = [] {
         open_log_file("zarquel.log");
         std::printf("open %d: %s\n", log_file_open,
-                    log_file_open ? "" : unwritable_reason("zarquel.log", log_open_error()).c_str());
+                    log_file_open ? ""
+                                  : unwritable_reason("zarquel.log", log_open_error()).c_str());
     };
     // A full disk takes the file but not its first line.
     ChildResult r = run_in_child([&] {

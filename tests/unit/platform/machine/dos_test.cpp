@@ -95,9 +95,9 @@ TEST_F(DosTest, ANameAsNamedKeepsItsCase) {
         const char* host;
     };
     const Case cases[] = {
-        {"out\\RESULT.DEF", "out/RESULT.DEF"},   // result.def stays another file
-        {"OUT\\result.def", "OUT/result.def"},   // so does the directory
-        {"out\\result.def", "out/result.def"},   // the exact name is the file it names
+        {"out\\RESULT.DEF", "out/RESULT.DEF"}, // result.def stays another file
+        {"OUT\\result.def", "OUT/result.def"}, // so does the directory
+        {"out\\result.def", "out/result.def"}, // the exact name is the file it names
         {"arena2\\magic.def", "arena2/magic.def"},
         {".\\out\\\\x.json", "./out/x.json"},
         {"C:\\tmp\\X", "/tmp/X"},
@@ -123,10 +123,10 @@ TEST_F(DosTest, ANameEndingInASeparatorNamesADirectory) {
         int error;
     };
     const Case cases[] = {
-        {"arena2\\magic.def\\", "rb", ENOTDIR}, {"arena2\\magic.def/", "wb", ENOTDIR},
+        {"arena2\\magic.def\\", "rb", ENOTDIR},  {"arena2\\magic.def/", "wb", ENOTDIR},
         {"arena2\\magic.def\\", "r+b", ENOTDIR}, {"arena2\\", "rb", EISDIR},
-        {"arena2\\save0\\", "wb", EISDIR},      {"arena2\\new\\", "rb", ENOENT},
-        {"arena2\\new\\", "wb", ENOTDIR},       {"arena2\\new\\", "ab", ENOTDIR},
+        {"arena2\\save0\\", "wb", EISDIR},       {"arena2\\new\\", "rb", ENOENT},
+        {"arena2\\new\\", "wb", ENOTDIR},        {"arena2\\new\\", "ab", ENOTDIR},
     };
     for (const Case& c : cases) {
         errno = 0;

@@ -110,9 +110,7 @@ TEST(UnfinishedFile, AHeldSignalIsTakenWhenTheStepIsDone) {
                   platform::note_unfinished_file(made);
                   {
                       const platform::InterruptsHeld held;
-                      {
-                          const platform::InterruptsHeld nested;
-                      }
+                      { const platform::InterruptsHeld nested; }
                       raise(SIGTERM);
                       if (rename(made.c_str(), done.c_str()) != 0) _exit(4);
                       platform::forget_unfinished_file();
