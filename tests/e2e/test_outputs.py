@@ -273,6 +273,36 @@ class Outputs(unittest.TestCase):
                     tracer.stderr.close()
                     self.assertEqual(snapshot(self.dir), before)
 
+    def test_an_overwrite_in_place_is_finished_before_the_signal_ends_the_command(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace")
+        # A file with a second hard link is overwritten in place; its old content is longer
+        # than the new one, so that a write stopped halfway would leave a damaged mix.
+        old = b"x" * (3 * len(self.exported))
+        self.write("out.json", old)
+        os.link(self.path("out.json"), self.path("other.json"))
+        def defaults():
+            for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(s, signal.SIG_DFL)
+        # The second write of the new content is held back while the signal comes.
+        tracer = subprocess.Popen(
+            ["strace", "-o", "/dev/null", "-e", "trace=write",
+             "-e", "inject=write:delay_enter=2s:when=2", program("zarquel"), "export", "g.def",
+             "-o", "out.json"],
+            cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=defaults)
+        deadline = time.time() + 30
+        while self.read("out.json")[:1] == b"x":
+            self.assertLess(time.time(), deadline, "the overwrite did not start")
+            self.assertIsNone(tracer.poll(), "the program ended before its write")
+            time.sleep(0.01)
+        os.kill(descendants(tracer.pid)[0], signal.SIGTERM)
+        tracer.wait(timeout=60)
+        self.assertEqual(tracer.returncode, -signal.SIGTERM, tracer.stderr.read())
+        tracer.stderr.close()
+        self.assertEqual(self.read("out.json"), self.exported)
+        self.assertEqual(os.stat(self.path("out.json")).st_nlink, 2)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.startswith(".")), [])
+
     # ---- merge, standard input, --version ----------------------------------------------------
 
     def test_merge_says_what_of_theirs_is_not_in_the_result(self):
