@@ -284,9 +284,10 @@ class Outputs(unittest.TestCase):
         def defaults():
             for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
                 signal.signal(s, signal.SIG_DFL)
-        # The second write of the new content is held back while the signal comes.
+        # The second write to the file (-P: of its writes alone) is held back while the
+        # signal comes.
         tracer = subprocess.Popen(
-            ["strace", "-o", "/dev/null", "-e", "trace=write",
+            ["strace", "-o", "/dev/null", "-P", "out.json", "-e", "trace=write",
              "-e", "inject=write:delay_enter=2s:when=2", program("zarquel"), "export", "g.def",
              "-o", "out.json"],
             cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=defaults)
