@@ -3,6 +3,7 @@
 // statuses; the subcommands use the usual ones (0 success, 1 failure, 2 usage).
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cli/reference.h"
 #include "foundation/quote.h"
 #include "platform/machine/dos.h"
+#include "platform/machine/unfinished_file.h"
 
 namespace cli {
 
@@ -98,7 +100,8 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
     if (args.operands.empty()) return start_editor(nullptr);
     const std::string& operand = args.operands[0];
     if (!exists(platform::resolve_dos_path(operand.c_str())))
-        return usage_error("zarquel", quote_path(operand) + ": not found");
+        return usage_error("zarquel", quote_path(operand) + ": " +
+                                          (errno == ENOTDIR ? "not a directory" : "not found"));
     static std::string path;
     path = magicdef_input(operand).path;
     return start_editor(path.c_str());
@@ -122,13 +125,18 @@ int zarquel_command_line(int argc, char** argv, const char* version,
             const int status = parse(argc - 1, argv + 1, command, c.options, args);
             if (status >= 0) return status;
             if (args.help) return print_help();
+            // Interrupted, a command leaves no temporary file behind.
+            platform::remove_unfinished_file_on_interrupt();
             return c.run(command, args);
         }
         Arguments args;
         const int status = parse(argc, argv, "zarquel", Options::top, args);
         if (status >= 0) return status;
         if (args.help) return print_help();
-        if (args.version) return print_version(version);
+        if (args.version) {
+            const int usage = need_operands("zarquel", args, {});
+            return usage >= 0 ? usage : print_version(version);
+        }
         return run_editor(args, start_editor);
     } catch (const std::exception& e) {
         // Memory ran out, in the JSON library or in a string; nothing has been written.

@@ -84,8 +84,18 @@ void say_backups(const std::string& command, const std::string& shown, const Mag
 
 bool write_stdout(const std::string& text, std::string& reason);
 bool write_stdout(const void* bytes, std::size_t size, std::string& reason);
-// Writes `bytes` to `target` ("-" standard output) as the editor saves its file: a file
-// is replaced only by a complete new one.
+// The host file an output the user names is: that very name, none matched without regard
+// to case (an input is found so; an output is the name written).
+std::string output_path(const std::string& target);
+// Whether two host names are one file (a link, another spelling, a second hard link).
+bool same_file(const std::string& host_a, const std::string& host_b);
+// The output whose host file is `output_host`, shown as `shown`, is refused when it is the
+// file `input` was read from: -1 when it is not, else the status, after the line that
+// says so.
+int refuse_output_onto_input(const std::string& command, const std::string& output_host,
+                             const std::string& shown, const Input& input);
+// Writes `bytes` to `target` ("-" standard output), named as output_path names it, as
+// the editor saves its file: a file is replaced only by a complete new one.
 bool write_output(const std::string& target, const void* bytes, std::size_t size,
                   std::string& reason);
 

@@ -29,9 +29,13 @@ int run_export(const std::string& command, const Arguments& args) {
     if (status >= 0) return status;
     std::string reason = export_refusal(file);
     if (!reason.empty()) return failure(command, input.name, reason);
+    const std::string target = args.has_output ? args.output : "-";
+    if (target != "-") {
+        const int refused = refuse_output_onto_input(command, output_path(target), target, input);
+        if (refused >= 0) return refused;
+    }
     const std::string json = export_json(file.table);
-    if (!write_output(args.has_output ? args.output : "-", json.data(), json.size(), reason))
-        return complaint(command, reason);
+    if (!write_output(target, json.data(), json.size(), reason)) return complaint(command, reason);
     return kSuccess;
 }
 
@@ -56,9 +60,14 @@ int run_import(const std::string& command, const Arguments& args) {
         if (!write_stdout(image.data(), image.size(), reason)) return complaint(command, reason);
         return kSuccess;
     }
+    // The file named is the file written; the game's is found as the editor finds it.
+    const std::string host =
+        args.has_output ? output_path(target) : platform::resolve_dos_path(game_file);
+    const int refused = refuse_output_onto_input(command, host, shown, input);
+    if (refused >= 0) return refused;
     // A file that is replaced is kept as the editor's first save keeps the file it loaded:
     // the run's backup and, the first time, the copy that stays; the user is told where.
-    if (!table.keep_backup_of(target.c_str()) || !table.save(target.c_str()))
+    if (!table.keep_backup_of_host(host) || !table.save_to_host(target.c_str(), host))
         return failure(command, shown, std::string("cannot be written: ") + df_error_reason());
     say_backups(command, shown, table.last_backups());
     return kSuccess;

@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "dagfile/dagfile.h"
 #include "foundation/file_replace.h"
+#include "foundation/host_file.h"
 #include "foundation/quote.h"
 #include "platform/machine/dos.h"
 
@@ -70,11 +71,44 @@ void say_backups(const std::string& command, const std::string& shown,
             (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
 }
 
+std::string output_path(const std::string& target) {
+    return platform::dos_path_as_named(target.c_str());
+}
+
+bool same_file(const std::string& host_a, const std::string& host_b) {
+    HostFileId a, b;
+    return host_file_id(host_a, &a) && host_file_id(host_b, &b) && a == b;
+}
+
+namespace {
+
+// By identity: through a link or another spelling of the name too.
+bool is_input_file(const std::string& output_host, const Input& input) {
+    HostFileId out, in;
+    if (!host_file_id(output_host, &out)) return false;
+    // Standard input may be the file itself, redirected.
+    const bool known = input.path == "-"
+                           ? host_open_file_id(stdin, &in)
+                           : host_file_id(platform::resolve_dos_path(input.path.c_str()), &in);
+    return known && out == in;
+}
+
+} // namespace
+
+int refuse_output_onto_input(const std::string& command, const std::string& output_host,
+                             const std::string& shown, const Input& input) {
+    if (!is_input_file(output_host, input)) return -1;
+    return failure(
+        command, shown,
+        "cannot be written: the same file as " +
+            (input.path == "-" ? "standard input" : "the input " + quote_path(input.name)));
+}
+
 bool write_output(const std::string& target, const void* bytes, const std::size_t size,
                   std::string& reason) {
     if (target == "-") return write_stdout(bytes, size, reason);
-    const ReplaceOutcome outcome = replace_host_file(platform::resolve_dos_path(target.c_str()),
-                                                     target.c_str(), ReplaceOptions{}, bytes, size);
+    const ReplaceOutcome outcome =
+        replace_host_file(output_path(target), target.c_str(), ReplaceOptions{}, bytes, size);
     if (outcome.result == ReplaceResult::done) return true;
     reason = quote_path(target) + ": cannot be written: " + outcome.reason;
     return false;

@@ -35,6 +35,11 @@ int need_operands(const std::string& command, const Arguments& args,
                            "unexpected argument '" + quote_value(args.operands[most]) + "'");
     if (args.operands.size() < names.size())
         return usage_error(command, std::string("no ") + names[args.operands.size()] + " given");
+    // Read once, standard input holds one table: a second "-" would read it empty.
+    std::size_t from_stdin = 0;
+    for (const std::string& operand : args.operands)
+        from_stdin += operand == "-";
+    if (from_stdin > 1) return usage_error(command, "standard input ('-') can be named only once");
     return -1;
 }
 

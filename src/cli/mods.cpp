@@ -89,6 +89,7 @@ int run_merge(const std::string& command, const Arguments& args) {
     std::vector<Input> input(args.operands.size());
     std::vector<std::string> name(args.operands.size());
     std::vector<std::unique_ptr<MagicDefFile>> file;
+    std::vector<std::string> left_out(args.operands.size());
     for (std::size_t i = 0; i < args.operands.size(); ++i) {
         input[i] = magicdef_input(args.operands[i]);
         name[i] = i >= 1 && i - 1 < args.labels.size() ? args.labels[i - 1] : input[i].name;
@@ -98,8 +99,10 @@ int run_merge(const std::string& command, const Arguments& args) {
             const std::string at = file[i]->refused_at.empty() ? "" : ":" + file[i]->refused_at;
             return failure(command, name[i] + at, reason, kTrouble);
         }
-        // Only OURS' bytes are wanted again (what a result written anew leaves out): the
-        // others' go, so that many mods take no more memory than their tables.
+        // What of the later mods' files no table holds is never in the result: noted now,
+        // and only OURS' bytes are wanted again (what a result written anew leaves out),
+        // so that many mods take no more memory than their tables.
+        if (i >= 2) left_out[i] = rewrite_loss(*file[i]);
         if (i != 1) std::vector<uint8_t>().swap(file[i]->image.bytes);
     }
     const MagicDefFile& ours = *file[1];
@@ -118,9 +121,11 @@ int run_merge(const std::string& command, const Arguments& args) {
     const MergeResult merged = merge_tables(*file[0], sides, options, result);
 
     // Nothing is written before the result is known to be one the program loads again.
-    const std::string target = args.has_output ? args.output : input[1].path;
-    const bool onto_ours = target != "-" && platform::resolve_dos_path(target.c_str()) ==
-                                                platform::resolve_dos_path(input[1].path.c_str());
+    const std::string target =
+        args.has_output ? args.output : platform::resolve_dos_path(input[1].path.c_str());
+    const bool onto_ours =
+        target != "-" &&
+        same_file(output_path(target), platform::resolve_dos_path(input[1].path.c_str()));
     const std::string shown = onto_ours && !args.labels.empty() ? name[1]
                               : args.has_output                 ? target
                                                                 : input[1].name;
@@ -150,9 +155,13 @@ int run_merge(const std::string& command, const Arguments& args) {
     // Bytes of OURS that no table holds are not in a result written anew: said, as the
     // editor and import say it.
     if (!unchanged) {
-        const std::string left_out = rewrite_loss(ours);
-        if (!left_out.empty()) failure(command, name[1], "not in the result: " + left_out);
+        const std::string ours_left_out = rewrite_loss(ours);
+        if (!ours_left_out.empty())
+            failure(command, name[1], "not in the result: " + ours_left_out);
     }
+    // Nor are the later mods', whatever is written.
+    for (std::size_t i = 2; i < left_out.size(); ++i)
+        if (!left_out[i].empty()) failure(command, name[i], "not in the result: " + left_out[i]);
 
     for (const std::string& line : merged.identities)
         complaint(command, line);

@@ -7,6 +7,7 @@
 #include "dagfile/df_error.h"
 #include "dagfile/df_names.h"
 #include "dagfile/df_tables.h"
+#include "dagfile/known_file.h"
 #include "dagfile/magicdef.h"
 #include "dagfile/magicdef_fields.h"
 #include "dagfile/savegame.h"

@@ -216,6 +216,13 @@ boolean read_file_image(const char* filename, FileImage& image, int& error) {
     return true;
 }
 
+const char* const utf16_refusal = "a UTF-16 text, to be saved as UTF-8";
+
+bool starts_as_utf16(const uint8_t* bytes, const size_t size) {
+    return size >= 2 &&
+           ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
 int16_t magicdef_stored_count(const uint8_t* bytes, const size_t size) {
     return size < 2 ? int16_t(0) : static_cast<int16_t>(le::get16(bytes));
 }
@@ -236,6 +243,12 @@ uint64_t magicdef_trailing_bytes(const FileImage& image) {
 boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
     // Whatever happens below, a failed load leaves no half-read table behind.
     destroy();
+    // A JSON saved by an editor as UTF-16 is said to be what it is, not a bad count.
+    if (starts_as_utf16(bytes, size)) {
+        df_set_reason("%s", utf16_refusal);
+        df_err_code = DF_UNKNOWN_DATA;
+        return false;
+    }
     if (size < size_t(MAGICDEF_COUNT_SIZE)) {
         df_set_reason("cut short at byte %zu of %d", size, MAGICDEF_COUNT_SIZE);
         df_err_code = DF_READ_PAST_EOF;
@@ -308,17 +321,21 @@ void MAGICDEF_TYPE::remember_file(FileImage& image, const std::string& real_path
 }
 
 boolean MAGICDEF_TYPE::keep_backup_of(const char* filename) {
+    return keep_backup_of_host(host_path(filename ? filename : ""));
+}
+
+boolean MAGICDEF_TYPE::keep_backup_of_host(const std::string& host) {
     forget_file();
     df_clear_reason();
     df_err_code = DF_NO_ERROR;
-    const std::string host = host_path(filename ? filename : "");
     // Nothing to keep unless a plain file stands there, a link followed; what stands there
     // instead is for the save to refuse.
     const std::string real_path = host_real_path(host);
     if (host.empty() || host_entry(real_path) != HostEntry::plain_file) return true;
     FileImage image;
     int error = 0;
-    if (!read_file_image(filename, image, error)) {
+    // Read by the name that stands there, which its lookup finds as it is.
+    if (!read_file_image(real_path.c_str(), image, error)) {
         const int16_t code = df_err_code;
         const std::string reason = df_error_reason();
         const std::string name = host.substr(host.rfind('/') + 1) + ".bak";
@@ -413,7 +430,10 @@ boolean MAGICDEF_TYPE::write_backup(const char* filename, const std::string& hos
 }
 
 boolean MAGICDEF_TYPE::save(const char* filename) {
-    const char* shown = filename ? filename : "";
+    return save_to_host(filename ? filename : "", host_path(filename ? filename : ""));
+}
+
+boolean MAGICDEF_TYPE::save_to_host(const char* shown, const std::string& host) {
     // The whole file is built first, so that nothing touches the disk for a table that
     // cannot be written.
     std::vector<uint8_t> image;
@@ -421,12 +441,16 @@ boolean MAGICDEF_TYPE::save(const char* filename) {
         write_log_entry("     Failed to write file %s: %s", shown, df_error_reason());
         return false;
     }
-    return save_bytes(filename, image);
+    return save_bytes_to_host(shown, host, image);
 }
 
 boolean MAGICDEF_TYPE::save_bytes(const char* filename, const std::vector<uint8_t>& image) {
     const char* shown = filename ? filename : "";
-    const std::string host = host_path(shown);
+    return save_bytes_to_host(shown, host_path(shown), image);
+}
+
+boolean MAGICDEF_TYPE::save_bytes_to_host(const char* shown, const std::string& host,
+                                          const std::vector<uint8_t>& image) {
     // The first save over the loaded file keeps that file; without it nothing is written.
     // A file that refuses to be written says so first, and no backup is made for it.
     backups = MagicDefBackups{};

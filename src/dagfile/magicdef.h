@@ -44,6 +44,12 @@ bool read_file_image(FILE* f, FileImage& image);
 // `error`, when it cannot be opened or read.
 boolean read_file_image(const char* filename, FileImage& image, int& error);
 
+// Whether bytes start with a UTF-16 byte order mark (FF FE or FE FF): a text saved as
+// UTF-16, which no loader reads (as a MAGIC.DEF it would be a negative count). The load's
+// reason for such bytes is "a UTF-16 text, to be saved as UTF-8".
+bool starts_as_utf16(const uint8_t* bytes, size_t size);
+extern const char* const utf16_refusal;
+
 // The record count as the loader reads it: the low 16 bits of the first four bytes, as a
 // signed number; 0 when there are fewer than two bytes.
 int16_t magicdef_stored_count(const uint8_t* bytes, size_t size);
@@ -123,6 +129,11 @@ class MAGICDEF_TYPE {
     // when there is no plain file of that name; false, with code and reason, when it
     // cannot be read.
     boolean keep_backup_of(const char* filename);
+    // keep_backup_of and save for the host file `host` as it is named, none of its names
+    // matched without regard to case: a command's output is the file its user names.
+    // `shown` names it in the log.
+    boolean keep_backup_of_host(const std::string& host);
+    boolean save_to_host(const char* shown, const std::string& host);
 
     // What the last successful load read and a save does not write back: bytes after the
     // last record (a count smaller than the data), and count bytes beyond the low two
@@ -132,7 +143,17 @@ class MAGICDEF_TYPE {
 
     const MagicDefBackups& last_backups() const { return backups; }
 
+    // The bytes the next first save keeps as its backup: after a load, the file as it was
+    // read (all of it when `loaded_file_whole`).
+    const std::vector<uint8_t>& loaded_file_bytes() const { return loaded_bytes; }
+    bool loaded_file_whole() const { return loaded_whole; }
+
   private:
+    // The save itself, of bytes built by the caller: the backup of the file it replaces,
+    // then the safe replacement.
+    boolean save_bytes_to_host(const char* shown, const std::string& host,
+                               const std::vector<uint8_t>& image);
+
     // Puts a copy of `record` at `position`, which the caller has checked; a failed
     // allocation is reported with `detail`, which names the operation that asked.
     void place_record(int16_t position, const MAGICDEF_RECORD& record, const char* detail);

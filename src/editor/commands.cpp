@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dagfile/dagfile.h"
+#include "foundation/host_file.h"
+#include "foundation/quote.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/machine/video.h"
@@ -61,9 +65,47 @@ int16_t menu_exit() {
     return 1;
 }
 
+namespace {
+
+// The file's own name in a message: MAGIC.DEF for the game's file whatever its case,
+// else the name the file has, cut short where it would not fit a dialog's line.
+std::string file_label() {
+    const std::string host = host_path(magicdef_path);
+    const std::string base = host.substr(host.rfind('/') + 1);
+    std::string lower;
+    for (const char ch : base)
+        lower += lower_ascii(ch);
+    return lower == "magic.def" ? "MAGIC.DEF" : quote_value(base);
+}
+
+// Another program's save since this editor loaded or last saved the file is replaced
+// only when the user says so, and is then kept as the backup, so that no saved version
+// is lost. False when the save is not to go on.
+bool settle_another_programs_save() {
+    if (!magicdef_on_disk.changed_on_disk(magicdef_path)) return true;
+    // The sentence on a line of its own, and the name too where it is long: a line of the
+    // box takes 70 characters at most on the 80 columns.
+    const std::string name = file_label();
+    const char* const changed = "was changed by another program since it was loaded.";
+    const bool one_line = name.size() + 1 + std::strlen(changed) <= 70;
+    if (!confirm_window("File Changed", "%s%s%s\nReplace it?", name.c_str(), one_line ? " " : "\n",
+                        changed))
+        return false;
+    if (deffile.keep_backup_of(magicdef_path)) return true;
+    error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
+                 df_error_reason());
+    return false;
+}
+
+} // namespace
+
 int16_t menu_save() {
     get_values();
-    if (deffile.save(magicdef_path)) {
+    if (!settle_another_programs_save()) return 1;
+    // What the file holds after the save, for the next one to compare with.
+    std::vector<uint8_t> written;
+    if (deffile.save_image(written) && deffile.save(magicdef_path)) {
+        magicdef_on_disk.remember(written);
         remember_saved_table();
         draw_status_row();
         msg_window("File Saved", "File MAGIC.DEF was successfully saved");

@@ -25,16 +25,20 @@ namespace {
     std::exit(1);
 }
 
-// A log that did not open because something other than a plain file stands in its place
-// (a link, a FIFO, a device, a directory) is left alone; the user hears of it once, on
-// the normal screen before the editor takes it over. Any other failure stays silent.
+// A log that did not open is no reason not to edit, but the user hears of it once, on the
+// normal screen before the editor takes it over: something other than a plain file in its
+// place (a link, a FIFO, a device, a directory, left alone), or why it cannot be written
+// (an immutable file, a directory that takes no file, a full disk).
 void say_why_there_is_no_log() {
     if (log_file_open) return;
     const HostEntry entry = host_entry(log_name);
-    if (entry == HostEntry::none || entry == HostEntry::unknown || entry == HostEntry::plain_file)
-        return;
-    std::fprintf(stderr, "zarquel: %s: not a plain file, so no log is written\n",
-                 quote_path(log_name).c_str());
+    const bool not_plain = entry == HostEntry::other || entry == HostEntry::directory;
+    const int error = log_open_error();
+    const std::string why = not_plain ? "not a plain file"
+                            : error   ? unwritable_reason(host_path(log_name), error)
+                                      : "cannot be written";
+    std::fprintf(stderr, "zarquel: %s: %s, so no log is written\n", quote_path(log_name).c_str(),
+                 why.c_str());
 }
 
 } // namespace
@@ -74,6 +78,8 @@ int zarquel_main(const char* path) {
         std::fflush(stdout);
         return 0;
     }
+
+    if (deffile.loaded_file_whole()) magicdef_on_disk.remember(deffile.loaded_file_bytes());
 
     platform::set_quit_handler(quit_as_exit_would);
     zarquel_init();

@@ -37,6 +37,9 @@ extern int16_t enchantlist_index, ok_index, cancel_index;
 // ---- The table and the widgets, in the order they are built --------------------------
 
 extern MAGICDEF_TYPE deffile;
+// The file as this editor loaded or last saved it, byte for byte: a save asks first when
+// another program has written the file since.
+extern KnownFile magicdef_on_disk;
 
 // The form's drop-downs: while one is open, the status row shows the codes of the entry
 // its list highlights.

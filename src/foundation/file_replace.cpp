@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "foundation/file_replace_system.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
 #include "platform/machine/dos.h"
+#include "platform/machine/unfinished_file.h"
 
 namespace {
 
@@ -52,6 +54,15 @@ void log_failure(const char* shown, const ReplaceOutcome& outcome) {
 // that refuses to be written (a directory, a device, a read-only or immutable file).
 ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& options, Target& t) {
     if (host_path.empty()) return failed(ReplaceResult::not_open, ENOENT);
+    // A name that ends in a separator is a directory's, never a file to write: "a
+    // directory" where one stands, "not a directory" wherever else, as cp and mv say.
+    if (host_path.size() > 1 && host_path.back() == '/') {
+        t.path = host_path;
+        while (t.path.size() > 1 && t.path.back() == '/')
+            t.path.pop_back();
+        const bool directory = sys::look_at(t, true) && t.kind == Kind::directory;
+        return failed(ReplaceResult::not_open, directory ? EISDIR : ENOTDIR);
+    }
     t.path = options.follow_link ? sys::followed(host_path) : host_path;
     const size_t slash = t.path.rfind('/');
     t.dir = slash == std::string::npos ? "./" : t.path.substr(0, slash + 1);
@@ -127,6 +138,15 @@ void remove_ended_saves(const std::string& dir, const std::string& base) {
     }
 }
 
+// The temporary file noted for removal by an interrupted command is forgotten on every
+// way out, once it is in place or removed.
+struct Unfinished {
+    Unfinished() = default;
+    Unfinished(const Unfinished&) = delete;
+    Unfinished& operator=(const Unfinished&) = delete;
+    ~Unfinished() { platform::forget_unfinished_file(); }
+};
+
 // ---- Overwriting in place --------------------------------------------------------------------
 
 // The file keeps its identity, and with it its links, owner, permissions or security, and
@@ -136,6 +156,9 @@ ReplaceOutcome overwrite_in_place(const Target& t, const uint8_t* image, const s
                                   const char* shown) {
     if (t.size > kLargestInPlace)
         return failed(ReplaceResult::not_open, EFBIG, "file too large to overwrite in place");
+    // Stopped halfway, the write would leave neither content: an interrupted command
+    // finishes it (or puts the old content back) first.
+    const platform::InterruptsHeld held;
     sys::OpenFile file;
     if (!sys::open_to_read(t, file)) return failed(ReplaceResult::not_open, errno);
     uint64_t now = 0;
@@ -203,9 +226,15 @@ ReplaceOutcome replace_file(const std::string& host_path, const ReplaceOptions& 
 
     FILE* f = nullptr;
     std::string temp;
+    // While the temporary file exists, an interrupted command removes it; one whose name
+    // is too long to note is written with interrupts held instead.
+    const Unfinished unfinished;
+    std::optional<platform::InterruptsHeld> held_while_made;
     for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+        const platform::InterruptsHeld made_and_noted;
         f = sys::create_exclusive(t.dir + temp_name(t.base, sys::current_process(), attempt), temp);
         if (f == nullptr && errno != EEXIST) break;
+        if (f != nullptr && !platform::note_unfinished_file(temp)) held_while_made.emplace();
     }
     if (f == nullptr) {
         const int error = errno;
@@ -224,6 +253,7 @@ ReplaceOutcome replace_file(const std::string& host_path, const ReplaceOptions& 
     if (t.plain_file && !sys::keep_owner(temp, t)) {
         std::fclose(f);
         sys::remove_file(temp);
+        platform::forget_unfinished_file();
         write_log_entry("     '%s' cannot keep its owner and group in a new file: "
                         "overwritten in place",
                         shown);
@@ -251,6 +281,7 @@ ReplaceOutcome replace_file(const std::string& host_path, const ReplaceOptions& 
     if (!sys::put_in_place(temp, t, options.keep_existing)) {
         error = errno;
         sys::remove_file(temp);
+        platform::forget_unfinished_file();
         if (error == EEXIST && options.keep_existing)
             return failed(ReplaceResult::not_open, EEXIST, "already exists");
         if (sys::rename_refused(error) && t.plain_file) {
@@ -259,6 +290,7 @@ ReplaceOutcome replace_file(const std::string& host_path, const ReplaceOptions& 
         }
         return failed(ReplaceResult::write_failed, error);
     }
+    platform::forget_unfinished_file();
     sys::sync_directory(t.dir);
     return ReplaceOutcome{};
 }

@@ -7,9 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,9 +53,25 @@ int descriptor_of(const OpenFile& file) {
 
 // ---- Examining the target --------------------------------------------------------------------
 
+// A link that leads nowhere yet is followed all the same, link by link, to the name it
+// gives (relative to the link's own directory): the file is made there, as it is
+// written through a link that leads to one. A chain that never ends stays a link, which
+// the look at it refuses (too many levels of links).
 std::string followed(const std::string& host_path) {
     char real[PATH_MAX];
-    return realpath(host_path.c_str(), real) != nullptr ? std::string(real) : host_path;
+    if (realpath(host_path.c_str(), real) != nullptr) return real;
+    std::string path = host_path;
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) break; // not a link, or one that cannot be read
+        target[n] = '\0';
+        const size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? std::string(target)
+                                                              : path.substr(0, slash + 1) + target;
+        if (realpath(path.c_str(), real) != nullptr) return real;
+    }
+    return path;
 }
 
 bool look_at(Target& t, const bool follow_link) {
@@ -89,17 +103,7 @@ bool may_write(Target& t) {
 // Its attributes tell an immutable or append-only file from a plain permission refusal,
 // which the error number alone does not.
 std::string why_unwritable(const std::string& path, const int error) {
-    if (error == EPERM || error == EACCES) {
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            int flags = 0;
-            const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-            close(fd);
-            if (known && (flags & FS_IMMUTABLE_FL)) return "file is immutable";
-            if (known && (flags & FS_APPEND_FL)) return "file is append-only";
-        }
-    }
-    return errno_reason(error);
+    return unwritable_reason(path, error);
 }
 
 // ---- Temporary files -------------------------------------------------------------------------

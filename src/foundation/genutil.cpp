@@ -31,6 +31,9 @@ constexpr std::size_t kFileDetailRoom = 101 + 1;
 
 bool reporting = false;
 
+int open_error = 0;     // why the last open_log_file has no log
+int last_log_error = 0; // the error of the last entry that did not reach the disk
+
 } // namespace
 
 void bug(const char* message, const char* detail_format, ...) {
@@ -118,13 +121,30 @@ void open_log_file(const char* filename) {
     if (log_file_open) close_log_file();
     // Only a plain file of that very name is the log: a link in its place would have the
     // log truncate the file it names, a FIFO would hold the program until a reader came.
+    open_error = 0;
     FILE* stream = openfile(filename, "wt", false, false);
-    if (!stream) return;
+    if (!stream) {
+        open_error = errno ? errno : EIO;
+        return;
+    }
     log_file = stream;
     log_file_open = true;
     const platform::Date date = platform::today();
+    last_log_error = 0;
     write_log_entry("Opened Log File %s on %d/%d/%d", filename, date.day, date.month, date.year);
+    // A log whose first line does not reach the disk (a full one) is no log at all.
+    if (last_log_error != 0) {
+        open_error = last_log_error;
+        std::fclose(log_file);
+        log_file = nullptr;
+        log_file_open = false;
+        return;
+    }
     std::atexit(close_log_file);
+}
+
+int log_open_error() {
+    return open_error;
 }
 
 void write_log_entry(const char* format, ...) {
@@ -138,7 +158,8 @@ void write_log_entry(const char* format, ...) {
     std::vfprintf(log_file, format, args);
     va_end(args);
     std::fputc('\n', log_file);
-    std::fflush(log_file);
+    errno = 0;
+    if (std::fflush(log_file) != 0 || std::ferror(log_file)) last_log_error = errno ? errno : EIO;
     errno = error_number;
 }
 

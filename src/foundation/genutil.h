@@ -35,6 +35,9 @@ template <typename T, typename... Args> T* create_object(const char* detail, Arg
 void open_log_file(const char* filename);
 void write_log_entry(const char* format, ...) ZQ_PRINTF(1, 2);
 void close_log_file();
+// Why the last open_log_file left the log closed: the system's error number of the open,
+// or of the first line's write (a full disk); 0 when the log opened.
+int log_open_error();
 
 // `follow_link` false refuses a symbolic link in the file's place instead of following it
 // (the log, which must never write through a link into another file).

@@ -1,6 +1,10 @@
 #include "foundation/host_file.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -39,4 +43,34 @@ bool host_open_file_id(FILE* stream, HostFileId* id) {
     if (!stream || fstat(fileno(stream), &info) != 0) return false;
     *id = {uint64_t(info.st_dev), uint64_t(info.st_ino)};
     return true;
+}
+
+namespace {
+
+// The file system's flags of what stands under `path`, a link not followed; false when
+// they cannot be read.
+bool attribute_flags(const std::string& path, int& flags) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    return known;
+}
+
+} // namespace
+
+std::string unwritable_reason(const std::string& host_path, const int error) {
+    if (error != EPERM && error != EACCES) return errno_reason(error);
+    int flags = 0;
+    struct stat info;
+    if (lstat(host_path.c_str(), &info) == 0) {
+        const bool known = attribute_flags(host_path, flags);
+        if (known && (flags & FS_IMMUTABLE_FL)) return "file is immutable";
+        if (known && (flags & FS_APPEND_FL)) return "file is append-only";
+        return errno_reason(error);
+    }
+    const size_t slash = host_path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
+    if (attribute_flags(dir, flags) && (flags & FS_IMMUTABLE_FL)) return "directory is immutable";
+    return "directory is not writable";
 }

@@ -37,3 +37,10 @@ bool host_open_file_id(FILE* stream, HostFileId* id);
 // "permission denied", "a directory", "not a plain file", "read-only file system", "disk
 // full", "disk quota exceeded"), any other as the system's own text in lower case.
 const char* errno_reason(int number);
+
+// Why the host file `host_path` could not be opened to be written, from the error of the
+// refusal: an immutable or append-only file, which the error number alone does not tell
+// from a permission refusal ("file is immutable"); for a name with no file yet, its
+// directory ("directory is not writable", "directory is immutable"); else the error's
+// reason as above.
+std::string unwritable_reason(const std::string& host_path, int error);

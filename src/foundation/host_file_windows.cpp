@@ -86,3 +86,8 @@ bool host_open_file_id(FILE* stream, HostFileId* id) {
     const intptr_t handle = _get_osfhandle(_fileno(stream));
     return handle != -1 && id_of(HANDLE(handle), id);
 }
+
+// Windows has no immutable files; a read-only one says "permission denied".
+std::string unwritable_reason(const std::string&, const int error) {
+    return errno_reason(error);
+}

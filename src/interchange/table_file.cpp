@@ -72,6 +72,12 @@ bool load_magicdef_image(MagicDefFile& file, std::string& reason, const FormsTak
     file.table.destroy();
     file.refused_at.clear();
     const std::vector<uint8_t>& bytes = file.image.bytes;
+    // Neither form: said alike whichever form is taken.
+    if (starts_as_utf16(bytes.data(), bytes.size())) {
+        file.form = forms == FormsTaken::json ? TableForm::json : TableForm::magicdef;
+        reason = utf16_refusal;
+        return false;
+    }
     const bool json = is_json_form(bytes.data(), bytes.size());
     if (!json && forms == FormsTaken::json && file.table.load_image(bytes.data(), bytes.size())) {
         file.table.destroy();

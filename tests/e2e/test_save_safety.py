@@ -117,9 +117,8 @@ class SaveSafety(SessionTest):
 
     def test_backup_is_the_file_as_loaded(self):
         s = self.run_editor()
-        # Someone else changes the file while the editor has it open: the backup is still
-        # the file the editor started from.
-        self.write(self.magic, magic_def(CUIRASS))
+        # Nobody else writes the file: the backup is the file the editor started from,
+        # and no save asks anything.
         self.edit_name(s)
         s.save_and_dismiss()
         self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
@@ -132,6 +131,97 @@ class SaveSafety(SessionTest):
         s.leave()
         self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
         self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
+        self.assertNotIn("File Changed", s.history_text())
+
+    # ---- another program's save ----------------------------------------------------------
+
+    QUESTION = "MAGIC.DEF was changed by another program since it was loaded."
+
+    def ask(self, s):
+        """Alt+S where another program has saved: the question, in a box of its own, with
+        the form still behind it; returns the box's lines."""
+        s.keys("M-s")
+        rows = s.wait_for(" File Changed ").split("\n")
+        top = next(y for y, row in enumerate(rows) if " File Changed " in row)
+        left = rows[top].index("╔")
+        right = rows[top].index("╗", left)
+        bottom = next(y for y in range(top + 1, len(rows)) if rows[y][left] == "╚")
+        return [row[left + 1:right].strip() for row in rows[top + 1:bottom]]
+
+    def answered(self, s):
+        s.wait_until(lambda: "File Changed" not in s.screen_text(), what="the question closed")
+
+    def test_two_editors_on_one_file_each_saving(self):
+        a = self.run_editor()
+        b = self.run_editor()
+        self.edit_name(a, "!", "Katana of Flame!")
+        a.save_and_dismiss()
+        by_a = self.read(self.magic)
+        self.assertEqual(by_a, EDITED)
+        self.assertEqual(self.read(self.magic + ".bak"), ORIGINAL)
+
+        # B, opened before A saved, asks before it replaces A's save; Enter is No, and No
+        # leaves every file as it was, and B's edit in its form.
+        self.edit_name(b, "?", "Katana of Flame?")
+        lines = self.ask(b)
+        self.assertIn(self.QUESTION, lines)
+        self.assertIn("Replace it?", lines)
+        self.assertTrue(any(line.startswith("Yes") and " No " in line for line in lines), lines)
+        self.assertIn("Record   1 of   3", b.screen_text())
+        before = {name: self.read(os.path.join(self.arena, name)) for name in self.listing()}
+        b.keys("Enter")
+        self.answered(b)
+        self.assertNotIn("File Saved", b.screen_text())
+        self.assertEqual({n: self.read(os.path.join(self.arena, n)) for n in self.listing()},
+                         before)
+        self.assertIn("Katana of Flame?", b.screen_text())
+        # Escape says No as well.
+        self.ask(b)
+        b.keys("Escape")
+        self.answered(b)
+        self.assertEqual(self.read(self.magic), by_a)
+
+        # Yes: B's table is saved, and A's save is the backup, so no saved version is lost;
+        # the copy of the file as shipped stays.
+        self.ask(b)
+        b.keys("y")
+        b.dismiss_saved()
+        by_b = self.read(self.magic)
+        self.assertIn(b"Katana of Flame?\0", by_b)
+        self.assertEqual(self.read(self.magic + ".bak"), by_a)
+        self.assertEqual(self.read(self.magic + ".orig"), ORIGINAL)
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
+
+        # B's own save since: no question, and the backup stays A's.
+        self.edit_name(b, "?", "Katana of Flame??")
+        b.save_and_dismiss()
+        self.assertEqual(self.read(self.magic + ".bak"), by_a)
+        self.assertIn(b"Katana of Flame??\0", self.read(self.magic))
+
+        # A, whose last save B has replaced since, asks in its turn.
+        self.assertIn(self.QUESTION, self.ask(a))
+        a.keys("n")
+        self.answered(a)
+        self.assertIn(b"Katana of Flame??\0", self.read(self.magic))
+        a.leave()
+        b.leave()
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
+
+    def test_a_file_changed_by_another_program_is_kept_as_the_backup(self):
+        s = self.run_editor()
+        other = magic_def(CUIRASS)
+        self.write(self.magic, other)
+        self.edit_name(s)
+        self.ask(s)
+        # Tab to Yes, and Enter on it.
+        s.keys("BTab")
+        s.keys("Enter")
+        s.dismiss_saved()
+        s.leave()
+        self.assertEqual(self.read(self.magic), EDITED)
+        self.assertEqual(self.read(self.magic + ".bak"), other)
+        self.assertEqual(self.read(self.magic + ".orig"), other)
+        self.assertEqual(self.listing(), ["MAGIC.DEF", "MAGIC.DEF.bak", "MAGIC.DEF.orig"])
 
     def test_two_runs_that_each_save_keep_the_file_as_shipped(self):
         for typed, name in (("!", b"Katana of Flame!"), ("?", b"Katana of Flame!?")):

@@ -236,7 +236,9 @@ void list_matching(const std::string& host_dir, const std::string& name_pattern,
 
 } // namespace dos_search
 
-std::string resolve_dos_path(const char* dos_path) {
+namespace {
+
+std::string host_path_of(const char* dos_path, const bool match) {
     if (!dos_path || !*dos_path) return std::string();
     const char* rest;
     if (!split_drive(dos_path, &rest)) return std::string();
@@ -244,9 +246,19 @@ std::string resolve_dos_path(const char* dos_path) {
     if (is_separator(*rest)) host = "/";
     // A drive with no separator after it ("C:NAME") means the current directory of the
     // drive, as in DOS; C: is always the current drive.
-    host = dos_search::append_names(std::move(host), rest);
+    host = dos_search::append_names(std::move(host), rest, match);
     if (host.empty() && *rest == 0) host = "."; // "C:" alone
     return host;
+}
+
+} // namespace
+
+std::string resolve_dos_path(const char* dos_path) {
+    return host_path_of(dos_path, true);
+}
+
+std::string dos_path_as_named(const char* dos_path) {
+    return host_path_of(dos_path, false);
 }
 
 FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) {
@@ -259,6 +271,16 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
     const std::string host = resolve_dos_path(dos_path);
     if (host.empty()) {
         errno = ENOENT;
+        return nullptr;
+    }
+    // A name that ends in a separator is a directory's: no file opens or is made under it,
+    // whatever stands there, as the system's own tools have it.
+    if (host.size() > 1 && host.back() == '/') {
+        struct stat there {};
+        const bool found = stat(host.c_str(), &there) == 0;
+        errno = found && S_ISDIR(there.st_mode)   ? EISDIR
+                : found || (flags & O_CREAT) != 0 ? ENOTDIR
+                                                  : errno;
         return nullptr;
     }
     // Looked at before the open, so that "w" truncates nothing but a plain file and no

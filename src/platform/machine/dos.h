@@ -15,6 +15,10 @@ namespace platform {
 // The host path a DOS path names. For a name that does not exist yet (a file about to be
 // created), the existing directories are matched and the last component kept as given.
 std::string resolve_dos_path(const char* dos_path);
+// The same with every name kept as given, none matched without regard to case: the name
+// of a file the user names to be written, which is then the file written, exactly (on
+// Windows the file system's own rule finds it, as it finds every name).
+std::string dos_path_as_named(const char* dos_path);
 
 // Opens a stream with the standard modes ("rb", "wb", "rt", "wt", "r+b", "wbx" ...). Text
 // modes are byte-exact on this platform. Only a plain file opens: a directory fails with

@@ -50,9 +50,9 @@ void pack_time(int year, int month, int day, int hour, int minute, int second, u
     *fdate = uint16_t(((year - 1980) << 9) | (month << 5) | day);
 }
 
-std::string append_names(std::string host, const char* rest) {
+std::string append_names(std::string host, const char* rest, const bool match) {
     const char* p = rest;
-    bool matching = true;
+    bool matching = match;
     while (*p) {
         while (is_separator(*p))
             ++p;
@@ -73,6 +73,7 @@ std::string append_names(std::string host, const char* rest) {
         }
         host = join(host, matched);
     }
+    if (p > rest && is_separator(p[-1]) && !host.empty() && host.back() != '/') host += '/';
     return host;
 }
 

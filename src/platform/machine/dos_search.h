@@ -39,8 +39,10 @@ void pack_time(int year, int month, int day, int hour, int minute, int second, u
 
 // The names of `rest` (a DOS path after its drive and root) one by one under the host
 // path `host`: each in the spelling the disk has (match_component), until one does not
-// exist, from which on they are kept as given. "." and ".." are kept as they are.
-std::string append_names(std::string host, const char* rest);
+// exist, from which on they are kept as given; with `match` false every name is kept as
+// given. "." and ".." are kept as they are. A separator at the end stays as a slash: such
+// a name is a directory's, and the system refuses a file under it.
+std::string append_names(std::string host, const char* rest, bool match = true);
 
 // `text` into `buffer` of `size` bytes (at least 1), always ended by a zero byte and cut
 // where it does not fit; false with ERANGE when it was cut.

@@ -208,7 +208,9 @@ bool parse_mode(const char* mode, OpenMode& out) {
 
 // ---- Paths ---------------------------------------------------------------------------------
 
-std::string resolve_dos_path(const char* dos_path) {
+namespace {
+
+std::string host_path_of(const char* dos_path, const bool match) {
     if (!dos_path || !*dos_path) return std::string();
     const char* rest;
     const int drive = drive_of(dos_path, &rest);
@@ -243,9 +245,21 @@ std::string resolve_dos_path(const char* dos_path) {
     } else if (is_separator(*rest)) {
         host = "/"; // the root of the current drive
     }
-    host = dos_search::append_names(std::move(host), rest);
+    host = dos_search::append_names(std::move(host), rest, match);
     if (host.empty()) host = "."; // a drive alone: its current directory
     return host;
+}
+
+} // namespace
+
+std::string resolve_dos_path(const char* dos_path) {
+    return host_path_of(dos_path, true);
+}
+
+// The file systems match without regard to case themselves, so the name as given is the
+// file they find: no spelling of ours is looked up.
+std::string dos_path_as_named(const char* dos_path) {
+    return host_path_of(dos_path, false);
 }
 
 FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) {
@@ -257,6 +271,18 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
     const std::string host = resolve_dos_path(dos_path);
     if (host.empty()) {
         errno = ENOENT;
+        return nullptr;
+    }
+    // A name that ends in a separator is a directory's: no file opens or is made under it,
+    // whatever stands there, as on every other system.
+    if (host.size() > 1 && host.back() == '/') {
+        std::string named = host;
+        while (named.size() > 1 && named.back() == '/')
+            named.pop_back();
+        const DWORD there = GetFileAttributesW(host_wide(named).c_str());
+        errno = there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR
+                : there != INVALID_FILE_ATTRIBUTES || how.create                       ? ENOTDIR
+                                                                                       : ENOENT;
         return nullptr;
     }
     const std::wstring wide = host_wide(host);

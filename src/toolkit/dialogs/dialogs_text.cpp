@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "foundation/genutil.h"
+#include "input/keyboard.h"
+#include "toolkit/base/gui_base.h"
 #include "toolkit/dialogs/dialog_parts.h"
 #include "toolkit/widgets/label_text.h"
 #include "toolkit/widgets/textfield_text.h"
@@ -107,12 +109,11 @@ void error_window(const char* title, const char* format, ...) {
     dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
 }
 
-boolean prompt_window(const char* title, const char* format, ...) {
-    PROMPT_TEXT dialog;
-    const int screen_height = get_screenheight();
-    char message[kDialogMessageSize];
-    ZQ_FORMAT_ARGS(message, format);
+namespace {
 
+// The prompt's colours, size and place for its message, written into the parts directly.
+void lay_out(PROMPT_TEXT& dialog, const char* message) {
+    const int screen_height = get_screenheight();
     WINDOW_TYPE& window = *dialog.window;
     window.back_color = 7;
     window.frame_color = 15;
@@ -140,8 +141,46 @@ boolean prompt_window(const char* title, const char* format, ...) {
     window.y = int16_t((screen_height - lines - 8) / 2 + 1);
     dialog.label->y = int16_t(window.y + 2);
     dialog.yes_button->y = dialog.no_button->y = int16_t(window.y + window.height - 4);
+}
 
-    return dialog.open(window.x, window.y, title, "%s", message);
+} // namespace
+
+boolean prompt_window(const char* title, const char* format, ...) {
+    PROMPT_TEXT dialog;
+    char message[kDialogMessageSize];
+    ZQ_FORMAT_ARGS(message, format);
+    lay_out(dialog, message);
+    return dialog.open(dialog.window->x, dialog.window->y, title, "%s", message);
+}
+
+boolean confirm_window(const char* title, const char* format, ...) {
+    PROMPT_TEXT dialog;
+    char message[kDialogMessageSize];
+    ZQ_FORMAT_ARGS(message, format);
+    lay_out(dialog, message);
+    WINDOW_TYPE& window = *dialog.window;
+    place_message(&window, dialog.label, window.x, window.y, title, message);
+    window.draw();
+    window.change_focus(dialog.no_index);
+    boolean answer = 0;
+    for (;;) {
+        const GUI_RETURN r = dialog_turn(&window);
+        if (r.event == GUI_ACTIVATE &&
+            (r.index == dialog.yes_index || r.index == dialog.no_index)) {
+            answer = r.index == dialog.yes_index;
+            break;
+        }
+        const char typed = lower_ascii(char(keyboard.key_char & 0xFF));
+        if (typed == 'y' || typed == 'n') {
+            answer = typed == 'y';
+            break;
+        }
+        // Escape, and Enter once Tab has taken the focus off both buttons.
+        if (keyboard.get_esc_state() || keyboard.get_enter_state()) break;
+    }
+    window.put_back();
+    spend_modal_input();
+    return answer;
 }
 
 boolean input_window(char* buffer, int16_t max, const char* title, const char* format, ...) {

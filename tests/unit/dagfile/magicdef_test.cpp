@@ -109,6 +109,12 @@ class MagicDefTest : public ::testing::Test {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(table.add_record(table.num_records));
     }
+    // The bytes a save of the table writes.
+    std::string table_bytes() const {
+        std::vector<uint8_t> image;
+        EXPECT_TRUE(table.save_image(image));
+        return std::string(image.begin(), image.end());
+    }
 
     ScratchDir dir;
     MAGICDEF_TYPE table;
@@ -1215,6 +1221,127 @@ TEST_F(MagicDefTest, AGroupMemberSavesAndTheOwnerStays) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(saved().size(), 4u + 62 * 2);
     EXPECT_EQ(read_whole_file(where + ".bak"), file_of(1));
+}
+
+// A link that leads nowhere yet is followed as a live one is: the file is made where it
+// points, and the link stays. One into a directory that does not exist makes nothing.
+TEST_F(MagicDefTest, SaveThroughADanglingLinkMakesTheFileItNames) {
+    dir.make_dir("real");
+    ASSERT_EQ(symlink("real/GAME.DEF", path().c_str()), 0);
+    ASSERT_EQ(symlink("real/OTHER.DEF", dir.file("LINK2").c_str()), 0);
+    ASSERT_EQ(symlink("LINK2", dir.file("CHAIN.DEF").c_str()), 0);
+    ASSERT_EQ(symlink("missing/GAME.DEF", dir.file("DEEP.DEF").c_str()), 0);
+    fill(1);
+    ASSERT_TRUE(table.save(path().c_str()));
+    struct stat st;
+    ASSERT_EQ(lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_whole_file(dir.file("real/GAME.DEF")), table_bytes());
+    ASSERT_TRUE(table.save(dir.file("CHAIN.DEF").c_str())); // a link to a dangling link
+    EXPECT_EQ(read_whole_file(dir.file("real/OTHER.DEF")), table_bytes());
+    EXPECT_FALSE(table.save(dir.file("DEEP.DEF").c_str()));
+    EXPECT_STREQ(df_error_reason(), "directory not found");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"CHAIN.DEF", "DEEP.DEF", "LINK2", "MAGIC.DEF", "real"}));
+}
+
+// A name that ends in a separator is a directory's: nothing is written under it, and the
+// file or directory of that name stays as it was.
+TEST_F(MagicDefTest, SaveToANameEndingInASeparatorIsRefused) {
+    dir.write("MAGIC.DEF", file_of(2));
+    dir.make_dir("sub");
+    fill(1);
+    struct Case {
+        std::string name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {path() + "/", "not a directory"},
+        {dir.file("sub/"), "a directory"},
+        {dir.file("sub") + "\\", "a directory"},
+        {dir.file("new/"), "not a directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(table.save(c.name.c_str())) << c.name;
+        EXPECT_STREQ(df_error_reason(), c.reason) << c.name;
+        EXPECT_EQ(df_err_code, DF_NOT_OPEN) << c.name;
+    }
+    EXPECT_EQ(saved(), file_of(2));
+    EXPECT_EQ(entries(), (std::set<std::string>{"MAGIC.DEF", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("sub")));
+}
+
+// A host file named exactly is that file: another one whose name differs only in case is
+// neither kept as its backup nor replaced. A DOS name finds that other one.
+TEST_F(MagicDefTest, SaveToAHostNameTakesTheNameAsItIs) {
+    dir.write("result.def", file_of(2));
+    fill(1);
+    const std::string exact = dir.file("RESULT.DEF");
+    EXPECT_EQ(host_path(exact.c_str()), dir.file("result.def")); // what a DOS name finds
+    ASSERT_TRUE(table.keep_backup_of_host(exact));
+    ASSERT_TRUE(table.save_to_host("RESULT.DEF", exact));
+    EXPECT_FALSE(table.last_backups().due); // nothing stood there to keep
+    const std::string first = table_bytes();
+    EXPECT_EQ(read_whole_file(exact), first);
+    EXPECT_EQ(read_whole_file(dir.file("result.def")), file_of(2));
+    EXPECT_EQ(entries(), (std::set<std::string>{"RESULT.DEF", "result.def"}));
+    // Replaced a second time, it keeps itself as its backup.
+    ASSERT_TRUE(table.add_record(1));
+    ASSERT_TRUE(table.keep_backup_of_host(exact));
+    ASSERT_TRUE(table.save_to_host("RESULT.DEF", exact));
+    EXPECT_EQ(read_whole_file(exact + ".bak"), first);
+    EXPECT_EQ(read_whole_file(exact), table_bytes());
+    EXPECT_EQ(read_whole_file(dir.file("result.def")), file_of(2));
+}
+
+// A JSON saved as UTF-16 starts with its byte order mark, which as a MAGIC.DEF would be a
+// negative count: it is said to be what it is.
+TEST_F(MagicDefTest, AUtf16TextIsSaidToBeOne) {
+    const std::string cases[] = {std::string("\xFF\xFE[\0\n\0", 6),
+                                 std::string("\xFE\xFF\0[\0\n", 6), std::string("\xFF\xFE", 2)};
+    for (const std::string& bytes : cases) {
+        EXPECT_FALSE(load_bytes(bytes));
+        EXPECT_STREQ(df_error_reason(), "a UTF-16 text, to be saved as UTF-8");
+        expect_empty();
+    }
+    EXPECT_FALSE(load_bytes(std::string("\xFF\xFF\xFF\xFF", 4)));
+    EXPECT_STREQ(df_error_reason(), "count -1 that the file cannot hold");
+}
+
+// ---- What a program knows stands in its file ----------------------------------------------
+
+TEST(KnownFile, TheBytesOnDiskDecide) {
+    ScratchDir dir;
+    const std::string file = dir.file("MAGIC.DEF");
+    dir.write("MAGIC.DEF", file_of(1));
+    KnownFile known;
+    EXPECT_FALSE(known.changed_on_disk(file.c_str())); // nothing known: nothing to tell
+    dir.write("MAGIC.DEF", file_of(2));
+    EXPECT_FALSE(known.changed_on_disk(file.c_str()));
+    const std::string loaded = file_of(1);
+    known.remember(std::vector<uint8_t>(loaded.begin(), loaded.end()));
+    EXPECT_TRUE(known.known());
+    EXPECT_TRUE(known.changed_on_disk(file.c_str()));
+    // The same bytes written anew by someone else, under a new file: as known.
+    dir.write("MAGIC.DEF.tmp", file_of(1));
+    ASSERT_EQ(rename(dir.file("MAGIC.DEF.tmp").c_str(), file.c_str()), 0);
+    EXPECT_FALSE(known.changed_on_disk(file.c_str()));
+    // One byte other, one byte more, one byte less.
+    std::string other = file_of(1);
+    other[10] ^= 1;
+    for (const std::string& bytes : {other, file_of(1) + "x", file_of(1).substr(1)}) {
+        dir.write("MAGIC.DEF", bytes);
+        EXPECT_TRUE(known.changed_on_disk(file.c_str()));
+    }
+    // Found by its DOS name as the editor finds it; gone, there is nobody's work to lose.
+    dir.write("MAGIC.DEF", file_of(1));
+    EXPECT_FALSE(known.changed_on_disk((dir.path() + "/magic.def").c_str()));
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_FALSE(known.changed_on_disk(file.c_str()));
+    known.forget();
+    dir.write("MAGIC.DEF", file_of(3));
+    EXPECT_FALSE(known.changed_on_disk(file.c_str()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -513,6 +514,131 @@ TEST_F(SaveTest, MarkGoesWithASuccessfulSaveOnly) {
               std::string("Swoxrd\0", 7)); // the click put the cursor after "Swo"
 }
 #endif
+
+// What the entry does for a file on disk: load it, remember its bytes, show the form.
+class SaveOverAnotherProgramTest : public SaveTest {
+  protected:
+    std::string file = "ARENA2/MAGIC.DEF";
+    std::string loaded, other;
+    const char* const kept_path = magicdef_path;
+    SaveOverAnotherProgramTest() {
+        add("Sword");
+        loaded = image();
+        deffile.records[0]->name[1] = 'h'; // "Shord": what another program saved
+        other = image();
+        deffile.destroy();
+    }
+    ~SaveOverAnotherProgramTest() override { magicdef_path = kept_path; }
+    static std::string image() {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(deffile.save_image(bytes));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void load(const std::string& name) {
+        file = name;
+        dir.write(file, loaded);
+        ASSERT_TRUE(deffile.load(magicdef_path)) << magicdef_path << ": " << df_error_reason();
+        magicdef_on_disk.remember(deffile.loaded_file_bytes());
+        show(0);
+    }
+    void edit() {
+        screen.click(20, 11); // Uses
+        screen.type("7");
+        settle();
+    }
+    std::string on_disk(const std::string& suffix = "") const {
+        return read_whole_file(dir.file(file + suffix));
+    }
+};
+
+TEST_F(SaveOverAnotherProgramTest, TheSaveAsksAndNoLeavesEveryFileAsItIs) {
+    load("ARENA2/MAGIC.DEF");
+    edit();
+    dir.write(file, other);
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find(" File Changed "), std::string::npos) << shown;
+        EXPECT_NE(shown.find("MAGIC.DEF was changed by another program since it was loaded."),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("Replace it?"), std::string::npos) << shown;
+    });
+    screen.enter(); // the answer unless told otherwise: No
+    screen.call([&] {
+        EXPECT_EQ(screen_text().find("File Changed"), std::string::npos);
+        EXPECT_EQ(screen_text().find("File Saved"), std::string::npos);
+        EXPECT_NE(text_of(usage), "0"); // the edit waits in the form
+    });
+    loop();
+    EXPECT_EQ(on_disk(), other);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(file + ".bak")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(file + ".orig")));
+}
+
+TEST_F(SaveOverAnotherProgramTest, YesKeepsTheOtherProgramsSaveAsTheBackup) {
+    load("ARENA2/MAGIC.DEF");
+    edit();
+    dir.write(file, other);
+    alt_s();
+    screen.call([&] { EXPECT_NE(screen_text().find(" File Changed "), std::string::npos); });
+    screen.type("y");
+    screen.call([&] {
+        EXPECT_NE(screen_text().find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    // The editor's own save since: no question.
+    edit();
+    alt_s();
+    screen.call([&] {
+        EXPECT_EQ(screen_text().find("File Changed"), std::string::npos);
+        EXPECT_NE(screen_text().find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    loop();
+    EXPECT_EQ(on_disk(".bak"), other);
+    EXPECT_EQ(on_disk(".orig"), other);
+    EXPECT_EQ(on_disk(), image());
+    EXPECT_NE(deffile.records[0]->uses, 0);
+}
+
+// Started on a file of its own, the editor names that file; a long name stands on a line
+// of its own.
+TEST_F(SaveOverAnotherProgramTest, TheQuestionNamesTheFileItWasStartedOn) {
+    struct Case {
+        const char* path;
+        const char* file;
+        const char* first_line;
+    };
+    const std::string long_name = std::string(30, 'm') + ".def";
+    const Case cases[] = {
+        {"items.def", "items.def", "items.def was changed by another program since it was loaded."},
+        {"arena2\\Magic.Def", "ARENA2/MAGIC.DEF",
+         "MAGIC.DEF was changed by another program since it was loaded."},
+        {long_name.c_str(), long_name.c_str(), long_name.c_str()},
+    };
+    for (const Case& c : cases) {
+        magicdef_path = c.path;
+        load(c.file);
+        dir.write(file, other);
+        alt_s();
+        screen.call([&] {
+            const std::string shown = screen_text();
+            EXPECT_NE(shown.find(c.first_line), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Replace it?"), std::string::npos) << shown;
+            if (c.path == long_name.c_str()) {
+                EXPECT_EQ(shown.find(long_name + " was"), std::string::npos) << shown;
+                EXPECT_NE(shown.find("was changed by another program since it was loaded."),
+                          std::string::npos)
+                    << shown;
+            }
+        });
+        screen.esc();
+        loop();
+        EXPECT_EQ(on_disk(), other) << c.path;
+        done = 0;
+    }
+}
 
 TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {
     dir.make_dir("ARENA2/MAGIC.DEF"); // a directory stands where the file would go

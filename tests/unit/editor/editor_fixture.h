@@ -18,6 +18,7 @@ class EditorTest : public ScriptTest {
     EditorTest() {
         zarquel_init(); // builds the form the first time; 50 rows, no cursor, every time
         deffile.destroy();
+        magicdef_on_disk.forget();
         done = 0;
         redraw = 0;
         current_record = -1;

@@ -13,11 +13,14 @@
 #include <string>
 
 #include "foundation/genutil.h"
+#include "foundation/host_file.h"
 #include "memory_limit.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/dos.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/video.h"
 #include "platform/script/script.h"
+#include "restricted.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -167,7 +170,50 @@ TEST_F(LogTest, ClosingTwiceWritesOneClosingLine) {
 TEST_F(LogTest, ALogThatCannotBeCreatedStaysClosed) {
     open_log_file("no-such-dir/zarquel.log");
     EXPECT_FALSE(log_file_open);
+    EXPECT_EQ(log_open_error(), ENOENT);
     write_log_entry("dropped");
+    open_log_file("zarquel.log");
+    EXPECT_TRUE(log_file_open);
+    EXPECT_EQ(log_open_error(), 0);
+}
+
+// A log that cannot be written is no log, and says why: what the caller tells the user.
+// Each case in a child, where the place cannot be written.
+TEST_F(LogTest, ALogThatCannotBeWrittenStaysClosedAndSaysWhy) {
+    const auto open_and_say = [] {
+        open_log_file("zarquel.log");
+        std::printf("open %d: %s\n", log_file_open,
+                    log_file_open ? ""
+                                  : unwritable_reason("zarquel.log", log_open_error()).c_str());
+    };
+    // A full disk takes the file but not its first line.
+    ChildResult r = run_in_child([&] {
+        platform::inject_write_failure(0);
+        open_and_say();
+    });
+    EXPECT_EQ(r.out, "open 0: disk full\n");
+    EXPECT_EQ(log_text(), "");
+    std::filesystem::remove(dir.file("zarquel.log"));
+    // A directory that takes no new file.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    r = as_plain_user(dir, open_and_say);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(r.out, "open 0: directory is not writable\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("zarquel.log")));
+    // An immutable log, and an immutable directory.
+    dir.write("zarquel.log", "last run\n");
+    if (!set_immutable(dir.file("zarquel.log"), true))
+        GTEST_SKIP() << "the immutable attribute needs root and a file system that has it";
+    r = run_in_child(open_and_say);
+    set_immutable(dir.file("zarquel.log"), false);
+    EXPECT_EQ(r.out, "open 0: file is immutable\n");
+    EXPECT_EQ(log_text(), "last run\n");
+    std::filesystem::remove(dir.file("zarquel.log"));
+    ASSERT_TRUE(set_immutable(dir.path(), true));
+    r = run_in_child(open_and_say);
+    set_immutable(dir.path(), false);
+    EXPECT_EQ(r.out, "open 0: directory is immutable\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("zarquel.log")));
 }
 
 // Only a plain file of that name is the log. A link in its place (to a file the user

@@ -13,6 +13,7 @@
 #include "foundation/file_replace.h"
 #include "foundation/host_file.h"
 #include "platform/machine/dos.h"
+#include "platform/machine/unfinished_file.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -238,6 +239,55 @@ TEST_F(WindowsFiles, ContentGatheredFirstReplacesTheFileWhole) {
     EXPECT_EQ(replace_file_safely("arena2\\magic.def", true, [](FILE*) { return false; }),
               ReplaceResult::write_failed);
     EXPECT_EQ(read_whole_file("ARENA2/MAGIC.DEF"), "gathered");
+}
+
+// A name written as given finds its file by the file system's own rule; a name that ends
+// in a separator is a directory's, and nothing opens or is written under it.
+TEST_F(WindowsFiles, NamesAsGivenAndNamesOfDirectories) {
+    EXPECT_EQ(platform::dos_path_as_named("arena2\\Magic.Def"), "arena2/Magic.Def");
+    FILE* f = platform::dos_fopen(platform::dos_path_as_named("arena2\\Magic.Def").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(platform::resolve_dos_path("arena2\\"), "ARENA2/");
+    struct Case {
+        const char* path;
+        const char* mode;
+        int error;
+    };
+    const Case cases[] = {
+        {"arena2\\magic.def\\", "rb", ENOTDIR}, {"arena2\\magic.def/", "wb", ENOTDIR},
+        {"arena2\\save0\\", "rb", EISDIR},      {"arena2\\new\\", "rb", ENOENT},
+        {"arena2\\new\\", "wb", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(platform::dos_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
+    }
+    for (const char* name : {"ARENA2/MAGIC.DEF/", "ARENA2/SAVE0/", "ARENA2/NEW/"}) {
+        const ReplaceOutcome refused = replace(name, "x");
+        EXPECT_EQ(refused.result, ReplaceResult::not_open) << name;
+        EXPECT_EQ(refused.error, std::string(name) == "ARENA2/SAVE0/" ? EISDIR : ENOTDIR) << name;
+    }
+    EXPECT_EQ(read_whole_file("ARENA2/MAGIC.DEF"), "magic");
+    EXPECT_EQ(GetFileAttributesW(L"ARENA2\\NEW"), INVALID_FILE_ATTRIBUTES);
+}
+
+// What the console's Ctrl+C does to a save's temporary file: it goes, also while the
+// save holds it open, and a file no longer noted stays.
+TEST_F(WindowsFiles, TheUnfinishedFileIsDeletedEvenWhileOpen) {
+    FILE* f = platform::dos_fopen("ARENA2\\.MAGIC.DEF.1-0.new", "wbx");
+    ASSERT_NE(f, nullptr);
+    std::fputs("half", f);
+    ASSERT_TRUE(platform::note_unfinished_file(root() + "/ARENA2/.MAGIC.DEF.1-0.new"));
+    platform::remove_unfinished_file();
+    std::fclose(f);
+    EXPECT_EQ(GetFileAttributesW(L"ARENA2\\.MAGIC.DEF.1-0.new"), INVALID_FILE_ATTRIBUTES);
+    dir.write("ARENA2/kept.new", "whole");
+    ASSERT_TRUE(platform::note_unfinished_file(root() + "/ARENA2/kept.new"));
+    platform::forget_unfinished_file();
+    platform::remove_unfinished_file();
+    EXPECT_EQ(read_whole_file("ARENA2/kept.new"), "whole");
 }
 
 } // namespace

@@ -86,6 +86,58 @@ TEST_F(DosTest, TheExactNameWinsElseTheFirstInSortedOrder) {
     EXPECT_EQ(platform::resolve_dos_path("case\\dATA.txt"), "Case/DATA.TXT");
 }
 
+// A name the user gives for a file to be written is that name, exactly: no other file is
+// found for it without regard to case, while the separators and the drive are DOS's still.
+TEST_F(DosTest, ANameAsNamedKeepsItsCase) {
+    dir.write("out/result.def", "old");
+    struct Case {
+        const char* dos;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"out\\RESULT.DEF", "out/RESULT.DEF"}, // result.def stays another file
+        {"OUT\\result.def", "OUT/result.def"}, // so does the directory
+        {"out\\result.def", "out/result.def"}, // the exact name is the file it names
+        {"arena2\\magic.def", "arena2/magic.def"},
+        {".\\out\\\\x.json", "./out/x.json"},
+        {"C:\\tmp\\X", "/tmp/X"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::dos_path_as_named(c.dos), c.host) << c.dos;
+    }
+    EXPECT_EQ(platform::resolve_dos_path("out\\RESULT.DEF"), "out/result.def"); // read: found
+    EXPECT_EQ(platform::dos_path_as_named(""), "");
+    EXPECT_EQ(platform::dos_path_as_named("A:\\x"), "");
+}
+
+// A name that ends in a separator is a directory's: it keeps its slash, and no file opens
+// or is made under it, as the system's own tools have it.
+TEST_F(DosTest, ANameEndingInASeparatorNamesADirectory) {
+    EXPECT_EQ(platform::resolve_dos_path("arena2\\"), "ARENA2/");
+    EXPECT_EQ(platform::resolve_dos_path("arena2\\magic.def/"), "ARENA2/MAGIC.DEF/");
+    EXPECT_EQ(platform::dos_path_as_named("new\\\\"), "new/");
+    EXPECT_EQ(platform::resolve_dos_path("C:\\"), "/");
+    struct Case {
+        const char* path;
+        const char* mode;
+        int error;
+    };
+    const Case cases[] = {
+        {"arena2\\magic.def\\", "rb", ENOTDIR},  {"arena2\\magic.def/", "wb", ENOTDIR},
+        {"arena2\\magic.def\\", "r+b", ENOTDIR}, {"arena2\\", "rb", EISDIR},
+        {"arena2\\save0\\", "wb", EISDIR},       {"arena2\\new\\", "rb", ENOENT},
+        {"arena2\\new\\", "wb", ENOTDIR},        {"arena2\\new\\", "ab", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(platform::dos_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
+    }
+    EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")), "magic");
+    struct stat st;
+    EXPECT_NE(lstat(dir.file("ARENA2/new").c_str(), &st), 0);
+}
+
 TEST_F(DosTest, DriveAndRootPrefixes) {
     const std::string absolute = dos_form(dir.path()) + "\\arena2\\magic.def";
     EXPECT_EQ(platform::resolve_dos_path(absolute.c_str()), dir.path() + "/ARENA2/MAGIC.DEF");

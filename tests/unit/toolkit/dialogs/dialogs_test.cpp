@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,64 @@ TEST_F(DialogTest, PromptAnswersByItsButtons) {
     run([&] { answer = prompt_window("Sure?", "Really?"); });
     EXPECT_EQ(answer, 1);
     expect_restored();
+}
+
+// ---- The question whose answer is no unless the user says yes -------------------------------
+
+// The prompt's box and colours, with No focused: its caption white, Yes's black.
+TEST_F(DialogTest, ConfirmShowsThePromptWithNoFocused) {
+    screen.call([&] {
+        EXPECT_EQ(row(21, 29, 29), "╔");
+        EXPECT_EQ(row(21, 55, 55), "╗");
+        EXPECT_EQ(screen.text(31, 23, 3), "Go?");
+        EXPECT_EQ(screen.text(34, 26, 3), "Yes");
+        EXPECT_EQ(screen.text(50, 26, 2), "No");
+        EXPECT_EQ(screen.attr_at(34, 26), 0x00);
+        EXPECT_EQ(screen.attr_at(50, 26), 0x0F);
+        EXPECT_EQ(changed_outside(before, all_cells(), 29, 21, 55, 29), std::vector<std::string>{});
+    });
+    screen.enter();
+    boolean answer = 1;
+    run([&] { answer = confirm_window("Q", "Go?"); });
+    EXPECT_EQ(answer, 0);
+    expect_restored();
+}
+
+// Enter, Escape and n say no; y, Yes's button and Enter on a focused Yes say yes.
+TEST_F(DialogTest, ConfirmAnswersNoUnlessToldYes) {
+    struct Case {
+        const char* what;
+        std::function<void(platform::ScriptScreen&)> keys;
+        boolean answer;
+    };
+    const Case cases[] = {
+        {"Enter", [](platform::ScriptScreen& s) { s.enter(); }, 0},
+        {"Escape", [](platform::ScriptScreen& s) { s.esc(); }, 0},
+        {"n", [](platform::ScriptScreen& s) { s.type("N"); }, 0},
+        {"No's button", [](platform::ScriptScreen& s) { s.click(50, 26); }, 0},
+        {"y", [](platform::ScriptScreen& s) { s.type("y"); }, 1},
+        {"Yes's button", [](platform::ScriptScreen& s) { s.click(34, 26); }, 1},
+        {"Shift+Tab to Yes, Enter",
+         [](platform::ScriptScreen& s) {
+             s.shift_tab();
+             s.enter();
+         },
+         1},
+        {"a key that answers nothing, then Enter",
+         [](platform::ScriptScreen& s) {
+             s.type("x");
+             s.enter();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        c.keys(screen);
+        boolean answer = 2;
+        run([&] { answer = confirm_window("Sure?", "Really?"); });
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_TRUE(screen.empty()) << c.what;
+        expect_restored();
+    }
 }
 
 // ---- Input box --------------------------------------------------------------------------------
