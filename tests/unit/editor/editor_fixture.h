@@ -17,6 +17,12 @@ class EditorTest : public ScriptTest {
   protected:
     EditorTest() {
         zarquel_init(); // builds the form the first time; 50 rows, no cursor, every time
+        // A test may drag a dialog away, and the form keeps it there for the run: every
+        // test starts with them where the form first put them.
+        static const int16_t picker_x = enchant_window.x, picker_y = enchant_window.y;
+        static const int16_t goto_x = goto_window.x, goto_y = goto_window.y;
+        enchant_window.move(picker_x, picker_y);
+        goto_window.move(goto_x, goto_y);
         deffile.destroy();
         magicdef_on_disk.forget();
         done = 0;
