@@ -3,11 +3,13 @@
 // way of the fatal report, that the program could not go on).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "dagfile/df_error.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
 #include "foundation/quote.h"
+#include "foundation/standard_stream.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/heap.h"
@@ -33,8 +35,8 @@ void say_why_there_is_no_log() {
     const HostEntry entry = host_entry(log_name);
     if (entry == HostEntry::none || entry == HostEntry::unknown || entry == HostEntry::plain_file)
         return;
-    std::fprintf(stderr, "zarquel: %s: not a plain file, so no log is written\n",
-                 quote_path(log_name).c_str());
+    write_standard_stream(stderr, "zarquel: " + quote_path(log_name) +
+                                      ": not a plain file, so no log is written\n");
 }
 
 } // namespace
@@ -59,11 +61,11 @@ int zarquel_main(const char* path) {
     if (!deffile.load(magicdef_path)) {
         // A file named on the command line is named in the one line that says why.
         if (path != nullptr) {
-            std::fprintf(stderr, "zarquel: %s: %s\n",
-                         quote_path(platform::resolve_dos_path(path)).c_str(),
-                         quote_value(*df_error_reason() ? df_error_reason() : "unknown",
-                                     std::string_view::npos)
-                             .c_str());
+            write_standard_stream(
+                stderr, "zarquel: " + quote_path(platform::resolve_dos_path(path)) + ": " +
+                            quote_value(*df_error_reason() ? df_error_reason() : "unknown",
+                                        std::string_view::npos) +
+                            "\n");
             return 0;
         }
         // The message speaks of a file not found; a file that was found and refused says

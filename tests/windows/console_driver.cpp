@@ -161,9 +161,28 @@ void pause_briefly() {
     delay(FALSE, &interval);
 }
 
+// One argument of a command line as the C library's parser reads it back: quoted, with
+// the backslashes before a quote (and before the closing one) doubled.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t ch : argument) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(ch == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += ch;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+// Wide, so that the program gets its arguments in whatever script they are written.
+int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: console_driver PORT PROGRAM [ARGUMENTS...]\n");
         return 2;
@@ -174,20 +193,20 @@ int main(int argc, char** argv) {
     peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(u_short(std::atoi(argv[1])));
+    address.sin_port = htons(u_short(std::wcstol(argv[1], nullptr, 10)));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 4;
 
     mark_first_buffer();
-    std::string command_line;
+    std::wstring command_line;
     for (int i = 2; i < argc; ++i) {
-        if (i > 2) command_line += ' ';
-        command_line += std::string("\"") + argv[i] + "\"";
+        if (i > 2) command_line += L' ';
+        command_line += quoted(argv[i]);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
         reply("error cannot start the program");
         return 5;
