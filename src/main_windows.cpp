@@ -28,8 +28,7 @@ std::string utf8(const wchar_t* text) {
 // Whether `word` is an option that takes the next word as its value: -o (alone or ending
 // a cluster of letters), --output and the abbreviations getopt takes of it.
 bool value_follows(const std::string& word) {
-    if (word.size() >= 5 && std::string("--output").compare(0, word.size(), word) == 0)
-        return true;
+    if (word.size() >= 5 && std::string("--output").compare(0, word.size(), word) == 0) return true;
     if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
     return word.find('o', 1) == word.size() - 1;
 }

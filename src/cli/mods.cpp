@@ -128,8 +128,7 @@ int run_merge(const std::string& command, const Arguments& args) {
     const char* const plural = count == 1 ? "" : "s";
     if (settle == MergeSide::none) {
         complaint(command, text_printf("%zu conflict%s; %s holds ours' value%s", count, plural,
-                                       quote_path(shown, std::string_view::npos).c_str(),
-                                       plural));
+                                       quote_path(shown, std::string_view::npos).c_str(), plural));
         return kFailure;
     }
     complaint(command, text_printf("%zu conflict%s settled with %s' value%s", count, plural,

@@ -125,8 +125,8 @@ bool may_write(Target& t) {
         errno = EACCES;
         return false;
     }
-    const HANDLE handle = CreateFileW(system_path(t.path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(system_path(t.path).c_str(), GENERIC_WRITE, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed_call();
     FileFacts facts;
     const bool known = facts_of(handle, facts);

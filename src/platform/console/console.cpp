@@ -12,11 +12,12 @@
 //
 // Input is read without the console's processing (no line editing, no echo, Ctrl+C and
 // Ctrl+S reach us as keys, as they do on a terminal). A Ctrl+C or Ctrl+Break event that
-// another program sends to the console is a request to end, as SIGINT is on POSIX. As on the terminal, a poll that finds the program idle shows
-// the frame and sleeps in one wait on the console's input and on the event that the
-// control handler sets; busy polls only read what is already there. A frame writes only
-// the rows that differ from the last frame (shown_rows.h, as on the terminal), in one
-// WriteConsoleOutputW a run of them.
+// another program sends to the console is a request to end, as SIGINT is on POSIX.
+//
+// As on the terminal, a poll that finds the program idle shows the frame and sleeps in one
+// wait on the console's input and on the event that the control handler sets; busy polls
+// only read what is already there. A frame writes only the rows that differ from the last
+// frame (shown_rows.h, as on the terminal), in one WriteConsoleOutputW a run of them.
 #include "platform/console/console.h"
 
 #include <windows.h>

@@ -311,6 +311,12 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
         errno = ENOENT;
         return nullptr;
     }
+    // A device (NUL, CON, COM1, in any folder) is never opened: no plain file, and one
+    // that may wait on its line.
+    if (names_device(host)) {
+        errno = ENXIO;
+        return nullptr;
+    }
     const std::wstring wide = system_path(host);
     // Looked at before the open, so that "w" truncates nothing but a plain file; the
     // handle is checked again once open, against a swap in between.
@@ -435,8 +441,8 @@ int dos_chdir(const char* dos_path) {
     const int drive = drive_of(dos_path, &rest);
     if (drive >= 0 && drive != _getdrive() - 1) {
         const std::wstring full = full_path(host_wide(host));
-        const DWORD found = full.empty() ? INVALID_FILE_ATTRIBUTES
-                                         : GetFileAttributesW(system_path(host).c_str());
+        const DWORD found =
+            full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(system_path(host).c_str());
         if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY)) {
             errno = found == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
             return -1;

@@ -61,7 +61,8 @@ TEST(ConsoleKeys, KeysGiveTheStrokesOfAPc) {
         // Copy to a Windows user: the key a terminal gives, which the editor leaves alone.
         {"Ctrl+C", key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED), {0x03, 0x2E, ctrl}},
         {"right Ctrl+C", key('C', 0x2E, 0x03, RIGHT_CTRL_PRESSED), {0x03, 0x2E, ctrl}},
-        {"Ctrl+Shift+C", key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED | SHIFT_PRESSED),
+        {"Ctrl+Shift+C",
+         key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED | SHIFT_PRESSED),
          {0x03, 0x2E, uint8_t(ctrl | shift)}},
         {"Ctrl+Z", key('Z', 0x2C, 0x1A, LEFT_CTRL_PRESSED), {kCtrlZ, 0x2C, ctrl}},
         {"Ctrl+Space", key(VK_SPACE, 0x39, 0, LEFT_CTRL_PRESSED), {0, kScanCtrlAt, ctrl}},
