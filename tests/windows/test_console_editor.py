@@ -260,7 +260,9 @@ class ConsoleEditor(unittest.TestCase):
         with HeldFile("ARENA2\\MAGIC.DEF", self.dir):
             s.key("s", alt=True)
             s.wait_for("in use by another program")
-            self.assertIn("Couldn't save DEF file!", s.screen_text())
+            shown = s.screen_text()
+            self.assertIn("Couldn't save DEF file!", shown)
+            self.assertNotIn("backup", shown)  # the file in use is the file itself
             s.dismiss("File Error")
         self.assertEqual(self.on_disk(), GAME)
         # Let go, the same edit saves.
