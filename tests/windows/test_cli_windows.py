@@ -191,7 +191,9 @@ class WindowsNames(GameCopies):
         for args in runs:
             linux = run_linux(args(roots[0], "/"), linux_dir)
             windows = run_windows(args(roots[1], "\\"), windows_dir)
-            expected = (linux[0], as_windows(linux[1]), as_windows(linux[2]))
+            # Messages name files; of the listings only check's lines do.
+            out = as_windows(linux[1]) if args("", "/")[0] == "check" else linux[1]
+            expected = (linux[0], out, as_windows(linux[2]))
             if b"..." in linux[2]:
                 self.assertEqual(windows[:2], expected[:2], args(roots[1], "\\"))
                 self.assertEqual(windows[2].count(b"..."), linux[2].count(b"..."))
