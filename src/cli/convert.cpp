@@ -91,7 +91,7 @@ int run_check(const std::string& command, const Arguments& args) {
     std::string lines, reason;
     const std::vector<std::string> problems = check_problems(file);
     // Every line names the file, whole, for grep; escaped like a message.
-    const std::string name = quote_value(input.name, std::string_view::npos);
+    const std::string name = quote_path(input.name, std::string_view::npos);
     for (const std::string& problem : problems)
         lines += name + ": " + problem + "\n";
     // 1 says that problems were found; a listing that could not be written is no answer.

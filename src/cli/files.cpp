@@ -1,7 +1,5 @@
 // The files the commands read and write: the table an operand names (a file, a game
 // directory, standard input), and an output written as the editor saves its file.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -11,6 +9,7 @@
 #include "foundation/file_replace.h"
 #include "foundation/host_file.h"
 #include "foundation/quote.h"
+#include "foundation/standard_stream.h"
 #include "platform/machine/dos.h"
 
 namespace cli {
@@ -18,10 +17,7 @@ namespace cli {
 const char* const game_file = "ARENA2\\MAGIC.DEF";
 
 bool exists(const std::string& host_path, bool* directory) {
-    struct stat info;
-    if (stat(host_path.c_str(), &info) != 0) return false;
-    if (directory) *directory = S_ISDIR(info.st_mode);
-    return true;
+    return host_exists(host_path, directory);
 }
 
 namespace {
@@ -50,7 +46,8 @@ Input magicdef_input(const std::string& operand) {
 
 bool write_stdout(const void* bytes, const std::size_t size, std::string& reason) {
     errno = 0;
-    const bool written = std::fwrite(bytes, 1, size, stdout) == size;
+    const bool written =
+        write_standard_stream(stdout, std::string_view(static_cast<const char*>(bytes), size));
     if (std::fflush(stdout) == 0 && written) return true;
     reason = std::string("standard output: ") + df_errno_reason(errno ? errno : EIO);
     return false;

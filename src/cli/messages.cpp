@@ -6,13 +6,14 @@
 
 #include "cli/command.h"
 #include "foundation/quote.h"
+#include "foundation/standard_stream.h"
 
 namespace cli {
 
 // One line on standard error. Its values were quoted where it was put together (cut when
 // long); nothing in it reaches the terminal as a control character either way.
 void say(const std::string& line) {
-    std::fprintf(stderr, "%s\n", quote_value(line, std::string_view::npos).c_str());
+    write_standard_stream(stderr, quote_value(line, std::string_view::npos) + "\n");
 }
 
 int usage_error(const std::string& command, const std::string& message) {

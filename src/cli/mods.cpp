@@ -175,7 +175,8 @@ int run_merge(const std::string& command, const Arguments& args) {
     const std::string later = mods > 2 ? "the later mod's" : "theirs'";
     if (options.settle == MergeSide::none) {
         complaint(command, text_printf("%zu conflict%s; %s holds %s value%s", count, plural,
-                                       shown.c_str(), earlier.c_str(), plural));
+                                       quote_path(shown, std::string_view::npos).c_str(),
+                                       earlier.c_str(), plural));
         return kFailure;
     }
     complaint(command,

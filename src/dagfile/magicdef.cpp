@@ -336,6 +336,9 @@ boolean MAGICDEF_TYPE::keep_backup_of_host(const std::string& host) {
     int error = 0;
     // Read by the name that stands there, which its lookup finds as it is.
     if (!read_file_image(real_path.c_str(), image, error)) {
+        // A file another program holds against every other use (Windows' sharing rules)
+        // is in use itself: its backup is nothing yet, and the reason is the file's own.
+        if (error == EBUSY) return false;
         const int16_t code = df_err_code;
         const std::string reason = df_error_reason();
         const std::string name = host.substr(host.rfind('/') + 1) + ".bak";

@@ -3,16 +3,18 @@
 // way of the fatal report, that the program could not go on).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "dagfile/df_error.h"
+#include "editor/zarquel.h"
 #include "foundation/genutil.h"
 #include "foundation/host_file.h"
 #include "foundation/quote.h"
+#include "foundation/standard_stream.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/video.h"
-#include "editor/zarquel.h"
 
 int32_t initial_memory = 0;
 
@@ -37,8 +39,8 @@ void say_why_there_is_no_log() {
     const std::string why = not_plain ? "not a plain file"
                             : error   ? unwritable_reason(host_path(log_name), error)
                                       : "cannot be written";
-    std::fprintf(stderr, "zarquel: %s: %s, so no log is written\n", quote_path(log_name).c_str(),
-                 why.c_str());
+    write_standard_stream(stderr, "zarquel: " + quote_path(log_name) + ": " + why +
+                                      ", so no log is written\n");
 }
 
 } // namespace
@@ -63,11 +65,11 @@ int zarquel_main(const char* path) {
     if (!deffile.load(magicdef_path)) {
         // A file named on the command line is named in the one line that says why.
         if (path != nullptr) {
-            std::fprintf(stderr, "zarquel: %s: %s\n",
-                         quote_path(platform::resolve_dos_path(path)).c_str(),
-                         quote_value(*df_error_reason() ? df_error_reason() : "unknown",
-                                     std::string_view::npos)
-                             .c_str());
+            write_standard_stream(
+                stderr, "zarquel: " + quote_path(platform::resolve_dos_path(path)) + ": " +
+                            quote_value(*df_error_reason() ? df_error_reason() : "unknown",
+                                        std::string_view::npos) +
+                            "\n");
             return 0;
         }
         // The message speaks of a file not found; a file that was found and refused says

@@ -4,10 +4,11 @@
 // the table comes first and goes last, and each window outlives the widgets it links.
 #include "editor/zarquel.h"
 #include "foundation/init_order.h"
+#include "foundation/readme.h"
 #include "platform/machine/video.h"
 
 const char* const zarquel_title = "Zarquel v0.0b";
-const char* const zarquel_credit = "by the Zarquel developers, see README.md";
+const char* const zarquel_credit = "by the Zarquel developers, see " ZQ_README;
 const char* magicdef_path = "arena2\\magic.def";
 const char* const log_name = "zarquel.log";
 

@@ -19,7 +19,7 @@ namespace file_replace_system {
 
 namespace {
 
-using platform::host_wide;
+using platform::system_path;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -94,8 +94,14 @@ std::string followed(const std::string& host_path) {
 // The path is followed already where links are to be followed; a link still there is
 // seen as itself.
 bool look_at(Target& t, bool) {
+    // A device (NUL, CON, COM1) stands under its name in every folder, and is no file.
+    if (platform::names_device(t.path)) {
+        t.kind = Kind::other;
+        t.attributes = 0;
+        return true;
+    }
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(host_wide(t.path).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(system_path(t.path).c_str(), GetFileExInfoStandard, &data))
         return failed_call();
     const DWORD a = data.dwFileAttributes;
     t.kind = (a & FILE_ATTRIBUTE_DIRECTORY)       ? Kind::directory
@@ -107,7 +113,7 @@ bool look_at(Target& t, bool) {
 }
 
 bool directory_exists(const std::string& dir) {
-    if (GetFileAttributesW(host_wide(dir).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (GetFileAttributesW(system_path(dir).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     errno = ENOENT;
     return false;
 }
@@ -119,8 +125,8 @@ bool may_write(Target& t) {
         errno = EACCES;
         return false;
     }
-    const HANDLE handle = CreateFileW(host_wide(t.path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(system_path(t.path).c_str(), GENERIC_WRITE, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed_call();
     FileFacts facts;
     const bool known = facts_of(handle, facts);
@@ -160,7 +166,7 @@ bool process_ended(const long pid) {
 std::vector<std::string> directory_names(const std::string& dir) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;
-    const HANDLE listing = FindFirstFileW(host_wide(dir + "*").c_str(), &data);
+    const HANDLE listing = FindFirstFileW(system_path(dir + "*").c_str(), &data);
     if (listing == INVALID_HANDLE_VALUE) return names;
     do {
         names.push_back(platform::host_narrow(data.cFileName));
@@ -170,13 +176,13 @@ std::vector<std::string> directory_names(const std::string& dir) {
 }
 
 bool is_plain_file(const std::string& path) {
-    const DWORD a = GetFileAttributesW(host_wide(path).c_str());
+    const DWORD a = GetFileAttributesW(system_path(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES &&
            !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 bool remove_file(const std::string& path) {
-    return DeleteFileW(host_wide(path).c_str()) != 0;
+    return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
 // ---- The new file and its rename -------------------------------------------------------------
@@ -203,14 +209,14 @@ bool sync_stream(FILE* f, const std::string&) {
 bool keep_permissions(const std::string& host, const Target& t) {
     const DWORD kept = t.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (kept != 0) SetFileAttributesW(host_wide(host).c_str(), kept);
+    if (kept != 0) SetFileAttributesW(system_path(host).c_str(), kept);
     return true;
 }
 
 // Over a plain file ReplaceFileW keeps what the old file had beyond its bytes; a new name,
 // or a link replaced as itself, is a rename.
 bool put_in_place(const std::string& host, const Target& t, const bool keep_existing) {
-    const std::wstring from = host_wide(host), to = host_wide(t.path);
+    const std::wstring from = system_path(host), to = system_path(t.path);
     if (t.plain_file && !keep_existing) {
         // With a name for the old file, a replacement that stops halfway leaves each file
         // under a name of its own: the old one is never lost (without one it would be).
@@ -259,7 +265,7 @@ void sync_directory(const std::string&) {}
 // One handle reads the old content and writes the new, a link never followed.
 bool open_to_read(const Target& t, OpenFile& file) {
     const HANDLE handle =
-        CreateFileW(host_wide(t.path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+        CreateFileW(system_path(t.path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed_call();
     file.handle = intptr_t(handle);
@@ -319,7 +325,7 @@ void close_file(OpenFile& file) {
 }
 
 bool put_back(const std::string& path, const std::vector<uint8_t>& old) {
-    const HANDLE handle = CreateFileW(host_wide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+    const HANDLE handle = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed_call();
     const bool done = write_whole(handle, old.data(), old.size()) && cut_at(handle, old.size()) &&

@@ -7,6 +7,7 @@
 
 #include "foundation/genutil.h"
 #include "foundation/quote.h"
+#include "foundation/readme.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/dos.h"
@@ -55,7 +56,7 @@ void bug(const char* message, const char* detail_format, ...) {
     std::fputs("An error has occured.  You should record this information along with\n"
                "conditions before the crash (filenames, actions, etc...), system info\n"
                "(CPU type, OS, memory, etc...) and send a bug report to...\n"
-               "                 the Zarquel developers, see README.md\n\n",
+               "                 the Zarquel developers, see " ZQ_README "\n\n",
                stdout);
     const int heap_status = platform::heap_check();
     const long heap_free = long(platform::heap_free_bytes());

@@ -22,6 +22,13 @@ HostEntry host_entry(const std::string& host_path) {
     return HostEntry::other;
 }
 
+bool host_exists(const std::string& host_path, bool* directory) {
+    struct stat info;
+    if (stat(host_path.c_str(), &info) != 0) return false;
+    if (directory) *directory = S_ISDIR(info.st_mode);
+    return true;
+}
+
 std::string host_real_path(const std::string& host) {
     char real[PATH_MAX];
     if (host.empty() || realpath(host.c_str(), real) != nullptr) return host.empty() ? host : real;

@@ -17,6 +17,10 @@ std::string host_path(const char* dos_path);
 enum class HostEntry { none, plain_file, directory, other, unknown };
 HostEntry host_entry(const std::string& host_path);
 
+// Whether anything stands under a host name, links followed where they lead; and whether
+// it is a directory.
+bool host_exists(const std::string& host_path, bool* directory = nullptr);
+
 // The host path of the file a name stands for, links followed where they lead; for a name
 // that does not exist, the place where it would be. A name that cannot be followed at all
 // stays as it is.

@@ -1,5 +1,6 @@
 // The files of the system underneath, on Windows: links are reparse points, a file's
-// identity is its volume's serial number and its file index.
+// identity is its volume's serial number and its file index, and a device (NUL, CON,
+// COM1) is a name in every folder.
 #include "foundation/host_file.h"
 
 #include <windows.h>
@@ -23,8 +24,9 @@ bool id_of(const HANDLE handle, HostFileId* id) {
 } // namespace
 
 HostEntry host_entry(const std::string& host_path) {
+    if (platform::names_device(host_path)) return HostEntry::other;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(platform::host_wide(host_path).c_str(), GetFileExInfoStandard,
+    if (!GetFileAttributesExW(platform::system_path(host_path).c_str(), GetFileExInfoStandard,
                               &data)) {
         errno = platform::errno_for_system_error(GetLastError());
         return errno == ENOENT ? HostEntry::none : HostEntry::unknown;
@@ -35,9 +37,38 @@ HostEntry host_entry(const std::string& host_path) {
     return HostEntry::plain_file;
 }
 
+bool host_exists(const std::string& host_path, bool* directory) {
+    if (host_path.empty()) return false;
+    if (platform::names_device(host_path)) {
+        if (directory) *directory = false;
+        return true;
+    }
+    const std::wstring wide = platform::system_path(host_path);
+    // Where a link leads, from the file itself; what cannot be opened (a file another
+    // program holds against every other use) is told by its name.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        if (known) {
+            if (directory) *directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            return true;
+        }
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (directory) *directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return true;
+}
+
 std::string host_real_path(const std::string& host) {
     if (host.empty()) return host;
-    const std::wstring wide = platform::host_wide(host);
+    // A device is the same device under every name; its own is the one given.
+    if (platform::names_device(host)) return host;
+    const std::wstring wide = platform::system_path(host);
     // Where a link leads, from the file itself; a name that is not there is made whole by
     // its directory's place.
     const HANDLE handle =
@@ -61,9 +92,8 @@ std::string host_real_path(const std::string& host) {
         }
     }
     if (full.empty()) {
-        const DWORD n = GetFullPathNameW(wide.c_str(), kLongestPath, buffer.data(), nullptr);
-        if (n == 0 || n >= kLongestPath) return host;
-        full.assign(buffer.data(), n);
+        full = platform::full_path(platform::host_wide(host));
+        if (full.empty()) return host;
     }
     std::string result = platform::host_narrow(full);
     for (char& ch : result)
@@ -72,7 +102,7 @@ std::string host_real_path(const std::string& host) {
 }
 
 bool host_file_id(const std::string& host_path, HostFileId* id) {
-    const HANDLE handle = CreateFileW(platform::host_wide(host_path).c_str(), 0,
+    const HANDLE handle = CreateFileW(platform::system_path(host_path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;

@@ -20,6 +20,6 @@ constexpr std::size_t kQuotedPathLength = 160;
 // (1000000 bytes)". A limit of std::string_view::npos never cuts.
 std::string quote_value(std::string_view value, std::size_t limit = kQuotedLength);
 
-inline std::string quote_path(std::string_view path) {
-    return quote_value(path, kQuotedPathLength);
-}
+// A file name as quote_value quotes it, in the separators the system's users write: on
+// Windows every slash a backslash (quote_path_windows.cpp), elsewhere as it is.
+std::string quote_path(std::string_view path, std::size_t limit = kQuotedPathLength);

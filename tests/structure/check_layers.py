@@ -23,6 +23,7 @@ LAYERS = [
     ("editor", "editor"),
     ("cli", "cli"),
     ("main.cpp", "main"),
+    ("main_windows.cpp", "main"),
 ]
 
 # What each layer may include besides itself.

@@ -12,10 +12,14 @@
 //   attrs ROW                 that row's attribute bytes, in hexadecimal
 //   cursor                    "X Y VISIBLE" of the active buffer, counted from 0
 //   first                     "1" while the console's first buffer is the active one
+//   inmode                    "BEFORE NOW": the console input's mode before the program
+//                             started and now, in hexadecimal
 //   keytime VK SCAN CHAR STATE TIMEOUT_MS
 //                             the key, then the microseconds until the buffer active
 //                             at the key changed ("-1" when it did not)
 //   ctrl c|break              a console control event to every program in the console
+//                             ("failed CODE" where the console sends none: Wine's sends
+//                             no Ctrl+Break)
 //   wait TIMEOUT_MS           "EXIT STATUS" once the program ended, or "running"
 //   quit                      ends the driver (and the program, if it still runs)
 #include <windows.h>
@@ -161,9 +165,28 @@ void pause_briefly() {
     delay(FALSE, &interval);
 }
 
+// One argument of a command line as the C library's parser reads it back: quoted, with
+// the backslashes before a quote (and before the closing one) doubled.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t ch : argument) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(ch == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += ch;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+// Wide, so that the program gets its arguments in whatever script they are written.
+int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: console_driver PORT PROGRAM [ARGUMENTS...]\n");
         return 2;
@@ -174,28 +197,30 @@ int main(int argc, char** argv) {
     peer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(u_short(std::atoi(argv[1])));
+    address.sin_port = htons(u_short(std::wcstol(argv[1], nullptr, 10)));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 4;
 
     mark_first_buffer();
-    std::string command_line;
+    const HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD mode_before = 0;
+    GetConsoleMode(input, &mode_before);
+    std::wstring command_line;
     for (int i = 2; i < argc; ++i) {
-        if (i > 2) command_line += ' ';
-        command_line += std::string("\"") + argv[i] + "\"";
+        if (!command_line.empty()) command_line += L' ';
+        command_line += quoted(argv[i]);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
         reply("error cannot start the program");
         return 5;
     }
     CloseHandle(process.hThread);
-    const HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
     reply("started");
 
     std::string line;
@@ -257,6 +282,12 @@ int main(int argc, char** argv) {
             const bool first = read_cells(cells, size) && size.Y > 0 &&
                                row_text(cells, size, 0).rfind(kMark, 0) == 0;
             reply(first ? "1" : "0");
+        } else if (verb == "inmode") {
+            DWORD now = 0;
+            GetConsoleMode(input, &now);
+            char modes[32];
+            std::snprintf(modes, sizeof modes, "%lX %lX", mode_before, now);
+            reply(modes);
         } else if (verb == "keytime") {
             unsigned vk = 0, scan = 0, ch = 0, timeout = 1000;
             unsigned long state = 0;
@@ -289,7 +320,8 @@ int main(int argc, char** argv) {
             char which[16] = {};
             std::sscanf(line.c_str(), "%*s %15s", which);
             const DWORD event = std::strcmp(which, "break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
-            reply(GenerateConsoleCtrlEvent(event, 0) ? "ok" : "failed");
+            reply(GenerateConsoleCtrlEvent(event, 0) ? "ok"
+                                                     : "failed " + std::to_string(GetLastError()));
         } else if (verb == "wait") {
             unsigned timeout = 0;
             std::sscanf(line.c_str(), "%*s %u", &timeout);

@@ -9,7 +9,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from wine import ConsoleSession, game_dir, magic_def, record, windows_program  # noqa: E402
+from wine import (ConsoleSession, HeldFile, game_dir, long_folder, magic_def,  # noqa: E402
+                  record, windows_program, z_path)
 
 KATANA = record("Katana of Flame", group=3, subgroup=8, slots=[0x16FF], material=9)
 CUIRASS = record("Cuirass of Warding", group=2, subgroup=0, slots=[0x5E00], uses=12,
@@ -163,20 +164,112 @@ class ConsoleEditor(unittest.TestCase):
         self.save(s, ctrl=True)
         self.leave(s, ctrl=True)
 
-    def test_ctrl_c_ends_as_exit_would_and_saves_nothing(self):
-        s = self.open_editor()
-        s.press_button("Del")  # nothing happens to the file until a save
-        s.wait_for("Record   1 of   2")
-        s.key("c", ctrl=True)
-        self.assertEqual(s.exit_status(), 1)
-        self.assertTrue(s.first_buffer_active())
-        self.assertEqual(self.on_disk(), GAME)
+    def edit_name(self, s):
+        """An edit not saved yet: the first record's name with " II" behind it."""
+        s.click(48, 5)  # behind the name's end
+        s.wait_until(lambda: s.cursor() == (32, 5, True), "the cursor behind the name")
+        s.type(" II")
+        s.wait_for("Katana of Flame II")
+        s.key("Esc")
 
-    def test_a_control_event_ends_as_exit_would(self):
+    def test_ctrl_c_is_a_key_and_loses_nothing(self):
+        # Copy, to a Windows user: typed with an edit not saved, it does what it does in a
+        # terminal, nothing, and the edit is there to be saved.
         s = self.open_editor()
-        self.assertEqual(s.call("ctrl c"), "ok")
-        self.assertEqual(s.exit_status(), 1)
-        self.assertTrue(s.first_buffer_active())
+        self.edit_name(s)
+        s.key("c", ctrl=True)
+        s.key("c", ctrl=True)  # twice: no second press ends it either
+        s.key("PgUp")  # a key after it is read: the program went on
+        s.wait_for("Record   2 of   3")
+        self.assertEqual(s.call("wait 0"), "running")
+        s.key("PgDn")
+        s.wait_for("Katana of Flame II")
+        self.save(s)
+        self.leave(s)
+        katana = record("Katana of Flame II", group=3, subgroup=8, slots=[0x16FF], material=9)
+        self.assertEqual(self.on_disk(), magic_def(katana, CUIRASS, MYSTERY))
+
+    def test_a_control_event_from_another_program_ends_as_exit_would(self):
+        # As SIGINT does on Linux: the program ends at once with the status of Alt+X, the
+        # console has its first buffer and its input mode back, and the edit not saved
+        # never reaches the file. Wine's console sends no Ctrl+Break event; the Ctrl+Break
+        # key, which Windows turns into one, comes as its record.
+        for way in ("event", "key"):
+            s = self.open_editor()
+            self.edit_name(s)
+            if way == "event":
+                self.assertEqual(s.call("ctrl c"), "ok")
+            else:
+                s.key("Break", ctrl=True)
+            self.assertEqual(s.exit_status(), 1, way)
+            self.assertTrue(s.first_buffer_active(), way)
+            before, now = s.input_modes()
+            self.assertEqual(now, before, way)
+            self.assertEqual(self.on_disk(), GAME, way)
+            self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "ARENA2"))), ["MAGIC.DEF"])
+            s.close()
+
+    def test_the_report_names_the_readme_the_zip_has(self):
+        s = self.open_editor()
+        self.leave(s)
+        s.wait_for("Finished Zarquel v0.0b: by the Zarquel developers, see README.txt")
+
+    def test_the_editor_on_names_in_any_script_and_long_paths(self):
+        # Named on the command line in Windows' form, relative and whole: the file is read,
+        # saved with its backups beside it, and the log goes to the current directory.
+        for folder in (["日本語"], ["Dägger", "Кириллица"], 280, 400):
+            base = game_dir(b"")
+            self.addCleanup(shutil.rmtree, base, ignore_errors=True)
+            if isinstance(folder, int):
+                folder = long_folder(base, folder)
+            game = os.path.join(base, *folder)
+            os.makedirs(os.path.join(game, "ARENA2"))
+            for named in ("\\".join(folder), z_path(game) + "\\arena2\\magic.def"):
+                with open(os.path.join(game, "ARENA2", "MAGIC.DEF"), "wb") as f:
+                    f.write(GAME)
+                s = ConsoleSession([windows_program("zarquel"), named], cwd=base)
+                s.wait_for("Record   1 of   3")
+                s.press_button("Del")
+                s.wait_for("Record   1 of   2")
+                self.save(s)
+                self.leave(s)
+                s.close()
+                with open(os.path.join(game, "ARENA2", "MAGIC.DEF"), "rb") as f:
+                    self.assertEqual(f.read(), magic_def(CUIRASS, MYSTERY), named)
+                with open(os.path.join(game, "ARENA2", "MAGIC.DEF.bak"), "rb") as f:
+                    self.assertEqual(f.read(), GAME, named)
+                self.assertTrue(os.path.exists(os.path.join(base, "zarquel.log")), named)
+
+    def test_a_name_in_a_message_shows_as_written_on_the_console(self):
+        base = game_dir(GAME)
+        self.addCleanup(shutil.rmtree, base, ignore_errors=True)
+        for name in ("Dägger日本語", "Кириллица"):
+            os.makedirs(os.path.join(base, name))
+            s = ConsoleSession([windows_program("zarquel"), "export", "-o", name], cwd=base)
+            self.assertEqual(s.exit_status(), 1)
+            s.wait_for("zarquel export: %s: cannot be written: a directory" % name)
+            s.close()
+            s = ConsoleSession([windows_program("zarquel"), name + "\\ARENA2"], cwd=base)
+            self.assertEqual(s.exit_status(), 2)
+            s.wait_for("zarquel: %s\\ARENA2: not found" % name)
+            s.close()
+
+    def test_a_save_of_a_file_in_use_says_so_and_keeps_it(self):
+        s = self.open_editor()
+        self.edit_name(s)
+        with HeldFile("ARENA2\\MAGIC.DEF", self.dir):
+            s.key("s", alt=True)
+            s.wait_for("in use by another program")
+            shown = s.screen_text()
+            self.assertIn("Couldn't save DEF file!", shown)
+            self.assertNotIn("backup", shown)  # the file in use is the file itself
+            s.dismiss("File Error")
+        self.assertEqual(self.on_disk(), GAME)
+        # Let go, the same edit saves.
+        self.save(s)
+        self.leave(s)
+        katana = record("Katana of Flame II", group=3, subgroup=8, slots=[0x16FF], material=9)
+        self.assertEqual(self.on_disk(), magic_def(katana, CUIRASS, MYSTERY))
 
     def test_a_crash_gives_the_console_back(self):
         for how in ("segv", "abort"):

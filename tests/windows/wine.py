@@ -33,17 +33,63 @@ def linux_program(name):
     return os.path.join(LINUX_BUILD, name)
 
 
+# Wine hands a program its arguments from the bytes of the locale's character set: a UTF-8
+# one, so that a name in any script arrives as it was written, whatever the caller's.
+LOCALE_ENV = dict(os.environ, **harness.LOCALE)
+
+
 def run_windows(args, cwd, stdin=b"", program="zarquel"):
     """(status, standard output, standard error) of a Windows program under Wine."""
     r = subprocess.run([WINE_RUN, PREFIX, windows_program(program)] + list(args), cwd=cwd,
-                       input=stdin, capture_output=True, timeout=120)
+                       input=stdin, capture_output=True, timeout=120, env=LOCALE_ENV)
     return r.returncode, r.stdout, r.stderr
 
 
 def run_linux(args, cwd, stdin=b""):
     r = subprocess.run([linux_program("zarquel")] + list(args), cwd=cwd, input=stdin,
-                       capture_output=True, timeout=120)
+                       capture_output=True, timeout=120, env=LOCALE_ENV)
     return r.returncode, r.stdout, r.stderr
+
+
+def z_path(path):
+    """A Linux path as a Windows program under Wine names it: on drive Z:, backslashes."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def long_folder(base, length):
+    """Names of folders (each a hundred characters at most) that make the folder under
+    `base` exactly `length` characters long as a Windows program names it (z_path)."""
+    room = length - len(z_path(base))
+    names = []
+    while room > 0:
+        # A backslash before each name; the last takes what is left.
+        piece = room - 1 if room <= 101 else min(100, room - 3)
+        names.append(("l%d" % length + "x" * piece)[:piece])
+        room -= piece + 1
+    assert len(z_path(os.path.join(base, *names))) == length
+    return names
+
+
+class HeldFile:
+    """A file held open under Wine by a program that lets nobody else use it, until the
+    context ends."""
+
+    def __init__(self, path, cwd):
+        self.process = subprocess.Popen([WINE_RUN, PREFIX, windows_program("hold_file"), path],
+                                        cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        env=LOCALE_ENV)
+
+    def __enter__(self):
+        said = self.process.stdout.readline().strip()
+        if said != b"held":
+            self.__exit__(None, None, None)
+            raise RuntimeError("hold_file said: %r" % said)
+        return self
+
+    def __exit__(self, *_):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
 
 
 def game_dir(data, prefix="zq-win-"):
@@ -69,6 +115,7 @@ NAMED = {
     "Tab": (0x09, 0x0F, 9, False), "Enter": (0x0D, 0x1C, 13, False),
     "Esc": (0x1B, 0x01, 27, False), "Backspace": (0x08, 0x0E, 8, False),
     "F1": (0x70, 0x3B, 0, False), "F10": (0x79, 0x44, 0, False),
+    "Break": (0x03, 0x46, 0, True),  # VK_CANCEL: Ctrl+Break (Pause with Ctrl)
 }
 
 _ROWS = [(0x02, "1234567890-=", "!@#$%^&*()_+"), (0x10, "qwertyuiop[]", "QWERTYUIOP{}"),
@@ -208,6 +255,11 @@ class ConsoleSession(harness.ToolkitWords):
 
     def first_buffer_active(self):
         return self.call("first") == "1"
+
+    def input_modes(self):
+        """The console input's mode before the program started, and now."""
+        before, now = self.call("inmode").split()
+        return int(before, 16), int(now, 16)
 
     def wait_until(self, condition, what, timeout=30.0):
         deadline = time.time() + timeout

@@ -7,15 +7,17 @@
 // a screen buffer of its own is made active for the run, sized to the text mode, and the
 // console's first buffer (the user's screen, with its scrollback) is made active again on
 // every way out: the standard mode, the fatal report, the end of the program, a request
-// to end (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown) and a crash (the
-// unhandled-exception filter and SIGABRT).
+// to end (a Ctrl+C or Ctrl+Break event, closing the window, logoff, shutdown) and a crash
+// (the unhandled-exception filter and SIGABRT).
 //
 // Input is read without the console's processing (no line editing, no echo, Ctrl+C and
-// Ctrl+S reach us as keys). As on the terminal, a poll that finds the program idle shows
-// the frame and sleeps in one wait on the console's input and on the event that the
-// control handler sets; busy polls only read what is already there. A frame writes only
-// the rows that differ from the last frame (shown_rows.h, as on the terminal), in one
-// WriteConsoleOutputW a run of them.
+// Ctrl+S reach us as keys, as they do on a terminal). A Ctrl+C or Ctrl+Break event that
+// another program sends to the console is a request to end, as SIGINT is on POSIX.
+//
+// As on the terminal, a poll that finds the program idle shows the frame and sleeps in one
+// wait on the console's input and on the event that the control handler sets; busy polls
+// only read what is already there. A frame writes only the rows that differ from the last
+// frame (shown_rows.h, as on the terminal), in one WriteConsoleOutputW a run of them.
 #include "platform/console/console.h"
 
 #include <windows.h>

@@ -108,7 +108,10 @@ ConsoleKey translate(const KEY_EVENT_RECORD& r) {
     const bool shift = (state & SHIFT_PRESSED) != 0;
     const uint8_t flags = uint8_t((shift ? kShiftLeft : 0) | (ctrl ? kCtrl : 0) | (alt ? kAlt : 0));
 
-    if (vk == VK_CANCEL || (ctrl && !alt && vk == 'C')) {
+    // Ctrl+Break is the console's own way to break a program, and stays one; Ctrl+C is a
+    // key like Ctrl+S (Copy, to a Windows user), which the program reads as a terminal
+    // gives it: the control character with its scan code.
+    if (vk == VK_CANCEL) {
         ConsoleKey key;
         key.kind = ConsoleKey::Interrupt;
         return key;

@@ -17,7 +17,7 @@ struct ConsoleKey {
     enum Kind : uint8_t {
         None,      // nothing for the program: a key release, a modifier alone, a key the PC lacks
         Stroke,    // `stroke`, `repeat` times
-        Interrupt, // Ctrl+C or Ctrl+Break: a request to end, as a console's Ctrl+C is
+        Interrupt, // Ctrl+Break: a request to end, as the console's own break is
     };
     Kind kind = None;
     KeyStroke stroke;

@@ -80,10 +80,20 @@ int setdisk(int drive); // on POSIX C: stays current whatever is asked; returns 
 int dos_drive_count();
 
 #ifdef _WIN32
-// Text as the system's wide calls take it, from the program's bytes (the ANSI code page,
-// the one its arguments arrive in), and back.
+// Text as the system's wide calls take it (UTF-16), from the program's bytes (UTF-8, in
+// which main_windows.cpp hands the command line on), and back.
 std::wstring host_wide(const std::string& text);
 std::string host_narrow(const std::wstring& text);
+// A host path as the system's calls take it: as it is while it is short enough for every
+// call, and in the long form (\\?\C:\..., \\?\UNC\server\...) when it is longer, so that
+// no call cuts it at MAX_PATH.
+std::wstring system_path(const std::string& host_path);
+// The whole path a name stands for, by the system's own rules (the current directory and
+// drive, "." and ".."); empty when the system will not say.
+std::wstring full_path(const std::wstring& path);
+// Whether a name is one of the system's devices (NUL, CON, COM1, and on systems that say
+// so "COM1.json" too), which is never a plain file whatever folder it is named in.
+bool names_device(const std::string& host_path);
 // The errno value of a system error code (GetLastError), EIO for one without a match.
 int errno_for_system_error(unsigned long code);
 #else

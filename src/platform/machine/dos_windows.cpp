@@ -3,9 +3,11 @@
 // directory, and the file systems match names without regard to case themselves. What
 // this adds is the spelling the disk keeps (so that "arena2\magic.def" is reported as
 // "ARENA2/MAGIC.DEF", as on every other system), host paths with forward slashes
-// (which every Windows call takes, and which the program's messages show), and the same
-// refusals as elsewhere: only a plain file opens, a directory fails with EISDIR and a
-// device, a pipe or a link that must not be followed with ENXIO.
+// (which every Windows call takes; messages show them with backslashes), names in UTF-8
+// (the program's bytes) turned into the UTF-16 of the wide calls, paths of any length
+// (the long form, \\?\, where a path is too long for the system's own limit), and the
+// same refusals as elsewhere: only a plain file opens, a directory fails with EISDIR and
+// a device, a pipe or a link that must not be followed with ENXIO.
 #include "platform/machine/dos.h"
 
 #include <windows.h>
@@ -27,21 +29,72 @@ namespace platform {
 
 std::wstring host_wide(const std::string& text) {
     if (text.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring wide(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
     return wide;
 }
 
 std::string host_narrow(const std::wstring& text) {
     if (text.empty()) return std::string();
-    const int n =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string narrow(std::size_t(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
                             nullptr);
     return narrow;
+}
+
+std::wstring full_path(const std::wstring& path) {
+    if (path.empty()) return path;
+    // Asked twice: once for the size, and again should the current directory have grown
+    // in between.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+        if (needed == 0) return std::wstring();
+        std::wstring full(needed, L'\0');
+        const DWORD n = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+        if (n == 0) return std::wstring();
+        if (n < needed) {
+            full.resize(n);
+            return full;
+        }
+    }
+    return std::wstring();
+}
+
+namespace {
+
+// The longest path every call takes in its usual form: MAX_PATH less the room a
+// directory's call keeps for a file name (8.3) after it.
+constexpr std::size_t kLongestUsualPath = MAX_PATH - 12;
+
+// A path the system resolved to a device ("\\.\NUL", "\\.\COM1"), or one already in
+// a form no call would change ("\\?\...").
+bool device_or_literal(const std::wstring& full) {
+    return full.size() >= 4 && full[0] == L'\\' && full[1] == L'\\' &&
+           (full[2] == L'.' || full[2] == L'?') && full[3] == L'\\';
+}
+
+} // namespace
+
+std::wstring system_path(const std::string& host) {
+    std::wstring wide = host_wide(host);
+    if (wide.size() < kLongestUsualPath) return wide; // as it was written, and as it was
+    // Too long for the usual form: the whole path, in the long form, which no call cuts
+    // to MAX_PATH; it takes backslashes alone, and neither "." nor "..".
+    const std::wstring full = full_path(wide);
+    if (full.empty() || device_or_literal(full)) return wide;
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\')
+        return L"\\\\?\\UNC\\" + full.substr(2); // a share, \\server\share
+    return L"\\\\?\\" + full;
+}
+
+bool names_device(const std::string& host) {
+    if (host.empty()) return false;
+    const std::wstring full = full_path(host_wide(host));
+    return full.size() >= 4 && full.compare(0, 4, L"\\\\.\\") == 0;
 }
 
 int errno_for_system_error(const unsigned long code) {
@@ -222,10 +275,9 @@ std::string host_path_of(const char* dos_path, const bool match) {
             host = std::string(1, letter) + ":/";
         } else if (drive != _getdrive() - 1) {
             // "D:NAME" is NAME in the current directory of drive D:, as in DOS.
-            wchar_t where[MAX_PATH];
             const wchar_t drive_name[] = {wchar_t(letter), L':', L'\0'};
-            const DWORD n = GetFullPathNameW(drive_name, MAX_PATH, where, nullptr);
-            if (n == 0 || n >= MAX_PATH) return std::string();
+            const std::wstring where = full_path(drive_name);
+            if (where.empty()) return std::string();
             host = host_narrow(where);
             for (char& ch : host)
                 if (ch == '\\') ch = '/';
@@ -279,13 +331,19 @@ FILE* dos_fopen(const char* dos_path, const char* mode, const bool follow_link) 
         std::string named = host;
         while (named.size() > 1 && named.back() == '/')
             named.pop_back();
-        const DWORD there = GetFileAttributesW(host_wide(named).c_str());
+        const DWORD there = GetFileAttributesW(system_path(named).c_str());
         errno = there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR
                 : there != INVALID_FILE_ATTRIBUTES || how.create                       ? ENOTDIR
                                                                                        : ENOENT;
         return nullptr;
     }
-    const std::wstring wide = host_wide(host);
+    // A device (NUL, CON, COM1, in any folder) is never opened: no plain file, and one
+    // that may wait on its line.
+    if (names_device(host)) {
+        errno = ENXIO;
+        return nullptr;
+    }
+    const std::wstring wide = system_path(host);
     // Looked at before the open, so that "w" truncates nothing but a plain file; the
     // handle is checked again once open, against a swap in between.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -364,7 +422,7 @@ std::string join(const std::string& dir, const std::string& name) {
 std::string match_component(const std::string& dir, const std::string& name) {
     if (has_wildcard(name)) return std::string();
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(host_wide(join(dir, name)).c_str(), &found);
+    const HANDLE search = FindFirstFileW(system_path(join(dir, name)).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return std::string();
     FindClose(search);
     return host_narrow(found.cFileName);
@@ -378,7 +436,7 @@ bool searchable_drive(const char* pattern, const char** rest) {
 void list_matching(const std::string& host_dir, const std::string& name_pattern,
                    std::vector<Entry>& out) {
     WIN32_FIND_DATAW data;
-    const HANDLE listing = FindFirstFileW(host_wide(join(host_dir, "*")).c_str(), &data);
+    const HANDLE listing = FindFirstFileW(system_path(join(host_dir, "*")).c_str(), &data);
     if (listing == INVALID_HANDLE_VALUE) return;
     do {
         Entry found = describe(data);
@@ -408,22 +466,21 @@ int dos_chdir(const char* dos_path) {
     const char* rest;
     const int drive = drive_of(dos_path, &rest);
     if (drive >= 0 && drive != _getdrive() - 1) {
-        wchar_t full[MAX_PATH];
-        const DWORD n = GetFullPathNameW(host_wide(host).c_str(), MAX_PATH, full, nullptr);
+        const std::wstring full = full_path(host_wide(host));
         const DWORD found =
-            n > 0 && n < MAX_PATH ? GetFileAttributesW(full) : INVALID_FILE_ATTRIBUTES;
+            full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(system_path(host).c_str());
         if (found == INVALID_FILE_ATTRIBUTES || !(found & FILE_ATTRIBUTE_DIRECTORY)) {
             errno = found == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
             return -1;
         }
         const wchar_t variable[] = {L'=', wchar_t(L'A' + drive), L':', L'\0'};
-        if (!SetEnvironmentVariableW(variable, full)) {
+        if (!SetEnvironmentVariableW(variable, full.c_str())) {
             set_errno_from_system();
             return -1;
         }
         return 0;
     }
-    if (!SetCurrentDirectoryW(host_wide(host).c_str())) {
+    if (!SetCurrentDirectoryW(system_path(host).c_str())) {
         set_errno_from_system();
         return -1;
     }

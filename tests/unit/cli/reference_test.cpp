@@ -125,4 +125,76 @@ TEST(Help, ListsEveryCommandOptionAndKeyWithinItsWidth) {
         EXPECT_LE(line.size(), 79u) << line;
 }
 
+// The README of the Windows zip (doc/README.txt), held to the same tables: it is read in
+// Notepad or a console, by someone who has only it and the program.
+std::vector<std::string> readme_lines() {
+    std::ifstream in(ZARQUEL_SOURCE_DIR "/doc/README.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t first, std::size_t count) {
+    std::string text;
+    for (std::size_t i = first; i < lines.size() && i < first + count; ++i)
+        text += lines[i] + "\n";
+    return text;
+}
+
+TEST(Readme, SavingLeavingAndStartingComeFirst) {
+    const std::vector<std::string> lines = readme_lines();
+    ASSERT_GT(lines.size(), 24u);
+    // The save and leave keys as the help names them, in the first lines; how to start
+    // the program within the first screen of a console.
+    const std::string top = joined(lines, 0, 14), screen = joined(lines, 0, 24);
+    for (const cli::HelpEntry& k : cli::editor_keys()) {
+        const std::string names = k.names;
+        if (names.find("Alt+S") == std::string::npos && names.find("Alt+X") == std::string::npos)
+            continue;
+        std::size_t at = 0;
+        while (at < names.size()) {
+            const std::size_t comma = names.find(", ", at);
+            const std::string key = names.substr(at, comma - at);
+            EXPECT_NE(top.find(key), std::string::npos) << key;
+            at = comma == std::string::npos ? names.size() : comma + 2;
+        }
+    }
+    EXPECT_NE(screen.find("zarquel.exe in the game's folder"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("double-click"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("start it in a console"), std::string::npos) << screen;
+}
+
+TEST(Readme, ListsEveryCommandWithItsOperands) {
+    const std::string text = joined(readme_lines(), 0, std::string::npos);
+    // A synopsis too long for one line goes on under it: its words are read as one run.
+    std::string words;
+    for (const char ch : text)
+        if (ch != ' ' && ch != '\n') words += ch;
+        else if (!words.empty() && words.back() != ' ') words += ' ';
+    for (const cli::CommandEntry& c : cli::commands())
+        EXPECT_NE(words.find(std::string(" zarquel ") + c.name + " " + c.operands),
+                  std::string::npos)
+            << c.name;
+    EXPECT_NE(text.find("    zarquel /?"), std::string::npos);
+}
+
+TEST(Readme, IsPlainTextWithWindowsPaths) {
+    for (const std::string& line : readme_lines()) {
+        // Short enough for a console of 80 columns, ASCII (the console's code page shows
+        // nothing else as it is), no Markdown.
+        EXPECT_LE(line.size(), 79u) << line;
+        for (const char ch : line)
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << line;
+        EXPECT_NE(line.rfind("|", 0), 0u) << line;
+        for (const char* markup : {"```", "**", "](", "|---", "|-"})
+            EXPECT_EQ(line.find(markup), std::string::npos) << line;
+        // Paths as Windows writes them, and nothing of the Linux build.
+        for (const char* foreign :
+             {"ARENA2/", ":/", "~/", "make ", "apt-get", "man zarquel", "build/"})
+            EXPECT_EQ(line.find(foreign), std::string::npos) << line;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // cut where they would flood it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/quote.h"
@@ -51,7 +52,11 @@ TEST(QuoteValue, LongValuesKeepTheirEndsAndSayTheirLength) {
     // A file name may run longer; a megabyte of anything never reaches the line.
     const std::string path =
         "/home/player/games/dagger/" + std::string(80, 'D') + "/ARENA2/MAGIC.DEF";
-    EXPECT_EQ(quote_path(path), path);
+    std::string shown = path;
+#ifdef _WIN32
+    std::replace(shown.begin(), shown.end(), '/', '\\'); // as Windows users write it
+#endif
+    EXPECT_EQ(quote_path(path), shown);
     EXPECT_EQ(quote_path(std::string(5000, 'p')).size(), 96u + 3 + 64 + 13);
     EXPECT_EQ(quote_value(std::string(5000, '\x01'), std::string_view::npos).size(), 20000u);
 }

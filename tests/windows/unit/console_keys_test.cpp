@@ -58,6 +58,12 @@ TEST(ConsoleKeys, KeysGiveTheStrokesOfAPc) {
         {"Alt+X without a character", key('X', 0x2D, 0, LEFT_ALT_PRESSED), {0, kAltX, alt}},
         {"Alt+1", key('1', 0x02, L'1', LEFT_ALT_PRESSED), {0, kAltDigit1, alt}},
         {"Ctrl+S", key('S', 0x1F, 0x13, LEFT_CTRL_PRESSED), {kCtrlS, 0x1F, ctrl}},
+        // Copy to a Windows user: the key a terminal gives, which the editor leaves alone.
+        {"Ctrl+C", key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED), {0x03, 0x2E, ctrl}},
+        {"right Ctrl+C", key('C', 0x2E, 0x03, RIGHT_CTRL_PRESSED), {0x03, 0x2E, ctrl}},
+        {"Ctrl+Shift+C",
+         key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED | SHIFT_PRESSED),
+         {0x03, 0x2E, uint8_t(ctrl | shift)}},
         {"Ctrl+Z", key('Z', 0x2C, 0x1A, LEFT_CTRL_PRESSED), {kCtrlZ, 0x2C, ctrl}},
         {"Ctrl+Space", key(VK_SPACE, 0x39, 0, LEFT_CTRL_PRESSED), {0, kScanCtrlAt, ctrl}},
         {"AltGr+Q types @",
@@ -88,12 +94,14 @@ TEST(ConsoleKeys, ReleasesModifiersAndKeysThePcLacksGiveNothing) {
         EXPECT_EQ(platform::console_key(r).kind, ConsoleKey::None) << r.wVirtualKeyCode;
 }
 
-TEST(ConsoleKeys, CtrlCAndCtrlBreakAskToEnd) {
-    EXPECT_EQ(platform::console_key(key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED)).kind,
-              ConsoleKey::Interrupt);
+// Ctrl+Break is the console's break, whichever Ctrl is held; Ctrl+C and a plain c are keys.
+TEST(ConsoleKeys, CtrlBreakAsksToEndAndCtrlCIsAKey) {
     EXPECT_EQ(platform::console_key(key(VK_CANCEL, 0x46, 0x03, RIGHT_CTRL_PRESSED)).kind,
               ConsoleKey::Interrupt);
-    // Alt with it is another key; a plain c is a character.
+    EXPECT_EQ(platform::console_key(key(VK_CANCEL, 0x46, 0x03, LEFT_CTRL_PRESSED)).kind,
+              ConsoleKey::Interrupt);
+    EXPECT_EQ(platform::console_key(key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED)).kind,
+              ConsoleKey::Stroke);
     EXPECT_EQ(platform::console_key(key('C', 0x2E, L'c')).kind, ConsoleKey::Stroke);
 }
 
