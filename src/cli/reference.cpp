@@ -156,8 +156,9 @@ std::string help_text() {
            "Zarquel edits MAGIC.DEF, the magic item definitions of the game Daggerfall.\n"
            "\n"
            "Without a command it opens the editor on ARENA2/MAGIC.DEF under the current\n"
-           "directory. PATH names a game directory (the one holding ARENA2) or a MAGIC.DEF\n"
-           "itself. The log, zarquel.log, is written in the current directory.\n"
+           "directory. PATH names a game directory (the one holding ARENA2), a MAGIC.DEF\n"
+           "itself or the engine's MagicItemTemplates JSON, which is saved back as JSON.\n"
+           "The log, zarquel.log, is written in the current directory.\n"
            "\n"
            "Keys of the editor:\n";
     for (const HelpEntry& k : editor_keys())

@@ -280,10 +280,18 @@ boolean MAGICDEF_TYPE::load_image(const uint8_t* bytes, const size_t size) {
 }
 
 boolean MAGICDEF_TYPE::load(const char* filename) {
-    destroy();
     FileImage image;
+    return read_for_load(filename, image) && load_read_bytes(filename, image);
+}
+
+boolean MAGICDEF_TYPE::read_for_load(const char* filename, FileImage& image) {
+    destroy();
     int error = 0;
     if (!read_file_image(filename, image, error)) return load_failed(filename, df_err_code, error);
+    return true;
+}
+
+boolean MAGICDEF_TYPE::load_read_bytes(const char* filename, FileImage& image) {
     if (!load_image(image.bytes.data(), image.bytes.size()))
         return load_failed(filename, df_err_code, 0);
 
@@ -303,6 +311,12 @@ boolean MAGICDEF_TYPE::load(const char* filename) {
 
     remember_file(image, host_real_path(host_path(filename)));
     return true;
+}
+
+void MAGICDEF_TYPE::took_file(const char* filename, FileImage& image) {
+    loaded_trailing = 0;
+    loaded_count_extra = false;
+    remember_file(image, host_real_path(host_path(filename)));
 }
 
 void MAGICDEF_TYPE::forget_file() {

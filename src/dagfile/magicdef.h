@@ -106,6 +106,18 @@ class MAGICDEF_TYPE {
     virtual boolean save(const char* filename);
     virtual ~MAGICDEF_TYPE(); // after the five operations, so their slots stay in order
 
+    // `load` in its two steps, for a loader that looks at the bytes before it takes them
+    // for a MAGIC.DEF: the read, which fails as `load` fails (code, reason, the log's
+    // line), and the load of the bytes read, as `load` loads them (`image` keeps no bytes
+    // then: they are the next first save's backup).
+    boolean read_for_load(const char* filename, FileImage& image);
+    boolean load_read_bytes(const char* filename, FileImage& image);
+    // The table was just filled from `image`, read from `filename`, by a reader of another
+    // form (its JSON): that is the file it was loaded from, whose bytes (moved from
+    // `image`) the next first save keeps, as after `load`. Such a file holds nothing
+    // beside the records.
+    void took_file(const char* filename, FileImage& image);
+
     // Replaces the table by the records of a file image in memory, as `load` does with
     // the bytes it reads; the image is not kept for a backup.
     boolean load_image(const uint8_t* bytes, size_t size);

@@ -104,7 +104,7 @@ int16_t menu_save() {
     if (!settle_another_programs_save()) return 1;
     // What the file holds after the save, for the next one to compare with.
     std::vector<uint8_t> written;
-    if (deffile.save_image(written) && deffile.save(magicdef_path)) {
+    if (save_deffile(written)) {
         magicdef_on_disk.remember(written);
         remember_saved_table();
         draw_status_row();

@@ -62,21 +62,25 @@ int zarquel_main(const char* path) {
     open_log_file(log_name);
     say_why_there_is_no_log();
 
-    if (!deffile.load(magicdef_path)) {
+    std::string refused_at, reason;
+    if (!load_deffile(magicdef_path, refused_at, reason)) {
+        // A JSON refused is named with the line and column, as import names it.
+        const std::string where = platform::resolve_dos_path(magicdef_path);
+        const std::string at = refused_at.empty() ? "" : ":" + refused_at;
         // A file named on the command line is named in the one line that says why.
         if (path != nullptr) {
-            write_standard_stream(
-                stderr, "zarquel: " + quote_path(platform::resolve_dos_path(path)) + ": " +
-                            quote_value(*df_error_reason() ? df_error_reason() : "unknown",
-                                        std::string_view::npos) +
-                            "\n");
+            write_standard_stream(stderr, "zarquel: " + quote_path(where + at) + ": " +
+                                              quote_value(reason, std::string_view::npos) +
+                                              "\n");
             return 0;
         }
         // The message speaks of a file not found; a file that was found and refused says
         // why on the line below it.
+        if (!at.empty())
+            reason = quote_path(where + at) + ": " + quote_value(reason, std::string_view::npos);
         std::printf("\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n");
         std::printf("       root Daggerfall directory.\n");
-        std::printf("       Reason: %s\n\n", *df_error_reason() ? df_error_reason() : "unknown");
+        std::printf("       Reason: %s\n\n", reason.c_str());
         std::fflush(stdout);
         return 0;
     }

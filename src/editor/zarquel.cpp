@@ -28,9 +28,10 @@ int16_t goto_ok_index = -1;
 int16_t goto_cancel_index = -1;
 int16_t picker_slot = -1;
 
-// 1. The table, empty until the entry loads it, and what the file held then.
+// 1. The table, empty until the entry loads it, what the file held then and its layout.
 ZQ_INIT_EDITOR MAGICDEF_TYPE deffile;
 ZQ_INIT_EDITOR KnownFile magicdef_on_disk;
+ZQ_INIT_EDITOR TableLayout deffile_layout;
 
 // 2. The form.
 ZQ_INIT_EDITOR WINDOW_TEXT main_window(1, 1, platform::kScreenColumns, platform::kTallRows,

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "dagfile/dagfile.h"
 #include "foundation/boolean.h"
 #include "foundation/genutil.h"
+#include "interchange/table_file.h"
 #include "toolkit/guitext.h"
 
 // ---- Fixed texts ------------------------------------------------------------------------
@@ -40,6 +43,19 @@ extern MAGICDEF_TYPE deffile;
 // The file as this editor loaded or last saved it, byte for byte: a save asks first when
 // another program has written the file since.
 extern KnownFile magicdef_on_disk;
+// How that file is laid out (a MAGIC.DEF, or the engine's JSON with its byte order mark and
+// line ends), so that a save writes it back alike; a MAGIC.DEF until a JSON is loaded.
+extern TableLayout deffile_layout;
+
+// Loads `deffile` from `filename` in either form, told by content as the commands tell
+// it: a MAGIC.DEF by the table's own `load`, the engine's JSON as the commands read it,
+// its bytes kept for the first save's backup alike. False with the reason, and for a
+// JSON refused where it was refused ("5:1"), when it does not load.
+bool load_deffile(const char* filename, std::string& refused_at, std::string& reason);
+// Saves `deffile` to magicdef_path in the form and layout it was loaded in, with the same
+// backups and the same safe replacement; `written` is what the file then holds. False
+// with the module's code and reason.
+bool save_deffile(std::vector<uint8_t>& written);
 
 // The form's drop-downs: while one is open, the status row shows the codes of the entry
 // its list highlights.

@@ -84,9 +84,10 @@ bool load_magicdef_image(MagicDefFile& file, std::string& reason, const FormsTak
         reason = "a MAGIC.DEF, not a JSON file";
         return false;
     }
+    // The plain layout of the form, until the text says otherwise.
+    TableLayout& layout = file;
+    layout = TableLayout{};
     file.form = json || forms == FormsTaken::json ? TableForm::json : TableForm::magicdef;
-    file.bom = false;
-    file.crlf = false;
     if (file.form == TableForm::magicdef) {
         // Loaded by the editor's own rules.
         if (file.table.load_image(bytes.data(), bytes.size())) return true;
@@ -98,6 +99,7 @@ bool load_magicdef_image(MagicDefFile& file, std::string& reason, const FormsTak
     file.bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::size_t line_end = text.find('\n');
     file.crlf = line_end != std::string::npos && line_end > 0 && text[line_end - 1] == '\r';
+    file.final_newline = !text.empty() && text.back() == '\n';
     JsonRefusal refusal;
     if (import_json(text, file.table, refusal)) return true;
     const TextPosition at = text_position(text, refusal.offset);
@@ -139,7 +141,7 @@ std::string rewrite_loss(const MagicDefFile& file) {
 }
 
 std::vector<uint8_t> table_file_bytes(const MAGICDEF_TYPE& table, const TableForm form,
-                                      const MagicDefFile& layout, std::string& reason) {
+                                      const TableLayout& layout, std::string& reason) {
     std::vector<uint8_t> bytes;
     if (form == TableForm::magicdef) {
         if (!table.save_image(bytes)) reason = df_error_reason();
@@ -147,7 +149,9 @@ std::vector<uint8_t> table_file_bytes(const MAGICDEF_TYPE& table, const TableFor
     }
     const bool alike = layout.form == TableForm::json;
     std::string text = alike && layout.bom ? "\xEF\xBB\xBF" : "";
-    for (const char ch : export_json(table)) {
+    std::string json = export_json(table);
+    if (alike && !layout.final_newline && !json.empty() && json.back() == '\n') json.pop_back();
+    for (const char ch : json) {
         if (ch == '\n' && alike && layout.crlf) text += '\r';
         text += ch;
     }

@@ -15,15 +15,20 @@
 // The two forms of a table: the game's file, and the JSON an engine and its mods keep.
 enum class TableForm { magicdef, json };
 
-// A table as it was read, with the bytes it was taken from.
-struct MagicDefFile {
-    MAGICDEF_TYPE table;
-    FileImage image; // the file's first MAGICDEF_READ_LIMIT bytes at most, and its size
+// How a table's file was laid out, so that it is written back alike: its form and, for a
+// JSON, a byte order mark before it, CR LF at its line ends, a line end after its last
+// line. The plain layout is a MAGIC.DEF's, and a JSON's as export writes it.
+struct TableLayout {
     TableForm form = TableForm::magicdef;
-    // How a JSON was laid out, so that it is written back alike: a byte order mark before
-    // it, CR LF at its line ends.
     bool bom = false;
     bool crlf = false;
+    bool final_newline = true;
+};
+
+// A table as it was read, with the bytes it was taken from and their layout.
+struct MagicDefFile : TableLayout {
+    MAGICDEF_TYPE table;
+    FileImage image; // the file's first MAGICDEF_READ_LIMIT bytes at most, and its size
     // Where a JSON was refused ("5:1"); empty for a MAGIC.DEF or a file not read.
     std::string refused_at;
 
@@ -56,11 +61,11 @@ bool load_magicdef_image(MagicDefFile& file, std::string& reason,
 // the reader takes.
 bool json_text(const FileImage& image, std::string& text, std::string& reason);
 
-// The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark
-// and line ends) when that file is one, plain otherwise. Empty, with the reason, when the
-// table cannot be written.
+// The bytes of `table` in `form`; a JSON laid out as `layout` was (its byte order mark,
+// line ends and final line end) when that file is one, plain otherwise. Empty, with the
+// reason, when the table cannot be written.
 std::vector<uint8_t> table_file_bytes(const MAGICDEF_TYPE& table, TableForm form,
-                                      const MagicDefFile& layout, std::string& reason);
+                                      const TableLayout& layout, std::string& reason);
 
 // ---- What a MAGIC.DEF holds beside its records --------------------------------------------
 

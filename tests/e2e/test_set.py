@@ -185,6 +185,19 @@ class SetTest(unittest.TestCase):
         self.assertEqual([l for l in listing.splitlines() if l.startswith("  ")],
                          ["  " + l.split(": ", 1)[1] for l in lines.splitlines()])
 
+    def test_a_json_without_a_line_end_last_is_written_back_so(self):
+        # As the editor saves it: the layout of the file kept to its last byte.
+        original = demo_bytes()
+        expected = bytearray(original)
+        put16(expected, offset(0, 55), 7)
+        mod = as_json_of_the_engine(self.export(original))[:-2]
+        self.write(mod, "mod.json")
+        status, _, _ = run(["set", "mod.json", "1", "uses=7"], self.dir)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.read("mod.json"),
+                         as_json_of_the_engine(self.export(bytes(expected)))[:-2])
+        self.assertEqual(self.read("mod.json.bak"), mod)
+
     def test_the_examples_of_the_command_lines_guide(self):
         # doc/commands.md's two uses, run on the demo file and its export: the lines it
         # shows are among those they print.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "interchange/json.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/keycodes.h"
 #include "scratch_dir.h"
@@ -638,6 +639,83 @@ TEST_F(SaveOverAnotherProgramTest, TheQuestionNamesTheFileItWasStartedOn) {
         EXPECT_EQ(on_disk(), other) << c.path;
         done = 0;
     }
+}
+
+// The engine's JSON is saved as the JSON it is, laid out as it was loaded, with the same
+// message; a failed save says the same as for a MAGIC.DEF and leaves the file.
+TEST_F(SaveTest, AJsonIsSavedInItsLayoutWithTheSameMessages) {
+    add("Sword").uses = 3;
+    show(0);
+    deffile_layout = TableLayout{TableForm::json, true, true, false};
+    const std::string before = "[]";
+    dir.write("ARENA2/MAGIC.DEF", before);
+#ifndef _WIN32
+    screen.call([] { platform::inject_write_failure(10); });
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("Couldn't save DEF file!"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   Failed writing data to file"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("   disk full"), std::string::npos) << shown;
+    });
+    screen.enter();
+    screen.call([] { platform::clear_write_failure(); });
+    screen.call([&] { EXPECT_EQ(read_whole_file(dir.file("ARENA2/MAGIC.DEF")), before); });
+#endif
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("File Saved"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    loop();
+    const std::string bytes = read_whole_file(dir.file("ARENA2/MAGIC.DEF"));
+    std::string expected = "\xEF\xBB\xBF";
+    for (const char ch : export_json(deffile)) {
+        if (ch == '\n') expected += '\r';
+        expected += ch;
+    }
+    expected.resize(expected.size() - 2); // no line end after the last line, as loaded
+    EXPECT_EQ(bytes, expected);
+    EXPECT_NE(bytes.find("\"name\": \"Sword\",\r\n"), std::string::npos) << bytes;
+}
+
+// The engine's JSON, loaded as the entry loads it, is watched alike: another program's
+// save of it is asked about, and kept as the backup when the user replaces it.
+TEST_F(SaveOverAnotherProgramTest, AnotherProgramsSaveOfAJsonIsAskedAboutAlike) {
+    const auto as_json = [](const std::string& image) {
+        MAGICDEF_TYPE table;
+        EXPECT_TRUE(table.load_image(reinterpret_cast<const uint8_t*>(image.data()), image.size()));
+        return export_json(table);
+    };
+    file = "mod.json";
+    magicdef_path = "mod.json";
+    const std::string loaded_json = as_json(loaded), other_json = as_json(other);
+    dir.write(file, loaded_json);
+    std::string refused_at, reason;
+    ASSERT_TRUE(load_deffile(magicdef_path, refused_at, reason)) << reason;
+    EXPECT_EQ(deffile_layout.form, TableForm::json);
+    magicdef_on_disk.remember(deffile.loaded_file_bytes());
+    show(0);
+    edit();
+    dir.write(file, other_json);
+    alt_s();
+    screen.call([&] {
+        const std::string shown = screen_text();
+        EXPECT_NE(shown.find("mod.json was changed by another program since it was loaded."),
+                  std::string::npos)
+            << shown;
+    });
+    screen.type("y");
+    screen.call([&] {
+        EXPECT_NE(screen_text().find("File MAGIC.DEF was successfully saved"), std::string::npos);
+    });
+    screen.enter();
+    loop();
+    EXPECT_EQ(on_disk(".bak"), other_json);
+    EXPECT_EQ(on_disk(), export_json(deffile));
+    EXPECT_EQ(deffile.records[0]->uses, 7);
 }
 
 TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {

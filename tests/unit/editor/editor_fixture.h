@@ -25,6 +25,7 @@ class EditorTest : public ScriptTest {
         goto_window.move(goto_x, goto_y);
         deffile.destroy();
         magicdef_on_disk.forget();
+        deffile_layout = TableLayout{};
         done = 0;
         redraw = 0;
         current_record = -1;
@@ -32,7 +33,10 @@ class EditorTest : public ScriptTest {
         enchant_window.change_focus(-1);
         deleted_records.delete_list();
     }
-    ~EditorTest() override { deffile.destroy(); }
+    ~EditorTest() override {
+        deffile.destroy();
+        deffile_layout = TableLayout{};
+    }
 
     // Appends a record as add_record makes it ("None", Greaves) and returns it.
     static MAGICDEF_RECORD& add(const char* record_name = "None") {

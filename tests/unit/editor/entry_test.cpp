@@ -2,12 +2,16 @@
 // report, the exit statuses, the log, and what reaches the file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
 #include "editor_fixture.h"
+#include "interchange/json.h"
 #include "platform/machine/backend.h"
 #include "restricted.h"
 #include "scratch_dir.h"
@@ -61,10 +65,10 @@ class EntryTest : public EditorTest {
     std::string on_disk() const { return read_whole_file(game.file("ARENA2/MAGIC.DEF")); }
 
     // Leaves with Alt+X once all queued so far is taken, running the program over it.
-    ChildResult run_to_exit() {
+    ChildResult run_to_exit(const char* path = nullptr) {
         settle();
         alt_x();
-        return run_program();
+        return run_program(path);
     }
 
     // Types `text` behind the end of the shown record's name.
@@ -74,17 +78,39 @@ class EntryTest : public EditorTest {
         settle();
     }
 
-    // Runs the program in a child over the script queued so far.
-    ChildResult run_program() {
+    // Runs the program in a child over the script queued so far: on the game's file, or
+    // on `path` named on the command line, its standard error in with its output.
+    ChildResult run_program(const char* path = nullptr) {
         const std::string where = game.path();
-        return run_in_child([where] {
+        return run_in_child([where, path] {
             if (chdir(where.c_str()) != 0) std::exit(97);
-            const int status = zarquel_main();
+            if (dup2(1, 2) < 0) std::exit(98);
+            const int status = zarquel_main(path);
+            std::fflush(stderr);
             std::printf("rows=%d\n", platform::text_mode_rows());
             std::exit(status);
         });
     }
+
+    // The installed file as export writes its JSON.
+    std::string exported() const {
+        MAGICDEF_TYPE table;
+        EXPECT_TRUE(
+            table.load_image(reinterpret_cast<const uint8_t*>(original.data()), original.size()));
+        return export_json(table);
+    }
 };
+
+// The engine's JSON laid out as a file may be: a byte order mark, CR LF, no line end last.
+std::string laid_out(std::string text, const bool bom, const bool crlf, const bool final_newline) {
+    if (!final_newline) text.pop_back();
+    std::string out = bom ? "\xEF\xBB\xBF" : "";
+    for (const char ch : text) {
+        if (ch == '\n' && crlf) out += '\r';
+        out += ch;
+    }
+    return out;
+}
 
 const std::regex report("Finished Zarquel v0\\.0b: by the Zarquel developers, see README\\.md\n"
                         "   Initial / Final Memory = [0-9]+ / [0-9]+ bytes\n"
@@ -240,6 +266,86 @@ TEST_F(EntryTest, BytesASaveDropsAreToldBeforeTheFirstTurn) {
     EXPECT_EQ(read_whole_file(game.file("ARENA2/MAGIC.DEF.bak")), odd);
     const std::string log = read_whole_file(game.file("zarquel.log"));
     EXPECT_NE(log.find("     arena2\\magic.def: 4 bytes after the last record (from byte 128)"),
+              std::string::npos)
+        << log;
+}
+
+struct Layout {
+    const char* what;
+    bool bom, crlf, final_newline;
+};
+
+const Layout layouts[] = {
+    {"as exported", false, false, true},
+    {"with a byte order mark and CR LF", true, true, true},
+    {"without a line end last", false, false, false},
+    {"CR LF, without a line end last", false, true, false},
+};
+
+// The engine's JSON opens in the form as a MAGIC.DEF does, by its content whatever its
+// name (the game's own file included), with no "File Warning"; a save writes it back as
+// the JSON it is, laid out as it was, the one edit in it, and keeps it as loaded beside
+// it as the first save of a MAGIC.DEF does.
+TEST_F(EntryTest, AJsonOpensInTheFormAndSavesInItsOwnLayout) {
+    install();
+    const std::string exported_text = exported();
+    for (const Layout& l : layouts) {
+        for (const char* path : {static_cast<const char*>(nullptr), "mod.json"}) {
+            const std::string file = path ? path : "ARENA2/MAGIC.DEF";
+            const std::string loaded = laid_out(exported_text, l.bom, l.crlf, l.final_newline);
+            std::filesystem::remove(game.file(file + ".bak"));
+            std::filesystem::remove(game.file(file + ".orig"));
+            game.write(file, loaded);
+            screen.call([this] { std::printf("%s", screen_text().c_str()); });
+            type_behind_name("!");
+            alt_s();
+            screen.call([this] { std::printf("%s", screen_text().c_str()); });
+            screen.enter();
+            const ChildResult r = run_to_exit(path);
+            EXPECT_EQ(r.status, 1) << l.what << " " << file;
+            const std::string shown = r.out.substr(0, r.out.find("Finished"));
+            for (const char* line : {"Name:  Katana of Flame", "Record   1 of   2",
+                                     "File MAGIC.DEF was successfully saved"})
+                EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+            EXPECT_EQ(shown.find("File Warning"), std::string::npos) << shown;
+
+            std::string edited = exported_text;
+            const std::string name = "\"Katana of Flame\"";
+            edited.replace(edited.find(name), name.size(), "\"Katana of Flame!\"");
+            EXPECT_EQ(read_whole_file(game.file(file)),
+                      laid_out(edited, l.bom, l.crlf, l.final_newline))
+                << l.what << " " << file;
+            EXPECT_EQ(read_whole_file(game.file(file + ".bak")), loaded) << l.what;
+            EXPECT_EQ(read_whole_file(game.file(file + ".orig")), loaded) << l.what;
+        }
+    }
+}
+
+// A JSON that does not fit a table is refused as import refuses it, with the line and the
+// column, in the place of the load failure's reason; the screen is never taken, nothing
+// is written, and the log says it too.
+TEST_F(EntryTest, AJsonThatDoesNotFitIsRefusedWithItsPlace) {
+    const std::string bad = "[\n  {\n    \"name\": \"x\"\n  },\n]\n";
+    const std::string what = "malformed JSON: syntax error while parsing value - unexpected "
+                             "']'; expected '[', '{', or a literal";
+    game.write("ARENA2/MAGIC.DEF", bad);
+    game.write("bad.json", bad);
+
+    ChildResult r = run_program("bad.json");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "zarquel: bad.json:5:1: " + what + "\nrows=25\n");
+    r = run_program();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\nError: Couldn't load file MAGIC.DEF. Make sure Zarquel is in the\n"
+                     "       root Daggerfall directory.\n"
+                     "       Reason: ARENA2/MAGIC.DEF:5:1: " +
+                         what + "\n\nrows=25\n");
+
+    EXPECT_EQ(read_whole_file(game.file("bad.json")), bad);
+    EXPECT_EQ(on_disk(), bad);
+    EXPECT_FALSE(std::filesystem::exists(game.file("ARENA2/MAGIC.DEF.bak")));
+    const std::string log = read_whole_file(game.file("zarquel.log"));
+    EXPECT_NE(log.find("     Could not load file arena2\\magic.def: 5:1: " + what),
               std::string::npos)
         << log;
 }

@@ -59,14 +59,17 @@ TEST_F(FormsTest, AJsonLoadsAsTheFileItWasExportedFrom) {
     MagicDefFile game;
     load(file_of({Record(), odd}), game);
     const std::string json = export_json(game.table);
+    const std::string last_line_open = json.substr(0, json.size() - 1);
     const struct {
         std::string text;
-        bool bom, crlf;
+        bool bom, crlf, final_newline;
     } layouts[] = {
-        {json, false, false},
-        {"\xEF\xBB\xBF" + json, true, false},
-        {with_crlf(json), false, true},
-        {"\xEF\xBB\xBF" + with_crlf(json), true, true},
+        {json, false, false, true},
+        {"\xEF\xBB\xBF" + json, true, false, true},
+        {with_crlf(json), false, true, true},
+        {"\xEF\xBB\xBF" + with_crlf(json), true, true, true},
+        {last_line_open, false, false, false},
+        {"\xEF\xBB\xBF" + with_crlf(last_line_open), true, true, false},
     };
     for (const auto& layout : layouts) {
         MagicDefFile file;
@@ -74,6 +77,16 @@ TEST_F(FormsTest, AJsonLoadsAsTheFileItWasExportedFrom) {
         EXPECT_EQ(file.form, TableForm::json);
         EXPECT_EQ(file.bom, layout.bom);
         EXPECT_EQ(file.crlf, layout.crlf);
+        EXPECT_EQ(file.final_newline, layout.final_newline);
+        // Written back in its own layout, byte for byte; in the plain one for a MAGIC.DEF's.
+        std::string reason;
+        const std::vector<uint8_t> again =
+            table_file_bytes(file.table, TableForm::json, file, reason);
+        EXPECT_EQ(std::string(again.begin(), again.end()), layout.text);
+        const std::vector<uint8_t> plain =
+            table_file_bytes(file.table, TableForm::json, game, reason);
+        EXPECT_EQ(std::string(plain.begin(), plain.end()), json);
+        EXPECT_EQ(reason, "");
         EXPECT_EQ(diff_listing(game, file), "");
         EXPECT_EQ(show_listing(file), show_listing(game));
         EXPECT_EQ(check_problems(file), check_problems(game));
