@@ -28,6 +28,59 @@ def program(name):
     return os.path.abspath(os.path.join(BUILD, "programs", name))
 
 
+def run_zarquel(args, cwd, stdin=b"", user=None, env=None, timeout=60):
+    """build/zarquel with `args` in `cwd`, without a terminal; returns (status, standard
+    output as bytes, standard error as text). With `user`, as that user, without groups;
+    a run longer than `timeout` seconds fails."""
+    def drop():
+        os.setgroups([])
+        os.setgid(user)
+        os.setuid(user)
+    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, input=stdin,
+                       capture_output=True, timeout=timeout, env=env,
+                       preexec_fn=drop if user else None)
+    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
+
+
+def snapshot(top):
+    """Everything below `top`, by its path from `top`: a file's bytes, a link's target
+    ("-> target"), a directory as "<dir>"."""
+    found = {}
+    for where, dirs, files in os.walk(top):
+        for name in dirs + files:
+            path = os.path.join(where, name)
+            key = os.path.relpath(path, top)
+            if os.path.islink(path):
+                found[key] = "-> " + os.readlink(path)
+            elif os.path.isdir(path):
+                found[key] = "<dir>"
+            else:
+                with open(path, "rb") as f:
+                    found[key] = f.read()
+    return found
+
+
+# ---- MAGIC.DEF's bytes ------------------------------------------------------------------
+
+EMPTY = 0xFFFF  # an empty enchantment slot
+
+
+def record(name, magic=0, group=2, subgroup=2, slots=(), uses=0, unknown=0, material=0):
+    """One 62-byte record of MAGIC.DEF; `name` (text or bytes) is the 32 name bytes'
+    start, the empty slots fill up to ten."""
+    raw = name if isinstance(name, bytes) else name.encode("latin-1")
+    slots = list(slots) + [EMPTY] * (10 - len(slots))
+    return (raw + b"\0" * (32 - len(raw)) + bytes([magic, group & 0xFF, subgroup & 0xFF]) +
+            b"".join(s.to_bytes(2, "little") for s in slots) +
+            (uses & 0xFFFF).to_bytes(2, "little") + unknown.to_bytes(4, "little") +
+            bytes([material]))
+
+
+def magic_def(*records):
+    """A MAGIC.DEF of these records."""
+    return len(records).to_bytes(4, "little") + b"".join(records)
+
+
 class ToolkitWords:
     """The toolkit's buttons and boxes in words, for a session that reads its screen
     (`screen`, `screen_text`), waits (`wait_until`, given `timeout` and `what` by name),

@@ -11,40 +11,15 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BUILD, SOURCE, SessionTest, program
+from harness import BUILD, SOURCE, SessionTest, magic_def, program, record
+from harness import run_zarquel as run
 
-EMPTY = 0xFFFF
 HINT = "Try 'zarquel --help' for more information."
-
-
-def record(name, magic=0, group=2, subgroup=2, slots=(), uses=0, unknown=0, material=0):
-    """One 62-byte record of MAGIC.DEF; `name` is the 32 name bytes' start."""
-    raw = name if isinstance(name, bytes) else name.encode("latin-1")
-    slots = list(slots) + [EMPTY] * (10 - len(slots))
-    return (raw + b"\0" * (32 - len(raw)) + bytes([magic, group & 0xFF, subgroup & 0xFF]) +
-            b"".join(s.to_bytes(2, "little") for s in slots) +
-            (uses & 0xFFFF).to_bytes(2, "little") + unknown.to_bytes(4, "little") +
-            bytes([material]))
-
-
-def magic_def(*records):
-    return len(records).to_bytes(4, "little") + b"".join(records)
 
 
 KATANA = record("Katana of Flame", group=3, subgroup=8, slots=[0x0E02, 0x0004], material=9)
 RING = record(b"R\x82ng", group=25, subgroup=2, slots=[0x5E00], uses=-1, unknown=0x80000001)
 GAME = magic_def(KATANA, RING)
-
-
-def run(args, cwd, stdin=b"", user=None):
-    """Runs the program; returns (status, standard output as bytes, standard error)."""
-    def drop():
-        os.setgroups([])
-        os.setgid(user)
-        os.setuid(user)
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, input=stdin,
-                       capture_output=True, timeout=60, preexec_fn=drop if user else None)
-    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
 
 
 class CommandLine(unittest.TestCase):

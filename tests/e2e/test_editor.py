@@ -3,26 +3,10 @@ by keys and mouse reports, with the file's bytes and the exit status checked aft
 
 import os
 import shutil
-import struct
 import tempfile
 import unittest
 
-from harness import SessionTest
-
-EMPTY = 0xFFFF
-
-
-def record(name, magic=0, group=2, subgroup=2, slots=(), uses=0, unknown=0, material=0):
-    """One 62-byte record of MAGIC.DEF."""
-    raw = name.encode("latin-1")
-    name_bytes = raw + b"\0" * (32 - len(raw))
-    slots = list(slots) + [EMPTY] * (10 - len(slots))
-    return (name_bytes + struct.pack("<Bbb", magic, group, subgroup) +
-            struct.pack("<10H", *slots) + struct.pack("<hIB", uses, unknown, material))
-
-
-def magic_def(*records):
-    return struct.pack("<I", len(records)) + b"".join(records)
+from harness import SessionTest, magic_def, record
 
 
 KATANA = record("Katana of Flame", group=3, subgroup=8, slots=[0x16FF], material=9)

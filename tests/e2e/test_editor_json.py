@@ -8,23 +8,15 @@ hand-laid mods of tests/e2e/mods."""
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
 from harness import SOURCE, SessionTest, program
+from harness import run_zarquel as run
 
 MODS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mods")
 DEMO = os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF")
 BOM = b"\xef\xbb\xbf"
-
-
-def run(args, cwd):
-    """Runs the program without a terminal; returns (status, standard output as bytes,
-    standard error as text)."""
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, capture_output=True,
-                       timeout=60)
-    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
 
 
 def crlf(data):

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BUILD, SOURCE, program
+from harness import BUILD, SOURCE, program, run_zarquel, snapshot
 
 MODS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mods")
 DEMO = os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF")
@@ -20,19 +20,8 @@ NONE_SLOTS = "".join("  Enchantment %d: <none> (-1, -1)\n" % e for e in range(2,
 
 def run(args, cwd, env=None):
     """Runs the program; returns (status, standard output, standard error) as text."""
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, capture_output=True,
-                       timeout=60, env=env)
-    return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8", "replace")
-
-
-def snapshot(top):
-    """Every file below `top` with its bytes."""
-    files = {}
-    for d, _, names in os.walk(top):
-        for n in names:
-            with open(os.path.join(d, n), "rb") as f:
-                files[os.path.relpath(os.path.join(d, n), top)] = f.read()
-    return files
+    status, out, err = run_zarquel(args, cwd, env=env)
+    return status, out.decode("utf-8"), err
 
 
 class Scratch(unittest.TestCase):

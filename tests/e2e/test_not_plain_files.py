@@ -5,11 +5,10 @@ that very name is ever written."""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
-from harness import SessionTest, program
+from harness import SessionTest, program, run_zarquel
 from test_editor import CUIRASS, KATANA, MYSTERY, magic_def
 
 GAME = magic_def(KATANA, CUIRASS, MYSTERY)
@@ -18,9 +17,7 @@ NO_LOG = "zarquel: zarquel.log: not a plain file, so no log is written"
 
 def run(args, cwd, stdin=b""):
     """The program from the shell; a run that waits longer than ten seconds fails."""
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, input=stdin,
-                       capture_output=True, timeout=10)
-    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
+    return run_zarquel(args, cwd, stdin=stdin, timeout=10)
 
 
 class NotPlainFiles(SessionTest):

@@ -15,40 +15,13 @@ import tempfile
 import time
 import unittest
 
-from harness import SOURCE, descendants, program
+from harness import SOURCE, descendants, program, snapshot
+from harness import run_zarquel as run
 from test_save_safety import private_mounts, set_immutable
 
 DEMO = os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF")
 HINT = "Try 'zarquel --help' for more information.\n"
 PLAIN_USER = 65534
-
-
-def run(args, cwd, stdin=b"", user=None):
-    """Runs the program; returns (status, standard output, standard error as text)."""
-    def drop():
-        os.setgroups([])
-        os.setgid(user)
-        os.setuid(user)
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, input=stdin,
-                       capture_output=True, timeout=60, preexec_fn=drop if user else None)
-    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
-
-
-def snapshot(top):
-    """Everything below `top`: a file's bytes, a link's target, a directory as such."""
-    found = {}
-    for where, dirs, files in os.walk(top):
-        for name in dirs + files:
-            path = os.path.join(where, name)
-            key = os.path.relpath(path, top)
-            if os.path.islink(path):
-                found[key] = "-> " + os.readlink(path)
-            elif os.path.isdir(path):
-                found[key] = "<dir>"
-            else:
-                with open(path, "rb") as f:
-                    found[key] = f.read()
-    return found
 
 
 class Outputs(unittest.TestCase):

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import SOURCE, program
+from harness import SOURCE, program, run_zarquel, snapshot
 
 DEMO = os.path.abspath(os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF"))
 HINT = "Try 'zarquel --help' for more information."
@@ -20,23 +20,8 @@ RECALL = 0x5E00  # "Cast Used: Recall", type 0, subtype 94
 
 def run(args, cwd, stdin=b"", user=None):
     """Runs the program; returns (status, standard output, standard error) as text."""
-    def drop():
-        os.setgroups([])
-        os.setgid(user)
-        os.setuid(user)
-    r = subprocess.run([program("zarquel")] + list(args), cwd=cwd, input=stdin,
-                       capture_output=True, timeout=60, preexec_fn=drop if user else None)
-    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
-
-
-def snapshot(top):
-    """Every file below `top` with its bytes."""
-    files = {}
-    for d, _, names in os.walk(top):
-        for n in names:
-            with open(os.path.join(d, n), "rb") as f:
-                files[os.path.relpath(os.path.join(d, n), top)] = f.read()
-    return files
+    status, out, err = run_zarquel(args, cwd, stdin=stdin, user=user)
+    return status, out.decode("utf-8", "replace"), err
 
 
 def demo_bytes():
@@ -133,7 +118,8 @@ class SetTest(unittest.TestCase):
         # The first replacement keeps the file, as the editor's first save does.
         self.assertEqual(err, "zarquel set: replaced ARENA2/MAGIC.DEF, the old file kept as "
                               "ARENA2/MAGIC.DEF.bak and ARENA2/MAGIC.DEF.orig\n")
-        self.assertEqual(snapshot(self.game), {"ARENA2/MAGIC.DEF": bytes(expected),
+        self.assertEqual(snapshot(self.game), {"ARENA2": "<dir>",
+                                               "ARENA2/MAGIC.DEF": bytes(expected),
                                                "ARENA2/MAGIC.DEF.bak": original,
                                                "ARENA2/MAGIC.DEF.orig": original})
         # diff tells the same changes and nothing else.
