@@ -60,6 +60,23 @@ def snapshot(top):
     return found
 
 
+class ScratchFiles:
+    """Files under a test's own directory, `self.dir`, named by their path's parts."""
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def read(self, *parts):
+        with open(self.path(*parts), "rb") as f:
+            return f.read()
+
+    def write(self, data, *parts):
+        """Writes `data` (bytes) and returns the file's path."""
+        with open(self.path(*parts), "wb") as f:
+            f.write(data)
+        return self.path(*parts)
+
+
 # ---- MAGIC.DEF's bytes ------------------------------------------------------------------
 
 EMPTY = 0xFFFF  # an empty enchantment slot

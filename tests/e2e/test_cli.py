@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BUILD, SOURCE, SessionTest, magic_def, program, record
+from harness import BUILD, SOURCE, ScratchFiles, SessionTest, magic_def, program, record
 from harness import run_zarquel as run
 
 HINT = "Try 'zarquel --help' for more information."
@@ -22,7 +22,7 @@ RING = record(b"R\x82ng", group=25, subgroup=2, slots=[0x5E00], uses=-1, unknown
 GAME = magic_def(KATANA, RING)
 
 
-class CommandLine(unittest.TestCase):
+class CommandLine(ScratchFiles, unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="zq-cli-")
         os.chmod(self.dir, 0o755)  # another user's turn below needs to enter it
@@ -30,18 +30,6 @@ class CommandLine(unittest.TestCase):
         self.game = self.path("game")
         os.makedirs(self.path("game", "ARENA2"))
         self.write(GAME, "game", "ARENA2", "MAGIC.DEF")
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def write(self, data, *parts):
-        with open(self.path(*parts), "wb") as f:
-            f.write(data)
-        return self.path(*parts)
-
-    def read(self, *parts):
-        with open(self.path(*parts), "rb") as f:
-            return f.read()
 
     def assert_one_line(self, stderr, line):
         self.assertEqual(stderr, line + "\n")

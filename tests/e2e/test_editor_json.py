@@ -11,7 +11,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import SOURCE, SessionTest, program
+from harness import SOURCE, ScratchFiles, SessionTest, program
 from harness import run_zarquel as run
 
 MODS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mods")
@@ -23,7 +23,7 @@ def crlf(data):
     return data.replace(b"\n", b"\r\n")
 
 
-class EditorOnJson(SessionTest):
+class EditorOnJson(ScratchFiles, SessionTest):
     def setUp(self):
         super().setUp()
         self.dir = tempfile.mkdtemp(prefix="zq-json-")
@@ -33,17 +33,6 @@ class EditorOnJson(SessionTest):
             shutil.copy(os.path.join(MODS, name), self.path(name))
         status, self.exported, err = run(["export", "demo.def", "-o", "-"], self.dir)
         self.assertEqual((status, err), (0, ""))
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def read(self, *parts):
-        with open(self.path(*parts), "rb") as f:
-            return f.read()
-
-    def write(self, data, *parts):
-        with open(self.path(*parts), "wb") as f:
-            f.write(data)
 
     def open_editor(self, *args, records=36, cwd=None):
         s = self.start_editor([program("zarquel")] + list(args), cwd=cwd or self.dir)

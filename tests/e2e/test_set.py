@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import SOURCE, program, run_zarquel, snapshot
+from harness import SOURCE, ScratchFiles, program, run_zarquel, snapshot
 
 DEMO = os.path.abspath(os.path.join(SOURCE, "demo", "ARENA2", "MAGIC.DEF"))
 HINT = "Try 'zarquel --help' for more information."
@@ -65,7 +65,7 @@ def as_json_of_the_engine(json_bytes):
     return b"\xef\xbb\xbf" + json_bytes.replace(b"\n", b"\r\n")
 
 
-class SetTest(unittest.TestCase):
+class SetTest(ScratchFiles, unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="zq-set-")
         os.chmod(self.dir, 0o755)  # another user's turn below needs to enter it
@@ -76,17 +76,6 @@ class SetTest(unittest.TestCase):
         status, listing, _ = run(["show", DEMO], self.dir)
         self.assertEqual(status, 0)
         self.shown = fields(listing)
-
-    def path(self, *parts):
-        return os.path.join(self.dir, *parts)
-
-    def read(self, *parts):
-        with open(self.path(*parts), "rb") as f:
-            return f.read()
-
-    def write(self, data, *parts):
-        with open(self.path(*parts), "wb") as f:
-            f.write(data)
 
     def export(self, magic_def):
         """The JSON export of MAGIC.DEF bytes."""
