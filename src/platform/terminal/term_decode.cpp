@@ -315,7 +315,9 @@ void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int
     InputEvent e;
     const int column = x - 1, row = y - 1;
     if (column < 0 || row < 0) return;
-    if (code & 64) {
+    // urxvt keeps the wheel's bit in the reports after a wheel step: a drag then comes
+    // as CSI < 96 (wheel and motion). A wheel step is never motion; that one is a drag.
+    if ((code & 64) && !(code & 32)) {
         e.kind = InputEvent::Wheel;
         const int which = code & 3;
         e.wheel = int8_t(which == 0 || which == 2 ? -1 : 1);

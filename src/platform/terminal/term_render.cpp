@@ -275,18 +275,16 @@ class Writer {
     const TermCaps& caps() const { return caps_; }
 
   private:
-    // A glyph in seven bits: a line from the line-drawing set, anything else as ASCII. A
-    // blank is a blank in both sets, so it does not leave the line-drawing one (a frame's
-    // row goes from border to blanks to border); letters and signs do.
+    // A glyph in seven bits: a line from the line-drawing set, anything else as ASCII,
+    // the blank too: mlterm draws a blank written in the line-drawing set as a box.
     void seven_bit(uint8_t code) {
         if (const char line = cp437_to_line_drawing(code)) {
             line_drawing(true);
             out_ += line;
             return;
         }
-        const char ascii = cp437_to_ascii(code);
-        if (ascii != ' ') line_drawing(false);
-        out_ += ascii;
+        line_drawing(false);
+        out_ += cp437_to_ascii(code);
     }
     void line_drawing(bool on) {
         if (on == line_drawing_) return;

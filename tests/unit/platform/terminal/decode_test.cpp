@@ -436,6 +436,9 @@ const MouseCase mouse_cases[] = {
     {"\x1b[<1;10;5M", MouseEvent::Press, 2, 9, 4, "middle is the driver's button 2"},
     {"\x1b[<32;12;7M", MouseEvent::Motion, 0, 11, 6, "drag with the left button"},
     {"\x1b[<35;12;7M", MouseEvent::Motion, 0, 11, 6, "motion with no button"},
+    {"\x1b[<96;12;7M", MouseEvent::Motion, 0, 11, 6, "urxvt's drag after a wheel step"},
+    {"\x1b[<99;12;7M", MouseEvent::Motion, 0, 11, 6, "urxvt's motion after a wheel step"},
+    {"\x1b[M\x80,'", MouseEvent::Motion, 0, 11, 6, "the same drag in a legacy report"},
     {"\x1b[<0;300;200M", MouseEvent::Press, 0, 299, 199, "every cell of a wide terminal"},
     {"\x1b[M #%", MouseEvent::Press, 0, 2, 4, "legacy report"},
 };

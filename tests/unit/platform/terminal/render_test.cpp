@@ -52,6 +52,27 @@ bool seven_bit(const std::string& bytes) {
     return true;
 }
 
+// Whether a blank (or any other character outside the set's lines) is written while G0
+// holds the line-drawing set.
+bool non_line_in_line_drawing(const std::string& out) {
+    bool lines = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out.compare(i, 3, "\x1b(0") == 0 || out.compare(i, 3, "\x1b(B") == 0) {
+            lines = out[i + 2] == '0';
+            i += 2;
+        } else if (out[i] == '\x1b') {
+            // A CSI sequence: parameters, intermediates and its final byte.
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
+                ++i;
+        } else if (lines && std::strchr("jklmnqtuvwx", out[i]) == nullptr &&
+                   static_cast<unsigned char>(out[i]) >= 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string utf8(char32_t u) {
     std::string s;
     if (u < 0x80) {
@@ -288,6 +309,7 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
         ASSERT_EQ(emu.differences(next, caps), "") << "round " << round;
         if (!caps.utf8) {
             ASSERT_TRUE(seven_bit(out)) << "round " << round;
+            ASSERT_FALSE(non_line_in_line_drawing(out)) << "round " << round;
         }
         last = next;
     }
@@ -324,6 +346,7 @@ TEST(RenderAll, EveryCharacterInEveryAttribute) {
         ASSERT_EQ(emu.differences(next, caps), "") << colours;
         if (!caps.utf8) {
             EXPECT_TRUE(seven_bit(out));
+            EXPECT_FALSE(non_line_in_line_drawing(out));
         }
     }
 }
@@ -544,19 +567,24 @@ TEST(RenderSevenBit, LinesFromTheLineDrawingSetAndTheRestInAscii) {
     EXPECT_EQ(emu.differences(f, kSevenBit), "");
 }
 
-// The set is chosen in G0 only where a line is written, kept across the blanks of a row
-// between two borders, and left before any other glyph and at the end of every frame, so
-// that whatever writes next writes ASCII. A frame without lines names no set at all.
+// The set is chosen in G0 only where a line is written, and left before any other glyph,
+// the blank included (mlterm draws a blank written in it as a box), and at the end of
+// every frame, so that whatever writes next writes ASCII. A frame without lines names no
+// set at all.
 TEST(RenderSevenBit, TheLineDrawingSetOnlyWhereLinesAreAndNeverLeftOn) {
     TermFrame first = blank_frame(10, 40);
     render(nullptr, first, kSevenBit);
 
     TermFrame border = first;
-    put(border, 3, 0, "\xBA \xB3  \xBA");
+    put(border, 3, 0, "\xBA \xB3  \xBA\xC4\xC4");
     std::string out = render(&first, border, kSevenBit);
-    EXPECT_EQ(count(out, "\x1b(0"), 1u) << out;
-    EXPECT_EQ(count(out, "\x1b(B"), 1u) << out;
+    EXPECT_EQ(count(out, "\x1b(0"), 3u) << out;
+    EXPECT_EQ(count(out, "\x1b(B"), 3u) << out;
+    EXPECT_FALSE(non_line_in_line_drawing(out)) << out;
     EXPECT_EQ(out.rfind("\x1b(B"), out.rfind("\x1b(")) << "the frame ends in ASCII: " << out;
+    Emulator shown(10, 40, false);
+    shown.feed(render(nullptr, border, kSevenBit));
+    EXPECT_EQ(shown.row_text(3, 0, 8), "│ │  │──"); // the set has single lines only
 
     TermFrame text = border;
     put(text, 5, 2, "Record   1 of  36");
