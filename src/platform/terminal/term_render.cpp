@@ -1,6 +1,7 @@
 #include "platform/terminal/term_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/machine/cp437.h"
@@ -54,10 +55,48 @@ bool erasable(const TermCell& cell, const TermCaps& caps) {
     return caps.erase && blank(cell.character) && !(cell.attribute & kBlink);
 }
 
+// The parameters of the SGR sequences the pen writes, in a buffer of their own: a pen's
+// change is at most the intensity, the blink and two colours of 16 bytes each.
+struct PenParams {
+    char text[64];
+    std::size_t size = 0;
+    void number(int n) {
+        if (size > 0) text[size++] = ';';
+        char digits[4];
+        int len = 0;
+        do {
+            digits[len++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (len > 0)
+            text[size++] = digits[--len];
+    }
+};
+
+// A colour as the terminal's colours go: the PC's own red, green and blue (38;2;r;g;b),
+// the nearest of the 256 (38;5;n), or one of the terminal's sixteen. `base` is 30 for
+// the foreground, 40 for the background.
+void colour_params(int colour, int base, bool eight, const TermCaps& caps, PenParams& p) {
+    if (caps.colours >= kDirectColours) {
+        const PcRgb rgb = pc_rgb(colour);
+        p.number(base + 8);
+        p.number(2);
+        p.number(rgb.red);
+        p.number(rgb.green);
+        p.number(rgb.blue);
+    } else if (caps.colours >= 256) {
+        p.number(base + 8);
+        p.number(5);
+        p.number(nearest_256(colour));
+    } else {
+        p.number((eight || colour < 8 ? base : base + 60) + kAnsi[colour & 7]);
+    }
+}
+
 // The SGR parameters that change the pen from `from` (-1: not known) to `to`, only
-// those that differ; returns their count.
-int pen_params(int from, uint8_t to, const TermCaps& caps, int (&params)[6]) {
-    if (from == to) return 0;
+// those that differ.
+void pen_params(int from, uint8_t to, const TermCaps& caps, PenParams& p) {
+    if (from == to) return;
     struct Parts {
         int fg, bg;
         bool blink, bold;
@@ -68,40 +107,32 @@ int pen_params(int from, uint8_t to, const TermCaps& caps, int (&params)[6]) {
     };
     const Parts want = parts(to);
     const Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
-    int n = 0;
-    if (from < 0) params[n++] = 0;
-    if (want.bold != have.bold) params[n++] = want.bold ? 1 : 22;
-    if (want.blink != have.blink) params[n++] = want.blink ? 5 : 25;
+    if (from < 0) p.number(0);
+    if (want.bold != have.bold) p.number(want.bold ? 1 : 22);
+    if (want.blink != have.blink) p.number(want.blink ? 5 : 25);
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
     // again whenever the intensity changed.
     if (want.fg != have.fg || want.bold != have.bold) {
-        params[n++] = (eight || want.fg < 8 ? 30 : 90) + kAnsi[want.fg & 7];
+        colour_params(eight ? want.fg & 7 : want.fg, 30, eight, caps, p);
     }
-    if (want.bg != have.bg) params[n++] = 40 + kAnsi[want.bg];
-    return n;
+    if (want.bg != have.bg) colour_params(want.bg, 40, eight, caps, p);
 }
 
 void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
-    int params[6] = {};
-    const int n = pen_params(from, to, caps, params);
-    if (n == 0) return;
+    PenParams p;
+    pen_params(from, to, caps, p);
+    if (p.size == 0) return;
     out += "\x1b[";
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) out += ';';
-        append_number(out, params[i]);
-    }
+    out.append(p.text, p.size);
     out += 'm';
 }
 
 // The bytes append_pen would write.
 std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
-    int params[6] = {};
-    const int n = pen_params(from, to, caps, params);
-    if (n == 0) return 0;
-    std::size_t cost = 2 + std::size_t(n); // CSI, the separators and the final
-    for (int i = 0; i < n; ++i)
-        cost += params[i] >= 10 ? 2 : 1; // every parameter is below 100
-    return cost;
+    if (from == to) return 0;
+    PenParams p;
+    pen_params(from, to, caps, p);
+    return p.size == 0 ? 0 : 3 + p.size; // CSI and the final
 }
 
 // Cursor moves. Each is chosen by its size, worked out without building it (the
@@ -568,6 +599,53 @@ const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame
 }
 
 } // namespace
+
+PcRgb pc_rgb(int colour) {
+    // The PC's text colours: two thirds of full for the dim ones, a third added for the
+    // bright, and brown's green halved.
+    static constexpr PcRgb kColours[16] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    return kColours[colour & 0x0F];
+}
+
+PcRgb palette_256_rgb(int index) {
+    if (index < 16) return pc_rgb(index); // the terminal's own; about the PC's on xterm
+    if (index >= 232) {
+        const uint8_t grey = uint8_t(8 + 10 * (index - 232));
+        return {grey, grey, grey};
+    }
+    static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
+}
+
+int nearest_256(int colour) {
+    // Of the cube and the grey ramp (16 to 255) only: the first sixteen are the
+    // terminal's theme, the very colours that are not to be trusted.
+    static const auto table = [] {
+        std::array<uint8_t, 16> nearest{};
+        for (int c = 0; c < 16; ++c) {
+            const PcRgb want = pc_rgb(c);
+            long best = -1;
+            for (int i = 16; i < 256; ++i) {
+                const PcRgb have = palette_256_rgb(i);
+                const long dr = long(have.red) - want.red, dg = long(have.green) - want.green,
+                           db = long(have.blue) - want.blue;
+                const long d = dr * dr + dg * dg + db * db;
+                if (best < 0 || d < best) {
+                    best = d;
+                    nearest[std::size_t(c)] = uint8_t(i);
+                }
+            }
+        }
+        return nearest;
+    }();
+    return table[std::size_t(colour & 0x0F)];
+}
 
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
     std::string out;

@@ -19,6 +19,29 @@ namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The PC's sixteen colours as red, green and blue, and the nearest of them in the
+// 256-colour palette's cube and greys.
+constexpr uint32_t kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
+
+// Whether the emulator shows PC colour `pc` as the terminal's colours say it should be
+// written: its red, green and blue, its nearest of the 256, or the terminal's own (a
+// foreground of eight colours drops the bright bit, which goes to bold).
+bool shows_colour(const VTermColor& got, int pc, bool foreground, const TermCaps& caps) {
+    if (caps.colours >= platform::kDirectColours) {
+        const uint32_t want = kPcRgb[pc];
+        return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (want >> 16) &&
+               got.rgb.green == ((want >> 8) & 0xFF) && got.rgb.blue == (want & 0xFF);
+    }
+    if (!VTERM_COLOR_IS_INDEXED(&got)) return false;
+    if (caps.colours >= 256) return got.indexed.idx == kNearest256[pc];
+    const int bright = foreground && caps.colours >= 16 && pc >= 8 ? 8 : 0;
+    return got.indexed.idx == bright + kAnsi[pc & 7];
+}
+
 // The DEC special graphics set's lines and corners, as a VT100 draws them.
 char32_t dec_line(char c) {
     switch (c) {
@@ -149,16 +172,13 @@ class Emulator {
         const char32_t glyph = shown_glyph(want.character, caps);
         const uint32_t got = cell.chars[0] ? cell.chars[0] : ' ';
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-        const int want_fg = caps.colours < 16 ? kAnsi[fg & 7] : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
         if (got != glyph) return "character";
         // A blank shows its background and blink alone: the renderer may leave the
         // pen's foreground (and intensity) as they are for it.
         const bool shows_foreground = glyph != ' ';
-        if (shows_foreground &&
-            (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != want_fg))
+        if (shows_foreground && !shows_colour(cell.fg, caps.colours < 16 ? fg & 7 : fg, true, caps))
             return "foreground";
-        if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != kAnsi[bg])
-            return "background";
+        if (!shows_colour(cell.bg, bg, false, caps)) return "background";
         if (bool(cell.attrs.blink) != bool(want.attribute & 0x80)) return "blink";
         if (shows_foreground && caps.colours < 16 && bool(cell.attrs.bold) != (fg >= 8))
             return "bold";
@@ -250,7 +270,10 @@ struct Setup {
 
 // A setup by what it sets: "colours16_erase_raw_utf8_seed7".
 std::string setup_name(const Setup& s) {
-    return "colours" + std::to_string(s.caps.colours) + (s.caps.erase ? "_erase" : "_noerase") +
+    const std::string colours = s.caps.colours >= platform::kDirectColours
+                                    ? "direct"
+                                    : std::to_string(s.caps.colours);
+    return "colours" + colours + (s.caps.erase ? "_erase" : "_noerase") +
            (s.caps.raw_output ? "_raw" : "_cooked") + (s.caps.utf8 ? "_utf8" : "_7bit") + "_seed" +
            std::to_string(s.seed);
 }
@@ -321,13 +344,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{{8, true, true}, 7}, Setup{{16, false, true}, 5},
                       Setup{{16, true, false}, 11}, Setup{{8, false, false}, 13},
                       Setup{{16, true, true, false}, 7}, Setup{{16, true, true, false}, 31},
-                      Setup{{8, false, false, false}, 13}),
+                      Setup{{8, false, false, false}, 13},
+                      Setup{{platform::kDirectColours, true, true}, 7},
+                      Setup{{platform::kDirectColours, false, true}, 17},
+                      Setup{{platform::kDirectColours, true, true, false}, 19},
+                      Setup{{256, true, true}, 23}, Setup{{256, false, false}, 29}),
     [](const ::testing::TestParamInfo<Setup>& info) { return setup_name(info.param); });
 
 // Every character in every attribute, written in full and then changed.
 TEST(RenderAll, EveryCharacterInEveryAttribute) {
     for (const TermCaps caps :
-         {TermCaps{16, true, true}, TermCaps{8, true, true}, TermCaps{16, true, true, false}}) {
+         {TermCaps{16, true, true}, TermCaps{8, true, true}, TermCaps{16, true, true, false},
+          TermCaps{256, true, true}, TermCaps{platform::kDirectColours, true, true}}) {
         const int colours = caps.colours;
         Emulator emu(50, 80, caps.utf8);
         TermFrame last = blank_frame(50, 80);
@@ -525,6 +553,47 @@ TEST(RenderBytes, ColoursFollowThePcNumbering) {
     EXPECT_EQ(platform::sgr_for_attribute(0x1E, TermCaps{}), "\x1b[0;93;44m");
     EXPECT_EQ(platform::sgr_for_attribute(0x1E, TermCaps{8}), "\x1b[0;1;33;44m");
     EXPECT_EQ(platform::sgr_for_attribute(0xB8, TermCaps{}), "\x1b[0;5;90;46m");
+}
+
+// Where the terminal shows any colour, the PC's own values; where it shows 256, the
+// nearest of the cube and the greys; the pen still writes only what changed.
+TEST(RenderBytes, ThePcsOwnColoursWhereTheTerminalShowsThem) {
+    const TermCaps direct{platform::kDirectColours};
+    const TermCaps nearest{256};
+    struct Case {
+        uint8_t attribute;
+        const TermCaps& caps;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x1E, direct, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"}, // yellow on blue
+        {0x16, direct, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},   // brown, not dark yellow
+        {0x78, direct, "\x1b[0;38;2;85;85;85;48;2;170;170;170m"},
+        {0xB8, direct, "\x1b[0;5;38;2;85;85;85;48;2;0;170;170m"}, // the top bit blinks
+        {0x1E, nearest, "\x1b[0;38;5;227;48;5;19m"},
+        {0x07, nearest, "\x1b[0;38;5;248;48;5;16m"},
+        {0x8F, nearest, "\x1b[0;5;38;5;231;48;5;16m"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::sgr_for_attribute(c.attribute, c.caps), c.sgr) << int(c.attribute);
+    for (int colour = 0; colour < 16; ++colour) {
+        const platform::PcRgb rgb = platform::pc_rgb(colour);
+        EXPECT_EQ((uint32_t(rgb.red) << 16) | (uint32_t(rgb.green) << 8) | rgb.blue,
+                  kPcRgb[colour]);
+        EXPECT_EQ(platform::nearest_256(colour), kNearest256[colour]) << colour;
+    }
+
+    // Only the background changes: only the background is written.
+    TermFrame last = blank_frame(3, 10);
+    last.at(1, 2) = {'x', 0x1E};
+    render(nullptr, last, direct);
+    TermFrame next = last;
+    next.at(1, 3) = {'y', 0x4E};
+    const std::string out = render(&last, next, direct);
+    EXPECT_NE(out.find("\x1b[48;2;170;0;0my"), std::string::npos) << out;
+    Emulator emu(3, 10);
+    emu.feed(render(nullptr, last, direct) + out);
+    EXPECT_EQ(emu.differences(next, direct), "");
 }
 
 // ---- a terminal without UTF-8 ------------------------------------------------------
