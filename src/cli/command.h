@@ -32,6 +32,9 @@ struct Arguments {
     bool version = false;
     bool ours = false;
     bool theirs = false;
+    // The editor's display: --palette and --resize-terminal.
+    std::string palette;
+    bool resize_terminal = false;
 };
 
 // The game's file under its root directory, spelled as the game ships it; a name in

@@ -40,6 +40,13 @@ const HelpEntry option_table[] = {
      "where export, import or merge writes; - is standard output. A file that exists is "
      "replaced as the editor saves its own."},
     {"--ours, --theirs", "merge: settle every conflict with that side's value"},
+    {"--palette=WHICH",
+     "the editor: pc (the default) shows the PC's own colours wherever the terminal can "
+     "show any colour or 256; terminal keeps the terminal's own sixteen, its theme (as "
+     "ZARQUEL_PALETTE=terminal does)"},
+    {"--resize-terminal",
+     "the editor: ask a terminal smaller than 80x50 to grow to it, and back at the end "
+     "(xterm and VTE terminals do); without it the terminal keeps its size"},
     {"-h, --help", "show this help and end"},
     {"-V, --version", "show the version and end"},
 };

@@ -25,6 +25,7 @@ int focus_rows = 0; // rows in focus_before
 bool focus_painting = false;
 FocusMark focus;
 PinnedRows pinned;
+int raised = 0; // set_raised_rows
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -78,6 +79,13 @@ void pin_rows(int first, int count) {
 }
 PinnedRows pinned_rows() {
     return pinned;
+}
+
+void set_raised_rows(int rows) {
+    raised = rows > 0 ? rows : 0;
+}
+int raised_rows() {
+    return raised;
 }
 
 FocusPainting::FocusPainting(int x, int y)

@@ -43,6 +43,11 @@ bool cursor_visible();
 // the whole screen shows them in their place.
 void pin_rows(int first, int count);
 PinnedRows pinned_rows();
+// The rows of the tallest window raised over the screen now (0: none), which the toolkit
+// keeps as it raises and drops them: a terminal too small to show such a window above
+// the pinned rows lets it have their place while it is open.
+void set_raised_rows(int rows);
+int raised_rows();
 
 // Where the user's eyes go when a widget takes the focus: what it paints as it does, and
 // its top left cell (x, y counted from 1), so that a terminal smaller than the screen can

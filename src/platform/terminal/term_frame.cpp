@@ -45,7 +45,8 @@ void TerminalBackend::present() {
 void TerminalBackend::watch() {
     ViewChange change;
     change.screen_rows = screen_.rows;
-    view_ = pin_view(view_, screen_.pinned.first - 1, screen_.pinned.count, change.screen_rows);
+    view_ = pin_view(view_, screen_.pinned.first - 1, screen_.pinned.count, change.screen_rows,
+                     screen_.raised_rows);
     change.cursor = screen_.cursor;
     change.cursor_was = watched_cursor_;
     const FocusMark& focus = screen_.focus;

@@ -53,11 +53,11 @@ int TermView::terminal_row(int r) const {
     return r >= row && r < row + rows ? r - row : -1;
 }
 
-TermView pin_view(TermView view, int first, int count, int screen_rows) {
+TermView pin_view(TermView view, int first, int count, int screen_rows, int raised_rows) {
     view.pin_row = view.pins = 0;
     const bool fits = count > 0 && first >= 0 && first + count <= screen_rows &&
                       view.rows < screen_rows && view.rows > count &&
-                      screen_rows - view.rows <= first;
+                      screen_rows - view.rows <= first && raised_rows <= view.rows - count;
     if (fits) {
         view.pin_row = first;
         view.pins = count;

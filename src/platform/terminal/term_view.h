@@ -38,9 +38,10 @@ struct ViewChange {
 
 // The view with the screen's rows `first` to `first` + `count` - 1 (counted from 0) pinned,
 // where that helps: on a terminal with fewer rows than the screen that still shows them
-// in their own place when it looks at the screen's end, with a row to spare. Otherwise
-// nothing is pinned.
-TermView pin_view(TermView view, int first, int count, int screen_rows);
+// in their own place when it looks at the screen's end, with a row to spare, and while no
+// window of more than the rows above them is raised (`raised_rows`: the picker on a
+// terminal of 24 rows has them all while it is open). Otherwise nothing is pinned.
+TermView pin_view(TermView view, int first, int count, int screen_rows, int raised_rows = 0);
 
 // Where the view goes: to what was just painted, when it fits the terminal (a dialog
 // opening, a selection bar moving) or when all of it lies outside the view (a repaint
