@@ -8,8 +8,8 @@ from harness import SessionTest, program
 
 
 class DirectPaint(SessionTest):
-    def open_probe(self):
-        s = self.start([program("vgaprobe")])
+    def open_probe(self, env=None):
+        s = self.start([program("vgaprobe")], env=env)
         s.wait_for("PROBE READY")
         return s
 
@@ -35,13 +35,24 @@ class DirectPaint(SessionTest):
         self.assertNotIn("PROBE READY", s.screen_text())  # the terminal's own screen again
 
     def test_the_colour_table_shows_each_attribute(self):
-        s = self.open_probe()
-        rows = s.screen_with_colours()
-        # White on blue (0x1F) and yellow on red (0x4E) stand where the table puts them.
-        self.assertIn("1F", s.screen()[5])
-        self.assertIn("4E", s.screen()[8])
-        coloured = "\n".join(rows)
-        self.assertIn("\x1b[97m\x1b[44m1F", coloured.replace("\x1b[97;44m", "\x1b[97m\x1b[44m"))
+        # White on blue (0x1F) as tmux keeps it: the terminal's own colours when asked for,
+        # else the PC's: the nearest of the 256 in tmux's terminal, its red, green and blue
+        # where the terminal says it shows any colour.
+        for env, white_on_blue in (
+                ({"ZARQUEL_PALETTE": "terminal"}, "\x1b[97m\x1b[44m1F"),
+                ({}, "\x1b[38;5;231m\x1b[48;5;19m1F"),
+                ({"COLORTERM": "truecolor"}, "\x1b[38;2;255;255;255m\x1b[48;2;0;0;170m1F"),
+                ({"COLORTERM": "truecolor", "ZARQUEL_PALETTE": "terminal"},
+                 "\x1b[97m\x1b[44m1F")):
+            with self.subTest(env=env):
+                s = self.open_probe(env)
+                rows = s.screen_with_colours()
+                # White on blue and yellow on red (0x4E) stand where the table puts them.
+                self.assertIn("1F", s.screen()[5])
+                self.assertIn("4E", s.screen()[8])
+                coloured = "\n".join(rows).replace("\x1b[97;44m", "\x1b[97m\x1b[44m")
+                self.assertIn(white_on_blue, coloured)
+                s.close()
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ ScreenView screen_view() {
     view.cursor = {cursor_visible(), cursor_x(), cursor_y()};
     view.focus = focus_mark();
     view.pinned = pinned_rows();
-    view.raised_rows = raised_rows();
+    view.raised = raised_windows();
     view.mouse = mouse_driver_present();
     return view;
 }

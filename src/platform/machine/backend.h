@@ -116,10 +116,9 @@ struct ScreenView {
     TextCursor cursor;
     FocusMark focus;
     PinnedRows pinned;  // kept in view at the bottom of a display smaller than the screen
-    // The rows of the tallest window raised over the screen (a dialog, the picker), 0
-    // while none is open: a display that cannot show it above the pinned rows gives it
-    // their place.
-    int raised_rows = 0;
+    // The windows raised over the screen (a dialog, the picker): a display that cannot
+    // show the tallest above the pinned rows gives it their place.
+    RaisedWindows raised;
     bool mouse = false; // the program has a mouse driver: mouse reports are wanted
 };
 ScreenView screen_view();

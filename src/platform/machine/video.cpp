@@ -25,7 +25,7 @@ int focus_rows = 0; // rows in focus_before
 bool focus_painting = false;
 FocusMark focus;
 PinnedRows pinned;
-int raised = 0; // set_raised_rows
+RaisedWindows raised;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -81,10 +81,10 @@ PinnedRows pinned_rows() {
     return pinned;
 }
 
-void set_raised_rows(int rows) {
-    raised = rows > 0 ? rows : 0;
+void set_raised(const CellArea& last, int tallest_rows) {
+    raised = {last, tallest_rows > 0 ? tallest_rows : 0};
 }
-int raised_rows() {
+RaisedWindows raised_windows() {
     return raised;
 }
 

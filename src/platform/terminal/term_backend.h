@@ -90,6 +90,7 @@ class TerminalBackend : public Backend {
     std::vector<uint8_t> watched_;
     TextCursor watched_cursor_;
     unsigned long watched_focus_moves_ = 0;
+    CellArea watched_raised_;
     std::string out_;
     uint64_t presented_ms_ = 0; // the last frame written
     uint64_t checked_ms_ = 0;   // the last look at the terminal

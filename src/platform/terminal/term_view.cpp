@@ -100,6 +100,10 @@ TermView follow_view(TermView view, const ViewChange& change) {
     const TextCursor& cursor = change.cursor;
     const bool cursor_moved = cursor.visible && !(cursor == change.cursor_was);
     const CellArea& painted = change.painted;
+    // A window opening comes into view whole, however much else was painted with it (the
+    // button that opened it, say).
+    if (!(change.raised == change.raised_was) && fits(view, change.raised))
+        view = bring_into_view(view, change.raised);
     if (!cursor_moved && (fits(view, painted) || !view.shows(painted)))
         view = bring_into_view(view, painted);
     if (change.focus_moved) view = bring_into_view(view, change.focus);

@@ -127,13 +127,19 @@ int cover_of(const void* owner) {
     return -1;
 }
 
-// The machine is told the tallest window raised, for a terminal too small to show it
-// above the rows it keeps pinned.
+// The machine is told the tallest window raised over the first one (the program's main
+// window, which is the screen rather than raised over it), for a terminal too small to
+// show it above the rows it keeps pinned.
 void tell_raised_rows() {
     int tallest = 0;
-    for (int i = 0; i < cover_count; ++i)
+    for (int i = 1; i < cover_count; ++i)
         tallest = std::max(tallest, covers[i].bottom - covers[i].top + 1);
-    platform::set_raised_rows(tallest);
+    platform::CellArea last;
+    if (cover_count > 1) {
+        const Cover& c = covers[cover_count - 1];
+        last = {c.top - 1, c.bottom - 1, c.left - 1, c.right - 1};
+    }
+    platform::set_raised(last, tallest);
 }
 
 } // namespace

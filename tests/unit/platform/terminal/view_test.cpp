@@ -212,15 +212,21 @@ TEST(PinnedRows, GiveTheirPlaceToARaisedWindowTallerThanTheRowsAboveThem) {
         const TermView v = platform::pin_view(view_at(0, 0, c.rows), 45, 2, 50, c.raised);
         EXPECT_EQ(v.pins, c.pins) << c.rows << " rows, a window of " << c.raised;
     }
-    // The picker, rows 9 to 32, comes into view whole with the pins given up.
+    // The picker, rows 9 to 32, comes into view whole with the pins given up, though the
+    // button that opened it, further down, was painted with it.
     ViewChange change;
     change.screen_rows = 50;
-    change.painted = rows(9, 32, 9, 64);
+    change.painted = rows(9, 40, 9, 64);
+    change.raised = rows(9, 32, 9, 64);
     const TermView open = platform::follow_view(
         platform::pin_view(view_at(0, 0, 24), 45, 2, 50, 24), change);
     EXPECT_EQ(open.row, 9);
     for (int r = 9; r <= 32; ++r)
         EXPECT_EQ(open.terminal_row(r), r - 9) << r;
+    // Once open it is not followed again: the wheel may take the view elsewhere.
+    change.raised_was = change.raised;
+    change.painted = {};
+    EXPECT_EQ(platform::follow_view(platform::scroll_view(open, -5, false, 50), change).row, 4);
 }
 
 TEST(PinnedRows, TakeTheLastRowsUntilTheViewReachesThem) {
