@@ -74,6 +74,7 @@ class TerminalBackend : public Backend {
     bool dead_ = false;
     bool exit_hook_ = false;
     bool linux_console_ = false;
+    bool ask_kind_ = false; // GNU screen may hold a lone Esc: its answer to CSI > c says
     bool wheeled_ = false; // the wheel moved the view since it last followed the program
     ScreenView screen_;    // the machine's screen, as the current call into the backend found it
     TermCaps caps_;

@@ -402,6 +402,12 @@ std::size_t InputDecoder::decode_csi(std::size_t at, uint8_t prefix, bool flush,
             e.mode_state = uint8_t(csi.params[1]);
             out.push_back(e);
         }
+    } else if (csi.marker == '>' && csi.final == 'c' && !csi.intermediate) {
+        // The answer to CSI > c: CSI > kind ; version ; ... c.
+        InputEvent e;
+        e.kind = InputEvent::TerminalKind;
+        e.mode = csi.count >= 1 ? csi.params[0] : 0;
+        out.push_back(e);
     } else if (!csi.marker && !csi.intermediate) {
         if (const Key key = csi_key(csi, prefix, console_)) emit_key(out, *key);
     }
@@ -458,6 +464,13 @@ std::size_t InputDecoder::decode_escape(bool flush, std::vector<InputEvent>& out
         if (held_.size() < 3 && !flush) return 0;
         if (held_.size() >= 3 && held_[2] == '[') return decode_csi(3, kAlt, flush, out);
         if (held_.size() >= 3 && held_[2] == 'O') return decode_ss3(3, kAlt, flush, out);
+        emit_key(out, stroke_for_byte(kCharEsc));
+        return 1;
+    }
+    // GNU screen, while mouse reporting is on, holds a lone Esc until the next key comes
+    // and then sends the two together, the very bytes of Alt and that key: there Escape
+    // then x would be Alt+X. The Esc is the Escape key, and the key comes after it.
+    if (escape_held_) {
         emit_key(out, stroke_for_byte(kCharEsc));
         return 1;
     }

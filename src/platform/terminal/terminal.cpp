@@ -24,6 +24,7 @@
 #include "platform/terminal/term_locale.h"
 #include "platform/terminal/term_modes.h"
 #include "platform/terminal/term_signals.h"
+#include "platform/terminal/term_write.h"
 
 namespace platform {
 namespace {
@@ -109,9 +110,17 @@ void TerminalBackend::take_over() {
     // A multiplexer reads the keys from the terminal outside it itself: the modes would
     // not reach that terminal.
     const bool alt_modes = !linux_console_ && !in_multiplexer(env);
+    const bool mouse = screen_.mouse && !linux_console_;
+    // GNU screen holds a lone Esc while any mouse tracking mode is on (9 and 1000 to 1003
+    // alike; maptimeout does not govern it) and sends it with the next key. Where tmux's
+    // variable is set too, one runs inside the other, and the inner one answers CSI > c:
+    // screen as 83, tmux as 84.
+    ask_kind_ = mouse && env.gnu_screen && in_multiplexer(env);
+    decoder_.set_escape_held(ask_kind_ && !env.tmux);
     modes_use_line_drawing(!caps_.utf8);
-    modes_enter_screen(out_fd_, screen_.mouse && !linux_console_, alt_modes, ask_rows, ask_columns,
-                       view_.rows, view_.columns);
+    modes_enter_screen(out_fd_, mouse, alt_modes, ask_rows, ask_columns, view_.rows,
+                       view_.columns);
+    if (ask_kind_ && env.tmux) write_all(out_fd_, "\x1b[>c", 4);
     add_exit_hook();
     active_ = true;
     console_ = false;
