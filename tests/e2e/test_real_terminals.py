@@ -6,6 +6,7 @@ C locale drawing no boxes for blanks. A terminal that is not installed or does n
 here skips its test with the reason."""
 
 import os
+import re
 import sys
 import time
 import unittest
@@ -126,7 +127,13 @@ class Urxvt(XTerminalTest):
         log = os.path.join(self.dir, "echo.log")
         window = self.start_in("urxvt", "ECHO_LOG='%s' '%s'; exec sleep 600" % (
             log, program("termecho")))
-        if not wait(lambda: os.path.exists(log) and "READY" in open(log).read(), START_SECONDS):
+        def logged(text):
+            if not os.path.exists(log):
+                return False
+            with open(log) as f:
+                return text in f.read()
+
+        if not wait(lambda: logged("READY"), START_SECONDS):
             self.skipTest("urxvt did not start the program within %d s" % START_SECONDS)
         width, height = self.geometry(window)
         cell_w, cell_h = width / 80.0, height / 50.0
@@ -145,12 +152,15 @@ class Urxvt(XTerminalTest):
         self.xdotool("mousemove", "--window", window, *at(30, 20))
         time.sleep(0.2)
         self.xdotool("mouseup", 1)
-        self.assertTrue(wait(lambda: "MOUSE release" in open(log).read(), 10), open(log).read())
+        self.assertTrue(wait(lambda: logged("MOUSE release"), 10), "no release came")
         with open(log) as f:
             lines = f.read().splitlines()
-        before_press = lines[:next(i for i, l in enumerate(lines) if l.startswith("MOUSE press"))]
-        moves = {l for l in before_press if l.startswith("POS") and l.endswith("buttons=0")}
-        self.assertGreaterEqual(len(moves), 2, "the motion after the wheel step: %r" % lines)
+        # The pointer came to the press's cell by the motion after the wheel step, before
+        # the button went down (read as a wheel step, it would not have moved there).
+        press = next(i for i, l in enumerate(lines) if l.startswith("MOUSE press"))
+        x, y = re.match(r"MOUSE press button=0 x=(\d+) y=(\d+)", lines[press]).groups()
+        self.assertIn("POS x=%s y=%s buttons=0" % (x, y), lines[:press],
+                      "the motion after the wheel step: %r" % lines)
         self.assertTrue(any(l.startswith("POS") and l.endswith("buttons=1") for l in lines),
                         "the drag: %r" % lines)
 

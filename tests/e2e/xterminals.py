@@ -163,6 +163,10 @@ class XTerminalTest(unittest.TestCase):
         # An empty resource file: xterm's and urxvt's own defaults hold.
         self.env["XENVIRONMENT"] = os.path.join(self.dir, "no-resources")
         open(self.env["XENVIRONMENT"], "w").close()
+        # The server names its display before every client can connect.
+        if not wait(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                           capture_output=True).returncode == 0, 10):
+            self.skipTest("the virtual X server did not start")
 
     def spawn(self, argv, **kwargs):
         # Each in a process group of its own, ended as a whole by its id; what it says on
