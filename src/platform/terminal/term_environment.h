@@ -34,5 +34,9 @@ bool in_gnu_screen(const TermEnvironment& env);
 // How many colours the terminal shows (TermCaps::colours: 8, 16, 256 or kDirectColours),
 // the palette chosen taken into account: the terminal's own keeps its sixteen.
 int terminal_colours(const TermEnvironment& env, DisplayChoices::Palette palette);
+// Whether the terminal repeats a glyph by REP (CSI n b): tmux, and the terminals known
+// to, by their variables (xterm, VTE, konsole, kitty, alacritty). Not GNU screen, urxvt
+// or the Linux console, nor any terminal not known.
+bool terminal_repeats(const TermEnvironment& env);
 
 } // namespace platform

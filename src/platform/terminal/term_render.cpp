@@ -21,6 +21,9 @@ constexpr uint8_t kBlink = 0x80;
 // fifth of its bytes; a change of one row is seen whole in any case.
 constexpr int kBracketRows = 3;
 constexpr std::size_t kBracketBytes = 1024;
+// A frame that changes this many rows or more is also written colour by colour
+// (ColourOrder), the shorter of the two kept.
+constexpr int kColourOrderRows = 3;
 
 template <class Out> void append_number(Out& out, int n) {
     char digits[12];
@@ -77,7 +80,13 @@ struct PenParams {
 // the nearest of the 256 (38;5;n), or one of the terminal's sixteen. `base` is 30 for
 // the foreground, 40 for the background.
 void colour_params(int colour, int base, bool eight, const TermCaps& caps, PenParams& p) {
-    if (caps.colours >= kDirectColours) {
+    // Black and white are entries of the 256 (the cube's corners, which no theme moves):
+    // shorter so than as red, green and blue.
+    if (caps.colours >= 256 && (colour == 0 || colour == 15)) {
+        p.number(base + 8);
+        p.number(5);
+        p.number(colour == 0 ? 16 : 231);
+    } else if (caps.colours >= kDirectColours) {
         const PcRgb rgb = pc_rgb(colour);
         p.number(base + 8);
         p.number(2);
@@ -93,21 +102,32 @@ void colour_params(int colour, int base, bool eight, const TermCaps& caps, PenPa
     }
 }
 
-// The SGR parameters that change the pen from `from` (-1: not known) to `to`, only
-// those that differ.
-void pen_params(int from, uint8_t to, const TermCaps& caps, PenParams& p) {
-    if (from == to) return;
+// What the terminal's pen draws: the attribute it shows (-1: not known), and whether it
+// draws in reverse video (SGR 7), its foreground colour then set as the background's.
+struct Pen {
+    int attribute = -1;
+    bool reversed = false;
+};
+
+// The SGR parameters that change the pen from `from` to `to`, drawing reversed or not
+// as `reversed` says, only those that differ.
+void pen_params_as(const Pen& from, uint8_t to, bool reversed, const TermCaps& caps,
+                   PenParams& p) {
     struct Parts {
-        int fg, bg;
+        int fg, bg; // the colours the terminal is set to, its fore and back
         bool blink, bold;
     };
     const bool eight = caps.colours < 16;
-    const auto parts = [eight](int a) {
-        return Parts{a & 0x0F, (a >> 4) & 0x07, (a & kBlink) != 0, eight && (a & 0x08) != 0};
+    const auto parts = [eight](int a, bool swap) {
+        const int fore = a & 0x0F, back = (a >> 4) & 0x07;
+        return Parts{swap ? back : fore, swap ? fore : back, (a & kBlink) != 0,
+                     eight && (a & 0x08) != 0};
     };
-    const Parts want = parts(to);
-    const Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
-    if (from < 0) p.number(0);
+    const Parts want = parts(to, reversed);
+    const Parts have =
+        from.attribute < 0 ? Parts{-1, -1, false, false} : parts(from.attribute, from.reversed);
+    if (from.attribute < 0) p.number(0);
+    if (from.attribute >= 0 && reversed != from.reversed) p.number(reversed ? 7 : 27);
     if (want.bold != have.bold) p.number(want.bold ? 1 : 22);
     if (want.blink != have.blink) p.number(want.blink ? 5 : 25);
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
@@ -118,20 +138,47 @@ void pen_params(int from, uint8_t to, const TermCaps& caps, PenParams& p) {
     if (want.bg != have.bg) colour_params(want.bg, 40, eight, caps, p);
 }
 
-void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
-    PenParams p;
-    pen_params(from, to, caps, p);
-    if (p.size == 0) return;
-    out += "\x1b[";
-    out.append(p.text, p.size);
-    out += 'm';
+// The shortest change of the pen from `from` to `to`: its colours set as they are, or,
+// where the colours are long (256 of them or more), reverse video turned on or off and
+// what is left set. A selection bar (light grey on black, black on light grey) then
+// costs an SGR 7 or 27. `may_reverse` false: the pen must end drawing plainly (an erase
+// fills with the background colour set, not with the one shown). Returns whether the
+// pen then draws reversed.
+bool pen_params(const Pen& from, uint8_t to, const TermCaps& caps, PenParams& p,
+                bool may_reverse = true) {
+    const bool keep = from.attribute >= 0 && from.reversed;
+    if (from.attribute == to && (may_reverse || !keep)) return keep;
+    pen_params_as(from, to, keep && may_reverse, caps, p);
+    if (caps.colours < 256 || from.attribute < 0 || (!may_reverse && !keep)) {
+        return keep && may_reverse;
+    }
+    const bool other = may_reverse ? !keep : false;
+    if (other == (keep && may_reverse)) return other;
+    PenParams q;
+    pen_params_as(from, to, other, caps, q);
+    if (q.size >= p.size) return keep && may_reverse;
+    p = q;
+    return other;
 }
 
-// The bytes append_pen would write.
+// Returns the pen after it.
+Pen append_pen(std::string& out, const Pen& from, uint8_t to, const TermCaps& caps,
+               bool may_reverse = true) {
+    PenParams p;
+    const bool reversed = pen_params(from, to, caps, p, may_reverse);
+    if (p.size > 0) {
+        out += "\x1b[";
+        out.append(p.text, p.size);
+        out += 'm';
+    }
+    return {to, reversed};
+}
+
+// The bytes append_pen would write, from a pen that draws plainly.
 std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
     if (from == to) return 0;
     PenParams p;
-    pen_params(from, to, caps, p);
+    pen_params(Pen{from, false}, to, caps, p);
     return p.size == 0 ? 0 : 3 + p.size; // CSI and the final
 }
 
@@ -264,14 +311,23 @@ class Writer {
         pen_.row = row;
         pen_.column = column;
     }
-    void pen(uint8_t attribute) {
-        append_pen(out_, pen_.attribute, attribute, caps_);
-        pen_.attribute = attribute;
+    void pen(uint8_t attribute, bool may_reverse = true) {
+        const Pen after =
+            append_pen(out_, Pen{pen_.attribute, pen_.reversed}, attribute, caps_, may_reverse);
+        pen_.attribute = after.attribute;
+        pen_.reversed = after.reversed;
     }
     // A blank shows its background (and its blink, a bright background on the Linux
     // console) alone: a pen that draws those draws it, whatever its foreground.
     void blank_pen(uint8_t attribute) {
         if (pen_.attribute < 0 || ((pen_.attribute ^ attribute) & 0xF0) != 0) pen(attribute);
+    }
+    // The cell, and `more` cells like it after it (REP, where the terminal has it).
+    void cells(const TermCell& cell, int more) {
+        this->cell(cell);
+        if (more <= 0) return;
+        append_csi(out_, more, 'b');
+        if (pen_.column >= 0) pen_.column = std::min(pen_.column + more, columns_ - 1);
     }
     void cell(const TermCell& cell) {
         if (blank(cell.character)) {
@@ -293,7 +349,24 @@ class Writer {
     // Blanks `count` cells from the cursor in `attribute` (to the row's end with EL); the
     // cursor stays.
     void erase(int count, bool to_end, uint8_t attribute) {
-        blank_pen(attribute);
+        // An erase fills with the background colour set: in reverse video that is the
+        // foreground shown. Blanks written in that pen show the right background, where
+        // they are fewer bytes than the pen's change and the erase.
+        if (pen_.reversed) {
+            const int n = to_end ? columns_ - pen_.column : count;
+            PenParams plain;
+            pen_params(Pen{pen_.attribute, true}, attribute, caps_, plain, false);
+            const std::size_t erase_cost = 3 + plain.size + (to_end ? 3 : csi_size(count));
+            if (pen_.column >= 0 && ((pen_.attribute ^ attribute) & 0xF0) == 0 &&
+                std::size_t(n) <= erase_cost) {
+                for (int i = 0; i < n; ++i)
+                    cell(TermCell{' ', attribute});
+                return;
+            }
+            pen(attribute, false);
+        } else {
+            blank_pen(attribute);
+        }
         if (to_end)
             out_ += "\x1b[K";
         else
@@ -442,9 +515,24 @@ class RowDiff {
                     continue;
                 }
             }
-            w_.cell(now_[i]);
-            ++i;
+            const int more = repeats(i, end);
+            w_.cells(now_[i], more);
+            i += 1 + more;
         }
+    }
+
+    // How many cells after `i`, before `end`, are the same glyph in the same colours,
+    // where REP writes them in fewer bytes than the glyphs (0: none).
+    int repeats(int i, int end) const {
+        if (!w_.caps().repeat) return 0;
+        int j = i + 1;
+        while (j < end && now_[j] == now_[i])
+            ++j;
+        const int more = j - i - 1;
+        char glyph[4];
+        const std::size_t glyph_size =
+            w_.caps().utf8 ? std::size_t(cp437_to_utf8(now_[i].character, glyph)) : 1;
+        return csi_size(more) < std::size_t(more) * glyph_size ? more : 0;
     }
 
     // The end of the run of erasable blanks of one attribute that starts at `i` (i when
@@ -598,6 +686,117 @@ const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame
     return rows;
 }
 
+// The same changes written colour by colour instead of row by row: every run of changed
+// cells in one pen, top to bottom, then the next pen's. A pen's change costs up to 40
+// bytes where the colours go out as red, green and blue, a jump to the next run a few, so
+// a frame of many colours in many rows (a form, a dialog over it) comes out shorter so.
+// Blanks need only their background: they go with any pen that draws it.
+class ColourOrder {
+  public:
+    ColourOrder(Writer& w, const TermFrame& before, const TermFrame& next)
+        : w_(w), before_(before), next_(next) {}
+
+    void render(const std::vector<RowChange>& rows) {
+        collect(rows);
+        std::size_t left = runs_.size();
+        while (left > 0) {
+            // The runs the pen draws as it is, then those of the first run's pen left.
+            const int pen = w_.state().attribute;
+            std::size_t done = pen >= 0 ? write_runs_of(pen) : 0;
+            if (done == 0) {
+                const Run& first = *std::find_if(runs_.begin(), runs_.end(),
+                                                 [](const Run& r) { return !r.written; });
+                done = write_runs_of(first.attribute);
+            }
+            left -= done;
+        }
+    }
+
+  private:
+    struct Run {
+        int row, start, end; // cells [start, end) of the row
+        uint8_t attribute;
+        bool blanks, written = false;
+    };
+
+    const TermCell& now(int r, int c) const { return next_.at(r, c); }
+
+    void collect(const std::vector<RowChange>& rows) {
+        for (const RowChange& k : rows) {
+            const TermCell* old = before_.cells.empty() ? nullptr : &before_.at(k.row, 0);
+            for (int c = k.first; c <= k.last;) {
+                if (old && same(old[c], now(k.row, c))) {
+                    ++c;
+                    continue;
+                }
+                const TermCell& cell = now(k.row, c);
+                Run run{k.row, c, c + 1, cell.attribute, blank(cell.character)};
+                while (run.end <= k.last && !(old && same(old[run.end], now(k.row, run.end))) &&
+                       fits(run, now(k.row, run.end)))
+                    ++run.end;
+                runs_.push_back(run);
+                c = run.end;
+            }
+        }
+        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+            return a.row != b.row ? a.row < b.row : a.start < b.start;
+        });
+    }
+
+    // A cell joins a run of glyphs of its own colours, or of blanks of its background.
+    static bool fits(const Run& run, const TermCell& cell) {
+        if (blank(cell.character) != run.blanks) return false;
+        return run.blanks ? ((cell.attribute ^ run.attribute) & 0xF0) == 0
+                          : cell.attribute == run.attribute;
+    }
+
+    // Writes every run left that `pen` draws; returns how many.
+    std::size_t write_runs_of(int pen) {
+        std::size_t count = 0;
+        for (Run& run : runs_) {
+            if (run.written) continue;
+            const bool drawn = run.blanks ? ((run.attribute ^ pen) & 0xF0) == 0
+                                          : run.attribute == pen;
+            if (!drawn) continue;
+            write(run, uint8_t(pen));
+            run.written = true;
+            ++count;
+        }
+        return count;
+    }
+
+    void write(const Run& run, uint8_t pen) {
+        w_.move(run.row, run.start);
+        const int n = run.end - run.start;
+        bool erasable_run = run.blanks;
+        for (int c = run.start; erasable_run && c < run.end; ++c)
+            erasable_run = erasable(now(run.row, c), w_.caps());
+        const bool to_end = run.end == next_.columns && n > 3;
+        if (erasable_run && (to_end || csi_size(n) < std::size_t(n))) {
+            w_.erase(n, to_end, pen);
+            return;
+        }
+        if (run.blanks) w_.pen(pen); // a blank run may have come with a pen of its fore
+        for (int c = run.start; c < run.end;) {
+            int j = c + 1;
+            while (j < run.end && now(run.row, j) == now(run.row, c))
+                ++j;
+            int more = j - c - 1;
+            char glyph[4];
+            const std::size_t glyph_size =
+                w_.caps().utf8 ? std::size_t(cp437_to_utf8(now(run.row, c).character, glyph)) : 1;
+            if (!w_.caps().repeat || csi_size(more) >= std::size_t(more) * glyph_size) more = 0;
+            w_.cells(now(run.row, c), more);
+            c += 1 + more;
+        }
+    }
+
+    Writer& w_;
+    const TermFrame& before_;
+    const TermFrame& next_;
+    std::vector<Run> runs_;
+};
+
 } // namespace
 
 PcRgb pc_rgb(int colour) {
@@ -649,7 +848,7 @@ int nearest_256(int colour) {
 
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
     std::string out;
-    append_pen(out, -1, attribute, caps);
+    append_pen(out, Pen{}, attribute, caps);
     return out;
 }
 
@@ -666,22 +865,41 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
 
     const std::vector<RowChange>& rows =
         row_order(before, next, full ? nullptr : may_differ, w.state(), caps);
+    // The cursor goes before the first cell written.
+    if (!rows.empty() && cursor_shown) out += "\x1b[?25l";
+    if (!rows.empty()) cursor_shown = false;
+    const std::size_t cells_start = out.size();
+    const TermPen cells_pen = w.state();
     for (const RowChange& k : rows) {
-        // The cursor goes before the first cell written.
-        if (cursor_shown) out += "\x1b[?25l";
-        cursor_shown = false;
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
         RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns, k.first, k.last).render();
     }
     w.ascii();
-
-    if (next.cursor_visible) {
-        w.move(next.cursor_row, next.cursor_column);
-        if (!cursor_shown) out += "\x1b[?25h";
-    } else if (cursor_shown) {
-        out += "\x1b[?25l";
+    // A frame of several rows is also written colour by colour, and the shorter kept.
+    static std::string by_colour; // kept from frame to frame: no allocation a frame
+    by_colour.clear();
+    Writer colour_writer(by_colour, caps, next.columns, cells_pen);
+    Writer* chosen = &w;
+    if (rows.size() >= std::size_t(kColourOrderRows)) {
+        ColourOrder(colour_writer, *before, next).render(rows);
+        colour_writer.ascii();
+        if (by_colour.size() < out.size() - cells_start) {
+            out.resize(cells_start);
+            out += by_colour;
+            chosen = &colour_writer;
+        }
     }
-    next.pen = w.state();
+    Writer& ending = *chosen;
+    if (next.cursor_visible) {
+        ending.move(next.cursor_row, next.cursor_column);
+        if (!cursor_shown) ending.out() += "\x1b[?25h";
+    } else if (cursor_shown) {
+        ending.out() += "\x1b[?25l";
+    }
+    if (chosen == &colour_writer) {
+        out.append(by_colour, out.size() - cells_start, std::string::npos);
+    }
+    next.pen = ending.state();
     if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {
         out.insert(start, "\x1b[?2026h");
         out += "\x1b[?2026l";

@@ -21,6 +21,7 @@ static_assert(sizeof(TermCell) == 2);
 struct TermPen {
     int attribute = -1;
     int row = -1, column = -1;
+    bool reversed = false; // in reverse video (SGR 7): the colours set are swapped
     bool operator==(const TermPen&) const = default;
 };
 
@@ -63,6 +64,10 @@ struct TermCaps {
     // drawn from the DEC line-drawing set (ESC ( 0, and ESC ( B back to ASCII before any
     // other glyph and at the end of every frame), every other glyph as its closest ASCII.
     bool utf8 = true;
+    // REP (CSI n b) repeats the glyph just written n times more, as xterm, tmux, the VTE
+    // terminals, konsole, kitty and alacritty do: a line across a frame costs a glyph
+    // and a few bytes. GNU screen, urxvt and the Linux console do not know it.
+    bool repeat = false;
 };
 
 // Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where

@@ -88,6 +88,7 @@ void TerminalBackend::take_over() {
     // The command line's choices are known by now.
     const DisplayChoices& choices = display_choices();
     caps_.colours = terminal_colours(env, choices.palette);
+    caps_.repeat = terminal_repeats(env);
     open_input();
     // The Linux console in its Unicode mode (the usual one) shows UTF-8 whatever the
     // locale says, and would ignore the line-drawing set.

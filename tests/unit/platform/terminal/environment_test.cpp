@@ -100,6 +100,45 @@ TEST(TerminalColours, TheOptionOverridesTheEnvironment) {
     EXPECT_EQ(platform::terminal_colours(env_of("linux"), DisplayChoices::Palette::Own), 8);
 }
 
+TEST(TerminalEnvironment, RepeatOnlyWhereTheTerminalIsKnownToHaveIt) {
+    const auto with = [](const char* term, auto set) {
+        TermEnvironment env = env_of(term);
+        set(env);
+        return env;
+    };
+    struct Case {
+        const char* what;
+        TermEnvironment env;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"tmux", with("tmux-256color", [](TermEnvironment& e) { e.tmux = true; }), true},
+        {"tmux under screen's name", with("screen-256color", [](TermEnvironment& e) { e.tmux = true; }),
+         true},
+        {"GNU screen", with("screen", [](TermEnvironment& e) { e.gnu_screen = true; }), false},
+        {"one inside the other, under screen's name",
+         with("screen",
+              [](TermEnvironment& e) {
+                  e.gnu_screen = true;
+                  e.tmux = true;
+              }),
+         false},
+        {"xterm", with("xterm", [](TermEnvironment& e) { e.xterm_version = "XTerm(379)"; }), true},
+        {"VTE", with("xterm-256color", [](TermEnvironment& e) { e.vte_version = "7006"; }), true},
+        {"an old VTE", with("xterm-256color", [](TermEnvironment& e) { e.vte_version = "5202"; }),
+         false},
+        {"konsole", with("xterm-256color", [](TermEnvironment& e) { e.konsole_version = "221203"; }),
+         true},
+        {"kitty", env_of("xterm-kitty"), true},
+        {"alacritty", env_of("alacritty"), true},
+        {"urxvt", env_of("rxvt-unicode-256color"), false},
+        {"an xterm name alone", env_of("xterm-256color"), false},
+        {"the Linux console", env_of("linux"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::terminal_repeats(c.env), c.repeat) << c.what;
+}
+
 TEST(TerminalEnvironment, MultiplexersByTheirNamesAndVariables) {
     struct Case {
         const char* term;

@@ -31,6 +31,9 @@ constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
 // written: its red, green and blue, its nearest of the 256, or the terminal's own (a
 // foreground of eight colours drops the bright bit, which goes to bold).
 bool shows_colour(const VTermColor& got, int pc, bool foreground, const TermCaps& caps) {
+    // Black and white go out as the 256's cube corners, which are exactly they.
+    if (caps.colours >= 256 && (pc == 0 || pc == 15))
+        return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == (pc == 0 ? 16 : 231);
     if (caps.colours >= platform::kDirectColours) {
         const uint32_t want = kPcRgb[pc];
         return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (want >> 16) &&
@@ -176,9 +179,12 @@ class Emulator {
         // A blank shows its background and blink alone: the renderer may leave the
         // pen's foreground (and intensity) as they are for it.
         const bool shows_foreground = glyph != ' ';
-        if (shows_foreground && !shows_colour(cell.fg, caps.colours < 16 ? fg & 7 : fg, true, caps))
+        // In reverse video the colours set are shown the other way round.
+        const VTermColor& shown_fg = cell.attrs.reverse ? cell.bg : cell.fg;
+        const VTermColor& shown_bg = cell.attrs.reverse ? cell.fg : cell.bg;
+        if (shows_foreground && !shows_colour(shown_fg, caps.colours < 16 ? fg & 7 : fg, true, caps))
             return "foreground";
-        if (!shows_colour(cell.bg, bg, false, caps)) return "background";
+        if (!shows_colour(shown_bg, bg, false, caps)) return "background";
         if (bool(cell.attrs.blink) != bool(want.attribute & 0x80)) return "blink";
         if (shows_foreground && caps.colours < 16 && bool(cell.attrs.bold) != (fg >= 8))
             return "bold";
@@ -273,7 +279,7 @@ std::string setup_name(const Setup& s) {
     const std::string colours = s.caps.colours >= platform::kDirectColours
                                     ? "direct"
                                     : std::to_string(s.caps.colours);
-    return "colours" + colours + (s.caps.erase ? "_erase" : "_noerase") +
+    return "colours" + colours + (s.caps.repeat ? "_rep" : "") + (s.caps.erase ? "_erase" : "_noerase") +
            (s.caps.raw_output ? "_raw" : "_cooked") + (s.caps.utf8 ? "_utf8" : "_7bit") + "_seed" +
            std::to_string(s.seed);
 }
@@ -348,7 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{{platform::kDirectColours, true, true}, 7},
                       Setup{{platform::kDirectColours, false, true}, 17},
                       Setup{{platform::kDirectColours, true, true, false}, 19},
-                      Setup{{256, true, true}, 23}, Setup{{256, false, false}, 29}),
+                      Setup{{256, true, true}, 23}, Setup{{256, false, false}, 29},
+                      Setup{{16, true, true, true, true}, 37},
+                      Setup{{platform::kDirectColours, false, true, false, true}, 41},
+                      Setup{{256, true, false, true, true}, 43}),
     [](const ::testing::TestParamInfo<Setup>& info) { return setup_name(info.param); });
 
 // Every character in every attribute, written in full and then changed.
@@ -571,6 +580,7 @@ TEST(RenderBytes, ThePcsOwnColoursWhereTheTerminalShowsThem) {
         {0x78, direct, "\x1b[0;38;2;85;85;85;48;2;170;170;170m"},
         {0xB8, direct, "\x1b[0;5;38;2;85;85;85;48;2;0;170;170m"}, // the top bit blinks
         {0x1E, nearest, "\x1b[0;38;5;227;48;5;19m"},
+        {0x0F, direct, "\x1b[0;38;5;231;48;5;16m"}, // the cube's corners, exact and short
         {0x07, nearest, "\x1b[0;38;5;248;48;5;16m"},
         {0x8F, nearest, "\x1b[0;5;38;5;231;48;5;16m"},
     };
@@ -596,6 +606,37 @@ TEST(RenderBytes, ThePcsOwnColoursWhereTheTerminalShowsThem) {
     EXPECT_EQ(emu.differences(next, direct), "");
 }
 
+// A run of one glyph in one colour goes out as the glyph and REP where the terminal has
+// it, to the row's last column too; blanks stay erases, and without REP nothing changes.
+TEST(RenderBytes, RepeatedGlyphsByRep) {
+    TermCaps caps{16, true, true, true, true};
+    TermFrame last = blank_frame(4, 80, 0x1F);
+    render(nullptr, last, caps);
+    TermFrame next = last;
+    for (int c = 0; c < 80; ++c)
+        next.at(0, c) = {0xCD, 0x1F}; // ═ across the whole row
+    for (int c = 10; c < 13; ++c)
+        next.at(2, c) = {'x', 0x1E}; // three: not worth a REP in ASCII
+    next.at(2, 13) = {0xDB, 0x1E};
+    next.at(2, 14) = {0xDB, 0x1E}; // two blocks: one REP of 1 costs what the glyph does
+    std::string out = render(&last, next, caps);
+    EXPECT_NE(out.find("\xE2\x95\x90\x1b[79b"), std::string::npos) << out;
+    EXPECT_NE(out.find("xxx"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xE2\x96\x88\xE2\x96\x88"), std::string::npos) << out;
+    Emulator emu(4, 80);
+    emu.feed(render(nullptr, last, caps) + out);
+    EXPECT_EQ(emu.differences(next, caps), "");
+    // The cursor stays on the last column, as after the glyphs themselves.
+    TermFrame after = next;
+    after.at(1, 79) = {'y', 0x1E};
+    const std::string more = render(&next, after, caps);
+    emu.feed(more);
+    EXPECT_EQ(emu.differences(after, caps), "") << more;
+
+    caps.repeat = false;
+    EXPECT_EQ(render(&last, next, caps).find("\x1b[79b"), std::string::npos);
+}
+
 // ---- a terminal without UTF-8 ------------------------------------------------------
 
 const TermCaps kSevenBit{16, true, true, false};
@@ -605,6 +646,41 @@ void put(TermFrame& f, int row, int column, const std::string& codes, uint8_t at
     for (const char c : codes)
         f.at(row, column++) = {static_cast<uint8_t>(c), attribute};
 }
+
+// Where colours are long, a selection bar moving (light grey on black to black on light
+// grey and back) costs SGR 7 and 27, not both colours twice; an erase after it still
+// fills with the background shown.
+TEST(RenderBytes, ASelectionBarByReverseVideo) {
+    for (const TermCaps caps : {TermCaps{256}, TermCaps{platform::kDirectColours}}) {
+        TermFrame last = blank_frame(6, 60, 0x07);
+        put(last, 1, 2, " Cast Used: Light", 0x07);
+        put(last, 2, 2, " Cast Used: Levitate", 0x70);
+        for (int c = 22; c < 40; ++c)
+            last.at(2, c) = {' ', 0x70};
+        Emulator emu(6, 60);
+        emu.feed(render(nullptr, last, caps));
+        TermFrame next = last;
+        put(next, 1, 2, " Cast Used: Light", 0x70);
+        for (int c = 19; c < 40; ++c)
+            next.at(1, c) = {' ', 0x70};
+        put(next, 2, 2, " Cast Used: Levitate", 0x07);
+        for (int c = 22; c < 40; ++c)
+            next.at(2, c) = {' ', 0x07};
+        const std::string out = render(&last, next, caps);
+        EXPECT_TRUE(out.find("\x1b[7m") != std::string::npos ||
+                    out.find("\x1b[27m") != std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("38;"), std::string::npos) << out;
+        emu.feed(out);
+        EXPECT_EQ(emu.differences(next, caps), "") << out;
+        // And back, the pen carried over from the frame before.
+        TermFrame back = last;
+        const std::string again = render(&next, back, caps);
+        emu.feed(again);
+        EXPECT_EQ(emu.differences(back, caps), "") << again;
+    }
+}
+
 
 // Every line and corner of code page 437 (0xB3 to 0xDA) comes out of the line-drawing
 // set, a double line as the single one; the rest of the glyphs as their closest ASCII.
