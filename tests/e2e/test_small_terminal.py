@@ -12,9 +12,9 @@ from harness import SessionTest  # noqa: E402
 import test_editor as editor  # noqa: E402
 
 BUTTONS = ["Next", "Prev", "Add", "Del", "Save", "Exit"]  # in the order Tab walks them
-# A focused caption is bright white; the blanks after it show no foreground, so the
-# terminal may keep whatever pen drew them last.
-FOCUSED = re.compile(r"\x1b\[97m(%s)(?:\x1b\[3\dm)? *\x1b\[30m" % "|".join(BUTTONS + ["Change"]))
+# A focused caption is bright white; the blanks around it show no foreground, so the
+# terminal may keep whatever pen drew them last, or change it between them.
+FOCUSED = re.compile(r"\x1b\[97m *(%s)(?: |\x1b\[[39]\dm)*\x1b\[30m" % "|".join(BUTTONS + ["Change"]))
 
 
 class SmallTerminal(SessionTest):

@@ -95,18 +95,20 @@ int terminal_colours(const TermEnvironment& env, DisplayChoices::Palette palette
     return contains(t, "256col") ? 256 : 16;
 }
 
-bool terminal_repeats(const TermEnvironment& env) {
+Repeat terminal_repeats(const TermEnvironment& env) {
     if (in_multiplexer(env)) {
         // The innermost one reads our bytes: tmux by its own name, or under screen's name
-        // where screen's variable is not set.
-        return env.tmux && (starts_with(env.term, "tmux") || !env.gnu_screen);
+        // where screen's variable is not set. tmux repeats ASCII alone.
+        const bool tmux = env.tmux && (starts_with(env.term, "tmux") || !env.gnu_screen);
+        return tmux ? Repeat::Ascii : Repeat::None;
     }
-    if (env.term == "linux" || env.term.empty()) return false;
-    if (starts_with(env.xterm_version, "XTerm(")) return true;
-    if (number(env.vte_version) >= 6000) return true;       // VTE 0.60 on
-    if (number(env.konsole_version) >= 210800) return true; // konsole 21.08 on
-    return env.term == "xterm-kitty" || !env.kitty_window.empty() ||
-           starts_with(env.term, "alacritty") || !env.alacritty_window.empty();
+    if (env.term == "linux" || env.term.empty()) return Repeat::None;
+    const bool known = starts_with(env.xterm_version, "XTerm(") ||
+                       number(env.vte_version) >= 6000 ||       // VTE 0.60 on
+                       number(env.konsole_version) >= 210800 || // konsole 21.08 on
+                       env.term == "xterm-kitty" || !env.kitty_window.empty() ||
+                       starts_with(env.term, "alacritty") || !env.alacritty_window.empty();
+    return known ? Repeat::Any : Repeat::None;
 }
 
 } // namespace platform

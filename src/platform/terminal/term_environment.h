@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/machine/backend.h"
+#include "platform/terminal/term_render.h"
 
 namespace platform {
 
@@ -37,6 +38,6 @@ int terminal_colours(const TermEnvironment& env, DisplayChoices::Palette palette
 // Whether the terminal repeats a glyph by REP (CSI n b): tmux, and the terminals known
 // to, by their variables (xterm, VTE, konsole, kitty, alacritty). Not GNU screen, urxvt
 // or the Linux console, nor any terminal not known.
-bool terminal_repeats(const TermEnvironment& env);
+Repeat terminal_repeats(const TermEnvironment& env);
 
 } // namespace platform

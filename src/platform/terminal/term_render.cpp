@@ -300,6 +300,22 @@ void append_move(std::string& out, const TermPen& at, int row, int column, const
     out += 'H';
 }
 
+// The bytes of a glyph as the terminal gets it.
+std::size_t glyph_size(uint8_t code, const TermCaps& caps) {
+    char glyph[4];
+    return caps.utf8 ? std::size_t(cp437_to_utf8(code, glyph)) : 1;
+}
+
+// How many of the `more` same glyphs after one REP writes instead (0: none): where the
+// terminal repeats that glyph and REP is shorter.
+int repeat_count(uint8_t code, int more, const TermCaps& caps) {
+    if (more <= 0 || caps.repeat == Repeat::None) return 0;
+    const std::size_t size = glyph_size(code, caps);
+    if (caps.repeat == Repeat::Ascii && (size != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
+        return 0;
+    return csi_size(more) < std::size_t(more) * size ? more : 0;
+}
+
 // Writes cells and erases, keeping track of the pen and the cursor.
 class Writer {
   public:
@@ -524,15 +540,11 @@ class RowDiff {
     // How many cells after `i`, before `end`, are the same glyph in the same colours,
     // where REP writes them in fewer bytes than the glyphs (0: none).
     int repeats(int i, int end) const {
-        if (!w_.caps().repeat) return 0;
+        if (w_.caps().repeat == Repeat::None) return 0;
         int j = i + 1;
         while (j < end && now_[j] == now_[i])
             ++j;
-        const int more = j - i - 1;
-        char glyph[4];
-        const std::size_t glyph_size =
-            w_.caps().utf8 ? std::size_t(cp437_to_utf8(now_[i].character, glyph)) : 1;
-        return csi_size(more) < std::size_t(more) * glyph_size ? more : 0;
+        return repeat_count(now_[i].character, j - i - 1, w_.caps());
     }
 
     // The end of the run of erasable blanks of one attribute that starts at `i` (i when
@@ -781,11 +793,7 @@ class ColourOrder {
             int j = c + 1;
             while (j < run.end && now(run.row, j) == now(run.row, c))
                 ++j;
-            int more = j - c - 1;
-            char glyph[4];
-            const std::size_t glyph_size =
-                w_.caps().utf8 ? std::size_t(cp437_to_utf8(now(run.row, c).character, glyph)) : 1;
-            if (!w_.caps().repeat || csi_size(more) >= std::size_t(more) * glyph_size) more = 0;
+            const int more = repeat_count(now(run.row, c).character, j - c - 1, w_.caps());
             w_.cells(now(run.row, c), more);
             c += 1 + more;
         }

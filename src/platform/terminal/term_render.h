@@ -42,6 +42,10 @@ struct TermFrame {
 // TermCaps::colours of a terminal that shows any red, green and blue it is given.
 constexpr int kDirectColours = 1 << 24;
 
+// Which glyphs REP (CSI n b) repeats: none, ASCII alone (tmux, which repeats nothing
+// after a character beyond it), or any.
+enum class Repeat : uint8_t { None, Ascii, Any };
+
 // What the terminal can do.
 struct TermCaps {
     // kDirectColours: each of the PC's colours as its own red, green and blue (38;2 and
@@ -64,10 +68,11 @@ struct TermCaps {
     // drawn from the DEC line-drawing set (ESC ( 0, and ESC ( B back to ASCII before any
     // other glyph and at the end of every frame), every other glyph as its closest ASCII.
     bool utf8 = true;
-    // REP (CSI n b) repeats the glyph just written n times more, as xterm, tmux, the VTE
-    // terminals, konsole, kitty and alacritty do: a line across a frame costs a glyph
-    // and a few bytes. GNU screen, urxvt and the Linux console do not know it.
-    bool repeat = false;
+    // REP (CSI n b) repeats the glyph just written n times more, as xterm, the VTE
+    // terminals, konsole, kitty and alacritty do for any glyph and tmux for ASCII: a
+    // line across a frame costs a glyph and a few bytes. GNU screen, urxvt and the Linux
+    // console do not know it.
+    Repeat repeat = Repeat::None;
 };
 
 // Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where

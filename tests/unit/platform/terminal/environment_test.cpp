@@ -106,34 +106,35 @@ TEST(TerminalEnvironment, RepeatOnlyWhereTheTerminalIsKnownToHaveIt) {
         set(env);
         return env;
     };
+    using platform::Repeat;
     struct Case {
         const char* what;
         TermEnvironment env;
-        bool repeat;
+        Repeat repeat;
     };
     const Case cases[] = {
-        {"tmux", with("tmux-256color", [](TermEnvironment& e) { e.tmux = true; }), true},
+        {"tmux: ASCII alone", with("tmux-256color", [](TermEnvironment& e) { e.tmux = true; }), Repeat::Ascii},
         {"tmux under screen's name", with("screen-256color", [](TermEnvironment& e) { e.tmux = true; }),
-         true},
-        {"GNU screen", with("screen", [](TermEnvironment& e) { e.gnu_screen = true; }), false},
+         Repeat::Ascii},
+        {"GNU screen", with("screen", [](TermEnvironment& e) { e.gnu_screen = true; }), Repeat::None},
         {"one inside the other, under screen's name",
          with("screen",
               [](TermEnvironment& e) {
                   e.gnu_screen = true;
                   e.tmux = true;
               }),
-         false},
-        {"xterm", with("xterm", [](TermEnvironment& e) { e.xterm_version = "XTerm(379)"; }), true},
-        {"VTE", with("xterm-256color", [](TermEnvironment& e) { e.vte_version = "7006"; }), true},
+         Repeat::None},
+        {"xterm", with("xterm", [](TermEnvironment& e) { e.xterm_version = "XTerm(379)"; }), Repeat::Any},
+        {"VTE", with("xterm-256color", [](TermEnvironment& e) { e.vte_version = "7006"; }), Repeat::Any},
         {"an old VTE", with("xterm-256color", [](TermEnvironment& e) { e.vte_version = "5202"; }),
-         false},
+         Repeat::None},
         {"konsole", with("xterm-256color", [](TermEnvironment& e) { e.konsole_version = "221203"; }),
-         true},
-        {"kitty", env_of("xterm-kitty"), true},
-        {"alacritty", env_of("alacritty"), true},
-        {"urxvt", env_of("rxvt-unicode-256color"), false},
-        {"an xterm name alone", env_of("xterm-256color"), false},
-        {"the Linux console", env_of("linux"), false},
+         Repeat::Any},
+        {"kitty", env_of("xterm-kitty"), Repeat::Any},
+        {"alacritty", env_of("alacritty"), Repeat::Any},
+        {"urxvt", env_of("rxvt-unicode-256color"), Repeat::None},
+        {"an xterm name alone", env_of("xterm-256color"), Repeat::None},
+        {"the Linux console", env_of("linux"), Repeat::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::terminal_repeats(c.env), c.repeat) << c.what;

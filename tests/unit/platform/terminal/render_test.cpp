@@ -279,7 +279,7 @@ std::string setup_name(const Setup& s) {
     const std::string colours = s.caps.colours >= platform::kDirectColours
                                     ? "direct"
                                     : std::to_string(s.caps.colours);
-    return "colours" + colours + (s.caps.repeat ? "_rep" : "") + (s.caps.erase ? "_erase" : "_noerase") +
+    return "colours" + colours + (s.caps.repeat == platform::Repeat::Any ? "_rep" : s.caps.repeat == platform::Repeat::Ascii ? "_repascii" : "") + (s.caps.erase ? "_erase" : "_noerase") +
            (s.caps.raw_output ? "_raw" : "_cooked") + (s.caps.utf8 ? "_utf8" : "_7bit") + "_seed" +
            std::to_string(s.seed);
 }
@@ -355,9 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{{platform::kDirectColours, false, true}, 17},
                       Setup{{platform::kDirectColours, true, true, false}, 19},
                       Setup{{256, true, true}, 23}, Setup{{256, false, false}, 29},
-                      Setup{{16, true, true, true, true}, 37},
-                      Setup{{platform::kDirectColours, false, true, false, true}, 41},
-                      Setup{{256, true, false, true, true}, 43}),
+                      Setup{{16, true, true, true, platform::Repeat::Any}, 37},
+                      Setup{{platform::kDirectColours, false, true, false, platform::Repeat::Any}, 41},
+                      Setup{{256, true, false, true, platform::Repeat::Ascii}, 43}),
     [](const ::testing::TestParamInfo<Setup>& info) { return setup_name(info.param); });
 
 // Every character in every attribute, written in full and then changed.
@@ -609,7 +609,7 @@ TEST(RenderBytes, ThePcsOwnColoursWhereTheTerminalShowsThem) {
 // A run of one glyph in one colour goes out as the glyph and REP where the terminal has
 // it, to the row's last column too; blanks stay erases, and without REP nothing changes.
 TEST(RenderBytes, RepeatedGlyphsByRep) {
-    TermCaps caps{16, true, true, true, true};
+    TermCaps caps{16, true, true, true, platform::Repeat::Any};
     TermFrame last = blank_frame(4, 80, 0x1F);
     render(nullptr, last, caps);
     TermFrame next = last;
@@ -633,8 +633,16 @@ TEST(RenderBytes, RepeatedGlyphsByRep) {
     emu.feed(more);
     EXPECT_EQ(emu.differences(after, caps), "") << more;
 
-    caps.repeat = false;
+    caps.repeat = platform::Repeat::None;
     EXPECT_EQ(render(&last, next, caps).find("\x1b[79b"), std::string::npos);
+    // tmux repeats ASCII alone: the line goes out whole, a run of letters by REP.
+    caps.repeat = platform::Repeat::Ascii;
+    TermFrame letters = next;
+    for (int c = 20; c < 40; ++c)
+        letters.at(3, c) = {'=', 0x1F};
+    const std::string ascii = render(&last, letters, caps);
+    EXPECT_EQ(ascii.find("\x1b[79b"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("=\x1b[19b"), std::string::npos) << ascii;
 }
 
 // ---- a terminal without UTF-8 ------------------------------------------------------
