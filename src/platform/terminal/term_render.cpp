@@ -753,6 +753,42 @@ class ColourOrder {
         std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
             return a.row != b.row ? a.row < b.row : a.start < b.start;
         });
+        join_short_blanks();
+    }
+
+    // A few blanks between glyphs of a pen that draws their background go with those
+    // glyphs (the blanks between a status line's fields): written as blanks, they cost
+    // less than a jump over them and a pass of their own.
+    void join_short_blanks() {
+        constexpr int kShortBlanks = 4;
+        std::vector<Run> joined;
+        joined.reserve(runs_.size());
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            Run run = runs_[i];
+            const auto touches = [](const Run& a, const Run& b) {
+                return a.row == b.row && a.end == b.start;
+            };
+            const auto draws = [](const Run& glyphs, const Run& blanks) {
+                return !glyphs.blanks && ((glyphs.attribute ^ blanks.attribute) & 0xF0) == 0;
+            };
+            if (run.blanks && run.end - run.start <= kShortBlanks) {
+                if (!joined.empty() && touches(joined.back(), run) && draws(joined.back(), run)) {
+                    joined.back().end = run.end;
+                    continue;
+                }
+                if (i + 1 < runs_.size() && touches(run, runs_[i + 1]) && draws(runs_[i + 1], run)) {
+                    Run next = runs_[++i];
+                    next.start = run.start;
+                    run = next;
+                }
+            } else if (!run.blanks && !joined.empty() && touches(joined.back(), run) &&
+                       !joined.back().blanks && joined.back().attribute == run.attribute) {
+                joined.back().end = run.end; // glyphs again after the blanks joined
+                continue;
+            }
+            joined.push_back(run);
+        }
+        runs_.swap(joined);
     }
 
     // A cell joins a run of glyphs of its own colours, or of blanks of its background.
@@ -762,19 +798,30 @@ class ColourOrder {
                           : cell.attribute == run.attribute;
     }
 
-    // Writes every run left that `pen` draws; returns how many.
+    // Writes every run left that `pen` draws, each next the one the cursor gets to
+    // cheapest (the frame's sides then go down one row at a time, left and right by
+    // turns); returns how many.
     std::size_t write_runs_of(int pen) {
-        std::size_t count = 0;
+        group_.clear();
         for (Run& run : runs_) {
-            if (run.written) continue;
             const bool drawn = run.blanks ? ((run.attribute ^ pen) & 0xF0) == 0
                                           : run.attribute == pen;
-            if (!drawn) continue;
-            write(run, uint8_t(pen));
-            run.written = true;
-            ++count;
+            if (!run.written && drawn) group_.push_back(&run);
         }
-        return count;
+        for (std::size_t left = group_.size(); left > 0; --left) {
+            std::size_t best = 0;
+            std::size_t best_cost = 0;
+            for (std::size_t i = 0; i < group_.size(); ++i) {
+                if (group_[i]->written) continue;
+                const std::size_t cost =
+                    move_cost(w_.state(), group_[i]->row, group_[i]->start, w_.caps());
+                if (group_[best]->written || cost < best_cost) best = i, best_cost = cost;
+                if (cost == 0) break;
+            }
+            write(*group_[best], uint8_t(pen));
+            group_[best]->written = true;
+        }
+        return group_.size();
     }
 
     void write(const Run& run, uint8_t pen) {
@@ -803,6 +850,7 @@ class ColourOrder {
     const TermFrame& before_;
     const TermFrame& next_;
     std::vector<Run> runs_;
+    std::vector<Run*> group_;
 };
 
 } // namespace
