@@ -4,7 +4,12 @@ programs showing the same 349 entries, all at 80 x 50 in tmux, doing the same wo
 key at a time; and stepping records on the editor's form against a raw responder.
 
 The programs
-- zarquel: the editor on a copy of the demo game directory. The picker is opened by a
+- zarquel, zarquel-256, zarquel-16: the editor in each of its colour modes: the PC's
+  colours as red, green and blue (COLORTERM=truecolor, the longest colour sequences), as
+  the nearest of the 256 (what it shows in tmux's terminal by default) and in the
+  terminal's own sixteen (ZARQUEL_PALETTE=terminal). Each is set against the best peer.
+  Stepping records runs the first.
+- zarquel, in each mode: the editor on a copy of the demo game directory. The picker is opened by a
   mouse click on the first "Change" button (a button pressed from the keyboard pauses
   100 ms, as the toolkit must, which would be timed as well). It opens with nothing
   focused; the Home every program gets before the keys are counted gives its list the
