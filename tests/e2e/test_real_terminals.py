@@ -119,6 +119,25 @@ class Size(XTerminalTest):
     def test_konsole(self):
         self.check_size_kept("konsole")
 
+    def test_gnome_terminal_grows_when_asked_and_shrinks_back(self):
+        terminal = "gnome-terminal"
+        window = self.start_in(terminal, self.editor_command(terminal, "--resize-terminal"),
+                               80, 24)
+        if not wait(lambda: self.note(".before") is not None, START_SECONDS):
+            self.skipTest("%s ran no shell within %d s" % (terminal, START_SECONDS))
+        self.assertEqual(self.note(".before"), "24 80")
+        self.wait_colour(terminal, window, PC["blue"], 0.3, "the form")
+        time.sleep(1.0)
+        grown = self.geometry(window)
+        self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", "ctrl+q")
+        self.assertTrue(wait(lambda: self.note(".after") is not None, 15), "the end")
+        self.assertEqual(self.note(".after"), "24 80", "the terminal's size after")
+        # 50 rows while the editor ran, 24 again after: about twice as tall.
+        self.assertTrue(wait(lambda: self.geometry(window)[1] * 1.6 < grown[1], 10),
+                        "the window while the editor ran %r, after %r" % (
+                            grown, self.geometry(window)))
+
 
 class Urxvt(XTerminalTest):
     def test_a_motion_after_a_wheel_step_is_motion(self):
