@@ -99,7 +99,7 @@ class Size(XTerminalTest):
 
     def check_size_kept(self, terminal):
         window = self.start_in(terminal, self.editor_command(terminal), 80, 24)
-        if not wait(lambda: self.note(".before") is not None, START_SECONDS):
+        if not wait(lambda: bool(self.note(".before")), START_SECONDS):
             self.skipTest("%s ran no shell within %d s" % (terminal, START_SECONDS))
         self.assertEqual(self.note(".before"), "24 80")
         self.wait_colour(terminal, window, PC["blue"], 0.3, "the form")
@@ -108,7 +108,7 @@ class Size(XTerminalTest):
         self.assertEqual(self.geometry(window), size, "%s: the window while the editor runs" % terminal)
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--clearmodifiers", "ctrl+q")
-        self.assertTrue(wait(lambda: self.note(".after") is not None, 15), "%s: the end" % terminal)
+        self.assertTrue(wait(lambda: bool(self.note(".after")), 15), "%s: the end" % terminal)
         self.assertEqual(self.note(".status"), "1")
         self.assertEqual(self.note(".after"), "24 80", "%s: the terminal's size after" % terminal)
         self.assertEqual(self.geometry(window), size, "%s: the window after" % terminal)
@@ -123,7 +123,7 @@ class Size(XTerminalTest):
         terminal = "gnome-terminal"
         window = self.start_in(terminal, self.editor_command(terminal, "--resize-terminal"),
                                80, 24)
-        if not wait(lambda: self.note(".before") is not None, START_SECONDS):
+        if not wait(lambda: bool(self.note(".before")), START_SECONDS):
             self.skipTest("%s ran no shell within %d s" % (terminal, START_SECONDS))
         self.assertEqual(self.note(".before"), "24 80")
         self.wait_colour(terminal, window, PC["blue"], 0.3, "the form")
@@ -131,7 +131,7 @@ class Size(XTerminalTest):
         grown = self.geometry(window)
         self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--clearmodifiers", "ctrl+q")
-        self.assertTrue(wait(lambda: self.note(".after") is not None, 15), "the end")
+        self.assertTrue(wait(lambda: bool(self.note(".after")), 15), "the end")
         self.assertEqual(self.note(".after"), "24 80", "the terminal's size after")
         # 50 rows while the editor ran, 24 again after: about twice as tall.
         self.assertTrue(wait(lambda: self.geometry(window)[1] * 1.6 < grown[1], 10),

@@ -268,6 +268,7 @@ class XTerminalTest(unittest.TestCase):
                     game, self.notes, program("zarquel"), args, self.notes, self.notes)
 
     def note(self, suffix):
+        """What the shell noted in that file; empty while it is being written."""
         try:
             with open(self.notes + suffix) as f:
                 return f.read().strip()
