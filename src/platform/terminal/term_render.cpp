@@ -706,7 +706,12 @@ const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame
 class ColourOrder {
   public:
     ColourOrder(Writer& w, const TermFrame& before, const TermFrame& next)
-        : w_(w), before_(before), next_(next) {}
+        : w_(w), before_(before), next_(next), runs_(lists().runs), joined_(lists().joined),
+          group_(lists().group) {
+        runs_.clear();
+        joined_.clear();
+        group_.clear();
+    }
 
     void render(const std::vector<RowChange>& rows) {
         collect(rows);
@@ -730,6 +735,15 @@ class ColourOrder {
         uint8_t attribute;
         bool blanks, written = false;
     };
+    // Kept from frame to frame, so that a frame costs no allocation for them.
+    struct Lists {
+        std::vector<Run> runs, joined;
+        std::vector<Run*> group;
+    };
+    static Lists& lists() {
+        static Lists kept;
+        return kept;
+    }
 
     const TermCell& now(int r, int c) const { return next_.at(r, c); }
 
@@ -761,8 +775,7 @@ class ColourOrder {
     // less than a jump over them and a pass of their own.
     void join_short_blanks() {
         constexpr int kShortBlanks = 4;
-        std::vector<Run> joined;
-        joined.reserve(runs_.size());
+        std::vector<Run>& joined = joined_;
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             Run run = runs_[i];
             const auto touches = [](const Run& a, const Run& b) {
@@ -849,8 +862,9 @@ class ColourOrder {
     Writer& w_;
     const TermFrame& before_;
     const TermFrame& next_;
-    std::vector<Run> runs_;
-    std::vector<Run*> group_;
+    std::vector<Run>& runs_;
+    std::vector<Run>& joined_;
+    std::vector<Run*>& group_;
 };
 
 } // namespace
