@@ -83,8 +83,11 @@ class RealXterm(unittest.TestCase):
             conf = os.path.join(self.dir, "tmux.conf")
             with open(conf, "w") as f:
                 f.write("set -g status off\nset -g escape-time 0\n")
-            script = "tmux -S %s -f %s new-session '%s'" % (
-                os.path.join(self.dir, "tmux.sock"), conf, script)
+            socket = os.path.join(self.dir, "tmux.sock")
+            script = "tmux -S %s -f %s new-session '%s'" % (socket, conf, script)
+            # tmux's server leaves the terminal's process group: it is ended by its socket.
+            self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
+                            capture_output=True, check=False)
         argv = ["xterm", "-geometry", "80x50"]
         for resource in resources:
             argv += ["-xrm", resource]
