@@ -26,7 +26,7 @@ deps-build:
 	@tools/install-deps build
 
 deps-test:
-	@tools/install-deps build test
+	@tools/install-deps build test terminals
 
 deps-package:
 	@tools/install-deps build package

@@ -4,7 +4,12 @@ programs showing the same 349 entries, all at 80 x 50 in tmux, doing the same wo
 key at a time; and stepping records on the editor's form against a raw responder.
 
 The programs
-- zarquel: the editor on a copy of the demo game directory. The picker is opened by a
+- zarquel, zarquel-256, zarquel-16: the editor in each of its colour modes: the PC's
+  colours as red, green and blue (COLORTERM=truecolor, the longest colour sequences), as
+  the nearest of the 256 (what it shows in tmux's terminal by default) and in the
+  terminal's own sixteen (ZARQUEL_PALETTE=terminal). Each is set against the best peer.
+  Stepping records runs the first.
+- zarquel, in each mode: the editor on a copy of the demo game directory. The picker is opened by a
   mouse click on the first "Change" button (a button pressed from the keyboard pauses
   100 ms, as the toolkit must, which would be timed as well). It opens with nothing
   focused; the Home every program gets before the keys are counted gives its list the
@@ -104,9 +109,19 @@ class Program:
         session.press(["Home"])
 
 
+# The editor in each of its colour modes: the PC's colours as red, green and blue (a
+# terminal that says it shows any colour), as the nearest of the 256 (tmux's TERM says
+# 256 colours), and in the terminal's own sixteen (--palette=terminal).
+EDITOR_MODES = [
+    ("zarquel", {"COLORTERM": "truecolor"}),
+    ("zarquel-256", {}),
+    ("zarquel-16", {"ZARQUEL_PALETTE": "terminal"}),
+]
+
+
 class Editor(Program):
-    def __init__(self, build, game):
-        super().__init__("zarquel", "zarquel", [os.path.join(build, "zarquel")], game,
+    def __init__(self, build, game, name="zarquel", env=None):
+        super().__init__(name, "zarquel", [os.path.join(build, "zarquel")], game, env=env,
                          ready=lambda t: "Record" in t and "Exit" in t)
 
     def open_list(self, session, launched):
@@ -159,8 +174,7 @@ def peers(build, work, names):
     mc_env = {"HOME": mc_home, "XDG_CONFIG_HOME": os.path.join(mc_home, ".config"),
               "XDG_DATA_HOME": os.path.join(mc_home, ".local", "share"),
               "XDG_CACHE_HOME": os.path.join(mc_home, ".cache")}
-    return [
-        Editor(build, game),
+    return [Editor(build, game, name, env) for name, env in EDITOR_MODES] + [
         Program("dialog", "dialog", menu("dialog", "--no-tags", LIST_ROWS + 7), work,
                 ready=lambda t: "<Cancel>" in t and last_shown in t),
         Program("whiptail", "whiptail", menu("whiptail", "--notags", LIST_ROWS + 8), work,
@@ -289,11 +303,11 @@ def strace_detach(proc, out):
     return calls
 
 
-def measure_stepping(name, argv, cwd, comm, ready, work):
+def measure_stepping(name, argv, cwd, comm, ready, work, env=None):
     r = {}
     s = ts.Session()
     try:
-        s.launch(argv, cwd, ENV, comm)
+        s.launch(argv, cwd, env or ENV, comm)
         s.wait_screen(ready, name)
         s.settle(0.3)
         pid = s.find_program().pid
@@ -393,16 +407,21 @@ def table(header, rows):
 
 def report(list_runs, step_runs, rounds, idle):
     names = list(list_runs)
-    editor, others = names[0], names[1:]
+    editors = [n for n in names if n.startswith("zarquel")]
+    others = [n for n in names if n not in editors]
     print()
     print("The picker and its peers: medians of %d alternating rounds, one key at a time"
           % rounds)
+    print("(zarquel: the PC's colours as red, green and blue; zarquel-256: the nearest of the")
+    print(" 256; zarquel-16: the terminal's own sixteen. The ratios and rounds ahead are each")
+    print(" mode's against the best peer, in that order.)")
     rows = []
     for key, label, digits in LIST_ROWS_SHOWN:
         med = {n: median_of(list_runs[n], key) for n in names}
         best = min(med[n] for n in others)
         rows.append([label % {"idle": "%g" % idle}] + [fmt(med[n], digits) for n in names]
-                    + [ratio(med[editor], best), ahead(list_runs, editor, others, key)])
+                    + [" ".join(ratio(med[e], best) for e in editors),
+                       " ".join(ahead(list_runs, e, others, key) for e in editors)])
     table(["", *names, "ed/best", "ahead"], rows)
     unchanged = {n: median_of(list_runs[n], "script_unchanged_keys") for n in names}
     print("(keys of the script that changed nothing, at the end of the list: %s)"
@@ -511,7 +530,7 @@ def main():
     try:
         programs = peers(build, work, names)
         raw = build_raw_responder(work)
-        editor = programs[0]
+        editor = programs[0]  # the PC's colours, the longest sequences
         steppers = [
             ("zarquel", editor.argv, editor.cwd, editor.comm, editor.ready),
             ("raw", [raw], work, "raw_responder", lambda t: "raw responder ready" in t),
@@ -524,7 +543,8 @@ def main():
                 list_runs[p.name].append(measure_list(p, names, args.idle))
             pair = steppers if rnd % 2 == 0 else steppers[::-1]
             for st in pair:
-                step_runs[st[0]].append(measure_stepping(*st, work))
+                env = editor.env if st[0] == "zarquel" else None
+                step_runs[st[0]].append(measure_stepping(*st, work, env=env))
             print("round %d of %d done (%s)" % (rnd + 1, args.rounds,
                                                 " ".join(p.name for p in order)), file=sys.stderr)
         report(list_runs, step_runs, args.rounds, args.idle)

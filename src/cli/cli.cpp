@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "cli/reference.h"
 #include "foundation/quote.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/unfinished_file.h"
 
@@ -26,12 +27,16 @@ constexpr int kAppendOption = 0x102;
 constexpr int kNameOption = 0x103;
 constexpr int kMagicTypeOption = 0x104;
 constexpr int kDryRunOption = 0x105;
+constexpr int kPaletteOption = 0x106;
+constexpr int kResizeOption = 0x107;
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
 int parse(int argc, char** argv, const std::string& command, const Options kind, Arguments& out) {
     static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
                                          {"version", no_argument, nullptr, 'V'},
+                                         {"palette", required_argument, nullptr, kPaletteOption},
+                                         {"resize-terminal", no_argument, nullptr, kResizeOption},
                                          {nullptr, 0, nullptr, 0}};
     static const option output_options[] = {{"help", no_argument, nullptr, 'h'},
                                             {"output", required_argument, nullptr, 'o'},
@@ -75,6 +80,8 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
         case kNameOption: out.names.emplace_back(optarg); break;
         case kMagicTypeOption: out.magic_types.emplace_back(optarg); break;
         case kDryRunOption: out.dry_run = true; break;
+        case kPaletteOption: out.palette = optarg; break;
+        case kResizeOption: out.resize_terminal = true; break;
         case 'o':
             if (out.has_output) return usage_error(command, "more than one output given");
             out.output = optarg;
@@ -94,8 +101,27 @@ int parse(int argc, char** argv, const std::string& command, const Options kind,
     return -1;
 }
 
+// The display choices of the editor's options, passed down to the display before it is
+// taken over. Returns -1, or the status of a usage error.
+int choose_display(const Arguments& args) {
+    platform::DisplayChoices choices;
+    if (args.palette == "pc") {
+        choices.palette = platform::DisplayChoices::Palette::Pc;
+    } else if (args.palette == "terminal") {
+        choices.palette = platform::DisplayChoices::Palette::Own;
+    } else if (!args.palette.empty()) {
+        return usage_error("zarquel", "--palette takes 'pc' or 'terminal', not '" +
+                                          quote_value(args.palette) + "'");
+    }
+    choices.ask_size = args.resize_terminal;
+    platform::set_display_choices(choices);
+    return -1;
+}
+
 int run_editor(const Arguments& args, const EditorStart start_editor) {
-    const int usage = need_operands("zarquel", args, {}, 1);
+    int usage = need_operands("zarquel", args, {}, 1);
+    if (usage >= 0) return usage;
+    usage = choose_display(args);
     if (usage >= 0) return usage;
     if (args.operands.empty()) return start_editor(nullptr);
     const std::string& operand = args.operands[0];

@@ -39,6 +39,9 @@ struct Arguments {
     std::vector<std::string> names;
     std::vector<std::string> magic_types;
     bool dry_run = false;
+    // The editor's display: --palette and --resize-terminal.
+    std::string palette;
+    bool resize_terminal = false;
 };
 
 // The game's file under its root directory, spelled as the game ships it; a name in

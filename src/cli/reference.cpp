@@ -54,6 +54,13 @@ const HelpEntry option_table[] = {
     {"--name=PATTERN", "set: the records whose name is PATTERN, * and ? and [...] as in the shell"},
     {"--magic-type=TYPE", "set: the records of that magic type (Regular, Artifact, Ext Artifact)"},
     {"--dry-run", "set: print the lines of the changes and write nothing"},
+    {"--palette=WHICH",
+     "the editor: pc (the default) shows the PC's own colours wherever the terminal can "
+     "show any colour or 256; terminal keeps the terminal's own sixteen, its theme (as "
+     "ZARQUEL_PALETTE=terminal does)"},
+    {"--resize-terminal",
+     "the editor: ask a terminal smaller than 80x50 to grow to it, and back at the end "
+     "(xterm and VTE terminals do); without it the terminal keeps its size"},
     {"-h, --help", "show this help and end"},
     {"-V, --version", "show the version and end"},
 };

@@ -44,7 +44,10 @@ class BashCompletion(unittest.TestCase):
             (["zarquel", "se"], ["set"]),
             (["zarquel", "ex"], ["export"]),
             (["zarquel", "i"], ["import", "items.json"]),  # the editor opens a file, too
-            (["zarquel", "-"], ["-h", "--help", "-V", "--version"]),
+            (["zarquel", "-"], ["-h", "--help", "-V", "--version", "--palette",
+                                "--resize-terminal"]),
+            (["zarquel", "--palette", ""], ["pc", "terminal"]),
+            (["zarquel", "--palette", "terminal", "i"], ["items.json"]),
             (["zarquel", "set", "--d"], ["--dry-run"]),
             (["zarquel", "set", "--"], ["--output", "--name", "--magic-type", "--dry-run",
                                         "--help"]),

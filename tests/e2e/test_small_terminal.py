@@ -12,9 +12,9 @@ from harness import SessionTest  # noqa: E402
 import test_editor as editor  # noqa: E402
 
 BUTTONS = ["Next", "Prev", "Add", "Del", "Save", "Exit"]  # in the order Tab walks them
-# A focused caption is bright white; the blanks after it show no foreground, so the
-# terminal may keep whatever pen drew them last.
-FOCUSED = re.compile(r"\x1b\[97m(%s)(?:\x1b\[3\dm)? *\x1b\[30m" % "|".join(BUTTONS + ["Change"]))
+# A focused caption is bright white; the blanks around it show no foreground, so the
+# terminal may keep whatever pen drew them last, or change it between them.
+FOCUSED = re.compile(r"\x1b\[97m *(%s)(?: |\x1b\[[39]\dm)*\x1b\[30m" % "|".join(BUTTONS + ["Change"]))
 
 
 class SmallTerminal(SessionTest):
@@ -24,7 +24,8 @@ class SmallTerminal(SessionTest):
     leave = editor.Editor.leave
 
     def open_small(self):
-        s = self.start_editor(width=80, height=24,
+        # The focused caption is told by the terminal's own bright white.
+        s = self.start_editor(width=80, height=24, env={"ZARQUEL_PALETTE": "terminal"},
                               cwd=self.game(editor.magic_def(editor.KATANA, editor.CUIRASS)))
         s.wait_for("Name:  Katana of Flame")
         return s
@@ -135,6 +136,22 @@ class SmallTerminal(SessionTest):
         s.wait_gone("Edit Enchantments", what="the picker closed")
         self.assertIn("Record   1 of   2", s.screen()[22])
         self.leave(s)
+
+    def test_the_picker_is_seen_whole_and_the_pinned_rows_come_back(self):
+        s = self.open_small()
+        s.click(55, 21)  # the first "Change"
+        s.wait_for("Edit Enchantments")
+        # The picker's 24 rows, title to Cancel button, have the whole terminal: the
+        # record line and the status row give it their place while it is open.
+        s.wait_until(lambda: "Edit Enchantments" in s.screen()[0] and "Cancel" in s.screen_text()
+                     and "\u255a\u2550\u2550" in s.screen()[23],
+                     what="the picker whole (shown:\n%s)" % s.screen_text())
+        self.assertNotIn("Record   1 of   2", s.screen_text())
+        s.keys("Tab", "Tab", "Tab", "Tab", "Enter")  # the list, Change From, Ok, Cancel
+        s.wait_gone("Edit Enchantments", what="the picker closed")
+        self.wait_pinned(s, 1, False, "after the picker")
+        self.leave(s)
+
 
 if __name__ == "__main__":
     unittest.main()

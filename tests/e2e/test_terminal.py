@@ -73,8 +73,9 @@ KEYS = [
 
 
 class Terminal(LoggedSessionTest):
-    def open_echo(self, ready="READY", **kwargs):
-        s = self.start([program("termecho")], env={"ECHO_LOG": self.log}, **kwargs)
+    def open_echo(self, ready="READY", env_extra=None, **kwargs):
+        s = self.start([program("termecho")], env=dict({"ECHO_LOG": self.log}, **(env_extra or {})),
+                       **kwargs)
         s.wait_for(ready)
         self.session = s
         return s
@@ -126,7 +127,7 @@ class Terminal(LoggedSessionTest):
         self.assertIn("POS x=40 y=16 buttons=1", self.log_lines())
 
     def test_colours_and_glyphs(self):
-        s = self.open_echo()
+        s = self.open_echo(env_extra={"ZARQUEL_PALETTE": "terminal"})
         rows = s.screen_with_colours()
         # Row 3 holds attributes 0 to 15 on black; yellow (14) is the terminal's bright yellow.
         self.assertIn("\x1b[93m", rows[2])

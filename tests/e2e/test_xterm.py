@@ -43,6 +43,8 @@ class RealXterm(unittest.TestCase):
         # An empty resource file keeps the user's settings out: xterm's own defaults hold.
         self.env["XENVIRONMENT"] = os.path.join(self.dir, "no-resources")
         self.env.pop("XAPPLRESDIR", None)
+        for name in ("TMUX", "TMUX_PANE", "STY"):
+            self.env.pop(name, None)
         open(self.env["XENVIRONMENT"], "w").close()
 
     def spawn(self, argv, **kwargs):
@@ -72,11 +74,24 @@ class RealXterm(unittest.TestCase):
         except FileNotFoundError:
             return ""
 
-    def save_and_end(self, save_key, end_key):
-        """Starts the editor in xterm, saves with `save_key` and ends with `end_key`."""
+    def save_and_end(self, save_key, end_key, resources=(), in_tmux=False):
+        """Starts the editor in xterm (with these resources, inside tmux if asked), saves
+        with `save_key` and ends with `end_key`."""
         status = os.path.join(self.dir, "status")
         script = "cd %s && %s; echo $? > %s" % (self.dir, program("zarquel"), status)
-        self.spawn(["xterm", "-geometry", "80x50", "-e", "sh", "-c", script], env=self.env)
+        if in_tmux:
+            conf = os.path.join(self.dir, "tmux.conf")
+            with open(conf, "w") as f:
+                f.write("set -g status off\nset -g escape-time 0\n")
+            socket = os.path.join(self.dir, "tmux.sock")
+            script = "tmux -S %s -f %s new-session '%s'" % (socket, conf, script)
+            # tmux's server leaves the terminal's process group: it is ended by its socket.
+            self.addCleanup(subprocess.run, ["tmux", "-S", socket, "kill-server"],
+                            capture_output=True, check=False)
+        argv = ["xterm", "-geometry", "80x50"]
+        for resource in resources:
+            argv += ["-xrm", resource]
+        self.spawn(argv + ["-e", "sh", "-c", script], env=self.env)
         window = []
 
         def found():
@@ -105,6 +120,16 @@ class RealXterm(unittest.TestCase):
     def test_ctrl_s_saves_and_ctrl_q_ends(self):
         # The terminal's flow control would take both; the editor's raw mode turns it off.
         self.save_and_end("ctrl+s", "ctrl+q")
+
+    # Inside tmux the editor's request for Esc before an Alt key goes to tmux, not to
+    # xterm, which goes on sending Alt+S as an accented letter: the Ctrl keys still work,
+    # and the one resource metaSendsEscape makes xterm send Alt as Esc for every program.
+    def test_in_tmux_ctrl_s_saves_and_ctrl_q_ends(self):
+        self.save_and_end("ctrl+s", "ctrl+q", in_tmux=True)
+
+    def test_in_tmux_alt_keys_with_meta_sending_escape(self):
+        self.save_and_end("alt+s", "alt+x", resources=["XTerm*metaSendsEscape: true"],
+                          in_tmux=True)
 
 if __name__ == "__main__":
     unittest.main()

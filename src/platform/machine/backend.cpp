@@ -12,6 +12,7 @@ namespace {
 Backend* active = nullptr;
 Backend* fallback = nullptr; // the default one, once made
 QuitHandler quit_handler = nullptr;
+DisplayChoices choices;
 
 } // namespace
 
@@ -31,6 +32,14 @@ void release_display() {
     } else if (fallback) {
         fallback->release();
     }
+}
+
+void set_display_choices(const DisplayChoices& c) {
+    choices = c;
+}
+
+const DisplayChoices& display_choices() {
+    return choices;
 }
 
 void deliver_key(const KeyStroke& stroke) {
@@ -64,6 +73,7 @@ ScreenView screen_view() {
     view.cursor = {cursor_visible(), cursor_x(), cursor_y()};
     view.focus = focus_mark();
     view.pinned = pinned_rows();
+    view.raised = raised_windows();
     view.mouse = mouse_driver_present();
     return view;
 }

@@ -58,6 +58,24 @@ void set_backend(Backend* backend);
 // prints, and it runs at exit).
 void release_display();
 
+// ---- What the user chose for the display -----------------------------------------------
+
+// The choices the command line passes down to whatever shows the screen; each backend
+// takes what applies to it (a terminal: all; a console: none).
+struct DisplayChoices {
+    // The colours the PC's sixteen are shown in: the PC's own values wherever the display
+    // can show them, or its own palette (a terminal's theme). Unset: as the environment
+    // says (a terminal backend reads ZARQUEL_PALETTE), the PC's by default.
+    enum class Palette : uint8_t { Unset, Pc, Own };
+    Palette palette = Palette::Unset;
+    // Ask the display to take the text mode's size when it is smaller; never by default.
+    bool ask_size = false;
+    bool operator==(const DisplayChoices&) const = default;
+};
+// Set before the display is first taken over.
+void set_display_choices(const DisplayChoices& choices);
+const DisplayChoices& display_choices();
+
 // ---- What a backend hands the machine ---------------------------------------------------
 
 // One report of the pointing device, in cells of the text screen.
@@ -98,6 +116,9 @@ struct ScreenView {
     TextCursor cursor;
     FocusMark focus;
     PinnedRows pinned;  // kept in view at the bottom of a display smaller than the screen
+    // The windows raised over the screen (a dialog, the picker): a display that cannot
+    // show the tallest above the pinned rows gives it their place.
+    RaisedWindows raised;
     bool mouse = false; // the program has a mouse driver: mouse reports are wanted
 };
 ScreenView screen_view();

@@ -34,6 +34,13 @@ struct PinnedRows {
     int first = 1, count = 0;
 };
 
+// The windows raised over the screen: the area of the one raised last and the rows of
+// the tallest (video.h, set_raised).
+struct RaisedWindows {
+    CellArea last;
+    int tallest_rows = 0;
+};
+
 // Where two copies of the first `rows` rows of a text buffer (80 cells of two bytes a
 // row) differ.
 CellArea changed_area(const uint8_t* before, const uint8_t* now, int rows);

@@ -25,6 +25,7 @@ int focus_rows = 0; // rows in focus_before
 bool focus_painting = false;
 FocusMark focus;
 PinnedRows pinned;
+RaisedWindows raised;
 
 void blank(int first_row, int last_row, uint8_t attr) {
     for (int r = first_row; r <= last_row; ++r) {
@@ -78,6 +79,13 @@ void pin_rows(int first, int count) {
 }
 PinnedRows pinned_rows() {
     return pinned;
+}
+
+void set_raised(const CellArea& last, int tallest_rows) {
+    raised = {last, tallest_rows > 0 ? tallest_rows : 0};
+}
+RaisedWindows raised_windows() {
+    return raised;
 }
 
 FocusPainting::FocusPainting(int x, int y)

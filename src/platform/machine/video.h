@@ -43,6 +43,12 @@ bool cursor_visible();
 // the whole screen shows them in their place.
 void pin_rows(int first, int count);
 PinnedRows pinned_rows();
+// The windows raised over the screen now (dialogs, the picker, an open list), as the
+// toolkit raises and drops them: the last one raised and the rows of the tallest (an
+// empty area and 0: none). A terminal too small to show such a window above the pinned
+// rows lets it have their place while it is open, and brings it into view as it opens.
+void set_raised(const CellArea& last, int tallest_rows);
+RaisedWindows raised_windows();
 
 // Where the user's eyes go when a widget takes the focus: what it paints as it does, and
 // its top left cell (x, y counted from 1), so that a terminal smaller than the screen can

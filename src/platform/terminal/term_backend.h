@@ -74,6 +74,7 @@ class TerminalBackend : public Backend {
     bool dead_ = false;
     bool exit_hook_ = false;
     bool linux_console_ = false;
+    bool ask_kind_ = false; // GNU screen may hold a lone Esc: its answer to CSI > c says
     bool wheeled_ = false; // the wheel moved the view since it last followed the program
     ScreenView screen_;    // the machine's screen, as the current call into the backend found it
     TermCaps caps_;
@@ -90,6 +91,7 @@ class TerminalBackend : public Backend {
     std::vector<uint8_t> watched_;
     TextCursor watched_cursor_;
     unsigned long watched_focus_moves_ = 0;
+    CellArea watched_raised_;
     std::string out_;
     uint64_t presented_ms_ = 0; // the last frame written
     uint64_t checked_ms_ = 0;   // the last look at the terminal

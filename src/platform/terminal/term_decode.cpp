@@ -315,7 +315,9 @@ void InputDecoder::emit_mouse(std::vector<InputEvent>& out, int code, int x, int
     InputEvent e;
     const int column = x - 1, row = y - 1;
     if (column < 0 || row < 0) return;
-    if (code & 64) {
+    // urxvt keeps the wheel's bit in the reports after a wheel step: a drag then comes
+    // as CSI < 96 (wheel and motion). A wheel step is never motion; that one is a drag.
+    if ((code & 64) && !(code & 32)) {
         e.kind = InputEvent::Wheel;
         const int which = code & 3;
         e.wheel = int8_t(which == 0 || which == 2 ? -1 : 1);
@@ -400,6 +402,12 @@ std::size_t InputDecoder::decode_csi(std::size_t at, uint8_t prefix, bool flush,
             e.mode_state = uint8_t(csi.params[1]);
             out.push_back(e);
         }
+    } else if (csi.marker == '>' && csi.final == 'c' && !csi.intermediate) {
+        // The answer to CSI > c: CSI > kind ; version ; ... c.
+        InputEvent e;
+        e.kind = InputEvent::TerminalKind;
+        e.mode = csi.count >= 1 ? csi.params[0] : 0;
+        out.push_back(e);
     } else if (!csi.marker && !csi.intermediate) {
         if (const Key key = csi_key(csi, prefix, console_)) emit_key(out, *key);
     }
@@ -456,6 +464,13 @@ std::size_t InputDecoder::decode_escape(bool flush, std::vector<InputEvent>& out
         if (held_.size() < 3 && !flush) return 0;
         if (held_.size() >= 3 && held_[2] == '[') return decode_csi(3, kAlt, flush, out);
         if (held_.size() >= 3 && held_[2] == 'O') return decode_ss3(3, kAlt, flush, out);
+        emit_key(out, stroke_for_byte(kCharEsc));
+        return 1;
+    }
+    // GNU screen, while mouse reporting is on, holds a lone Esc until the next key comes
+    // and then sends the two together, the very bytes of Alt and that key: there Escape
+    // then x would be Alt+X. The Esc is the Escape key, and the key comes after it.
+    if (escape_held_) {
         emit_key(out, stroke_for_byte(kCharEsc));
         return 1;
     }

@@ -13,7 +13,7 @@
 namespace platform {
 
 struct InputEvent {
-    enum Kind : uint8_t { Key, Mouse, Wheel, ModeReport };
+    enum Kind : uint8_t { Key, Mouse, Wheel, ModeReport, TerminalKind };
     Kind kind = Key;
     KeyStroke key{};             // Key
     MouseEvent mouse{};          // Mouse: cell counted from 0 on the terminal
@@ -22,6 +22,8 @@ struct InputEvent {
     int16_t column = 0, row = 0; // Wheel: where
     // ModeReport: the terminal's answer to a mode query (DECRQM): the private mode and its
     // state (0 unknown to the terminal, 1 set, 2 reset, 3 always set, 4 always reset).
+    // TerminalKind: the terminal's answer to the secondary device attributes query
+    // (CSI > c), its kind in `mode`: 83 ('S') for GNU screen, 84 ('T') for tmux.
     int mode = 0;
     uint8_t mode_state = 0;
     bool operator==(const InputEvent&) const = default;
@@ -51,6 +53,10 @@ class InputDecoder {
         extra_flags_ = flags;
         console_ = true;
     }
+    // The terminal holds a lone Esc until the next key and sends both at once (GNU screen
+    // while mouse reporting is on): Esc before a character is the Escape key then, never
+    // Alt; sequences after it still are what they are.
+    void set_escape_held(bool held) { escape_held_ = held; }
 
   private:
     // Each decodes one item that starts at held_[at] (the byte after ESC, ESC [ or ESC O
@@ -74,6 +80,7 @@ class InputDecoder {
     uint64_t held_since_ = 0;
     uint8_t extra_flags_ = 0;
     bool console_ = false;
+    bool escape_held_ = false;
     int legacy_button_ = 0; // the button a legacy release report refers to
 };
 

@@ -45,7 +45,11 @@ void TerminalBackend::present() {
 void TerminalBackend::watch() {
     ViewChange change;
     change.screen_rows = screen_.rows;
-    view_ = pin_view(view_, screen_.pinned.first - 1, screen_.pinned.count, change.screen_rows);
+    view_ = pin_view(view_, screen_.pinned.first - 1, screen_.pinned.count, change.screen_rows,
+                     screen_.raised.tallest_rows);
+    change.raised = screen_.raised.last;
+    change.raised_was = watched_raised_;
+    watched_raised_ = change.raised;
     change.cursor = screen_.cursor;
     change.cursor_was = watched_cursor_;
     const FocusMark& focus = screen_.focus;

@@ -149,6 +149,9 @@ void TerminalBackend::deliver() {
             wheeled_ = true;
             break;
         case InputEvent::ModeReport: modes_note_report(e.mode, e.mode_state); break;
+        case InputEvent::TerminalKind:
+            if (ask_kind_) decoder_.set_escape_held(e.mode == 83);
+            break;
         }
     }
 }

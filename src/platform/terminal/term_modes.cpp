@@ -106,12 +106,18 @@ bool alt_escape = false;
 bool line_drawing = false;
 char resize_undo[32] = "";
 
-// The undo list, in reverse of the setting: colours back to normal first, the size last.
+// The undo list, in reverse of the setting: colours back to normal first (and the screen
+// cleared in them), the size last.
 void build_undo() {
     const int next = 1 - undo_in_use;
     Sequence& u = undo[next];
     u = Sequence{};
     u.add("\x1b[0m");
+    // Cleared, in the default colours, before the alternate screen is left: where there is
+    // none (GNU screen by default, the Linux console) the form would stay and what comes
+    // next would start in its last cell. Where there is one, it is left blank and the
+    // terminal's own screen comes back as it was.
+    u.add("\x1b[H\x1b[2J");
     if (line_drawing) u.add("\x1b(B");
     for (int i = screen_mode_count; i-- > 0;)
         u.add(autowrap_was_off() ? kScreenModes[i].unset_without_wrap : kScreenModes[i].unset);

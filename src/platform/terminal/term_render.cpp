@@ -1,6 +1,7 @@
 #include "platform/terminal/term_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/machine/cp437.h"
@@ -20,6 +21,9 @@ constexpr uint8_t kBlink = 0x80;
 // fifth of its bytes; a change of one row is seen whole in any case.
 constexpr int kBracketRows = 3;
 constexpr std::size_t kBracketBytes = 1024;
+// A frame that changes this many rows or more is also written colour by colour
+// (ColourOrder), the shorter of the two kept.
+constexpr int kColourOrderRows = 3;
 
 template <class Out> void append_number(Out& out, int n) {
     char digits[12];
@@ -54,54 +58,128 @@ bool erasable(const TermCell& cell, const TermCaps& caps) {
     return caps.erase && blank(cell.character) && !(cell.attribute & kBlink);
 }
 
-// The SGR parameters that change the pen from `from` (-1: not known) to `to`, only
-// those that differ; returns their count.
-int pen_params(int from, uint8_t to, const TermCaps& caps, int (&params)[6]) {
-    if (from == to) return 0;
+// The parameters of the SGR sequences the pen writes, in a buffer of their own: a pen's
+// change is at most the intensity, the blink and two colours of 16 bytes each.
+struct PenParams {
+    char text[64];
+    std::size_t size = 0;
+    void number(int n) {
+        if (size > 0) text[size++] = ';';
+        char digits[4];
+        int len = 0;
+        do {
+            digits[len++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        while (len > 0)
+            text[size++] = digits[--len];
+    }
+};
+
+// A colour as the terminal's colours go: the PC's own red, green and blue (38;2;r;g;b),
+// the nearest of the 256 (38;5;n), or one of the terminal's sixteen. `base` is 30 for
+// the foreground, 40 for the background.
+void colour_params(int colour, int base, bool eight, const TermCaps& caps, PenParams& p) {
+    // Black and white are entries of the 256 (the cube's corners, which no theme moves):
+    // shorter so than as red, green and blue.
+    if (caps.colours >= 256 && (colour == 0 || colour == 15)) {
+        p.number(base + 8);
+        p.number(5);
+        p.number(colour == 0 ? 16 : 231);
+    } else if (caps.colours >= kDirectColours) {
+        const PcRgb rgb = pc_rgb(colour);
+        p.number(base + 8);
+        p.number(2);
+        p.number(rgb.red);
+        p.number(rgb.green);
+        p.number(rgb.blue);
+    } else if (caps.colours >= 256) {
+        p.number(base + 8);
+        p.number(5);
+        p.number(nearest_256(colour));
+    } else {
+        p.number((eight || colour < 8 ? base : base + 60) + kAnsi[colour & 7]);
+    }
+}
+
+// What the terminal's pen draws: the attribute it shows (-1: not known), and whether it
+// draws in reverse video (SGR 7), its foreground colour then set as the background's.
+struct Pen {
+    int attribute = -1;
+    bool reversed = false;
+};
+
+// The SGR parameters that change the pen from `from` to `to`, drawing reversed or not
+// as `reversed` says, only those that differ.
+void pen_params_as(const Pen& from, uint8_t to, bool reversed, const TermCaps& caps,
+                   PenParams& p) {
     struct Parts {
-        int fg, bg;
+        int fg, bg; // the colours the terminal is set to, its fore and back
         bool blink, bold;
     };
     const bool eight = caps.colours < 16;
-    const auto parts = [eight](int a) {
-        return Parts{a & 0x0F, (a >> 4) & 0x07, (a & kBlink) != 0, eight && (a & 0x08) != 0};
+    const auto parts = [eight](int a, bool swap) {
+        const int fore = a & 0x0F, back = (a >> 4) & 0x07;
+        return Parts{swap ? back : fore, swap ? fore : back, (a & kBlink) != 0,
+                     eight && (a & 0x08) != 0};
     };
-    const Parts want = parts(to);
-    const Parts have = from < 0 ? Parts{-1, -1, false, false} : parts(from);
-    int n = 0;
-    if (from < 0) params[n++] = 0;
-    if (want.bold != have.bold) params[n++] = want.bold ? 1 : 22;
-    if (want.blink != have.blink) params[n++] = want.blink ? 5 : 25;
+    const Parts want = parts(to, reversed);
+    const Parts have =
+        from.attribute < 0 ? Parts{-1, -1, false, false} : parts(from.attribute, from.reversed);
+    if (from.attribute < 0) p.number(0);
+    if (from.attribute >= 0 && reversed != from.reversed) p.number(reversed ? 7 : 27);
+    if (want.bold != have.bold) p.number(want.bold ? 1 : 22);
+    if (want.blink != have.blink) p.number(want.blink ? 5 : 25);
     // Bold resets with 22 may also reset colours on some terminals: set the foreground
     // again whenever the intensity changed.
     if (want.fg != have.fg || want.bold != have.bold) {
-        params[n++] = (eight || want.fg < 8 ? 30 : 90) + kAnsi[want.fg & 7];
+        colour_params(eight ? want.fg & 7 : want.fg, 30, eight, caps, p);
     }
-    if (want.bg != have.bg) params[n++] = 40 + kAnsi[want.bg];
-    return n;
+    if (want.bg != have.bg) colour_params(want.bg, 40, eight, caps, p);
 }
 
-void append_pen(std::string& out, int from, uint8_t to, const TermCaps& caps) {
-    int params[6] = {};
-    const int n = pen_params(from, to, caps, params);
-    if (n == 0) return;
-    out += "\x1b[";
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) out += ';';
-        append_number(out, params[i]);
+// The shortest change of the pen from `from` to `to`: its colours set as they are, or,
+// where the colours are long (256 of them or more), reverse video turned on or off and
+// what is left set. A selection bar (light grey on black, black on light grey) then
+// costs an SGR 7 or 27. `may_reverse` false: the pen must end drawing plainly (an erase
+// fills with the background colour set, not with the one shown). Returns whether the
+// pen then draws reversed.
+bool pen_params(const Pen& from, uint8_t to, const TermCaps& caps, PenParams& p,
+                bool may_reverse = true) {
+    const bool keep = from.attribute >= 0 && from.reversed;
+    if (from.attribute == to && (may_reverse || !keep)) return keep;
+    pen_params_as(from, to, keep && may_reverse, caps, p);
+    if (caps.colours < 256 || from.attribute < 0 || (!may_reverse && !keep)) {
+        return keep && may_reverse;
     }
-    out += 'm';
+    const bool other = may_reverse ? !keep : false;
+    if (other == (keep && may_reverse)) return other;
+    PenParams q;
+    pen_params_as(from, to, other, caps, q);
+    if (q.size >= p.size) return keep && may_reverse;
+    p = q;
+    return other;
 }
 
-// The bytes append_pen would write.
+// Returns the pen after it.
+Pen append_pen(std::string& out, const Pen& from, uint8_t to, const TermCaps& caps,
+               bool may_reverse = true) {
+    PenParams p;
+    const bool reversed = pen_params(from, to, caps, p, may_reverse);
+    if (p.size > 0) {
+        out += "\x1b[";
+        out.append(p.text, p.size);
+        out += 'm';
+    }
+    return {to, reversed};
+}
+
+// The bytes append_pen would write, from a pen that draws plainly.
 std::size_t pen_cost(int from, uint8_t to, const TermCaps& caps) {
-    int params[6] = {};
-    const int n = pen_params(from, to, caps, params);
-    if (n == 0) return 0;
-    std::size_t cost = 2 + std::size_t(n); // CSI, the separators and the final
-    for (int i = 0; i < n; ++i)
-        cost += params[i] >= 10 ? 2 : 1; // every parameter is below 100
-    return cost;
+    if (from == to) return 0;
+    PenParams p;
+    pen_params(Pen{from, false}, to, caps, p);
+    return p.size == 0 ? 0 : 3 + p.size; // CSI and the final
 }
 
 // Cursor moves. Each is chosen by its size, worked out without building it (the
@@ -222,6 +300,22 @@ void append_move(std::string& out, const TermPen& at, int row, int column, const
     out += 'H';
 }
 
+// The bytes of a glyph as the terminal gets it.
+std::size_t glyph_size(uint8_t code, const TermCaps& caps) {
+    char glyph[4];
+    return caps.utf8 ? std::size_t(cp437_to_utf8(code, glyph)) : 1;
+}
+
+// How many of the `more` same glyphs after one REP writes instead (0: none): where the
+// terminal repeats that glyph and REP is shorter.
+int repeat_count(uint8_t code, int more, const TermCaps& caps) {
+    if (more <= 0 || caps.repeat == Repeat::None) return 0;
+    const std::size_t size = glyph_size(code, caps);
+    if (caps.repeat == Repeat::Ascii && (size != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
+        return 0;
+    return csi_size(more) < std::size_t(more) * size ? more : 0;
+}
+
 // Writes cells and erases, keeping track of the pen and the cursor.
 class Writer {
   public:
@@ -233,14 +327,23 @@ class Writer {
         pen_.row = row;
         pen_.column = column;
     }
-    void pen(uint8_t attribute) {
-        append_pen(out_, pen_.attribute, attribute, caps_);
-        pen_.attribute = attribute;
+    void pen(uint8_t attribute, bool may_reverse = true) {
+        const Pen after =
+            append_pen(out_, Pen{pen_.attribute, pen_.reversed}, attribute, caps_, may_reverse);
+        pen_.attribute = after.attribute;
+        pen_.reversed = after.reversed;
     }
     // A blank shows its background (and its blink, a bright background on the Linux
     // console) alone: a pen that draws those draws it, whatever its foreground.
     void blank_pen(uint8_t attribute) {
         if (pen_.attribute < 0 || ((pen_.attribute ^ attribute) & 0xF0) != 0) pen(attribute);
+    }
+    // The cell, and `more` cells like it after it (REP, where the terminal has it).
+    void cells(const TermCell& cell, int more) {
+        this->cell(cell);
+        if (more <= 0) return;
+        append_csi(out_, more, 'b');
+        if (pen_.column >= 0) pen_.column = std::min(pen_.column + more, columns_ - 1);
     }
     void cell(const TermCell& cell) {
         if (blank(cell.character)) {
@@ -262,7 +365,24 @@ class Writer {
     // Blanks `count` cells from the cursor in `attribute` (to the row's end with EL); the
     // cursor stays.
     void erase(int count, bool to_end, uint8_t attribute) {
-        blank_pen(attribute);
+        // An erase fills with the background colour set: in reverse video that is the
+        // foreground shown. Blanks written in that pen show the right background, where
+        // they are fewer bytes than the pen's change and the erase.
+        if (pen_.reversed) {
+            const int n = to_end ? columns_ - pen_.column : count;
+            PenParams plain;
+            pen_params(Pen{pen_.attribute, true}, attribute, caps_, plain, false);
+            const std::size_t erase_cost = 3 + plain.size + (to_end ? 3 : csi_size(count));
+            if (pen_.column >= 0 && ((pen_.attribute ^ attribute) & 0xF0) == 0 &&
+                std::size_t(n) <= erase_cost) {
+                for (int i = 0; i < n; ++i)
+                    cell(TermCell{' ', attribute});
+                return;
+            }
+            pen(attribute, false);
+        } else {
+            blank_pen(attribute);
+        }
         if (to_end)
             out_ += "\x1b[K";
         else
@@ -275,18 +395,16 @@ class Writer {
     const TermCaps& caps() const { return caps_; }
 
   private:
-    // A glyph in seven bits: a line from the line-drawing set, anything else as ASCII. A
-    // blank is a blank in both sets, so it does not leave the line-drawing one (a frame's
-    // row goes from border to blanks to border); letters and signs do.
+    // A glyph in seven bits: a line from the line-drawing set, anything else as ASCII,
+    // the blank too: mlterm draws a blank written in the line-drawing set as a box.
     void seven_bit(uint8_t code) {
         if (const char line = cp437_to_line_drawing(code)) {
             line_drawing(true);
             out_ += line;
             return;
         }
-        const char ascii = cp437_to_ascii(code);
-        if (ascii != ' ') line_drawing(false);
-        out_ += ascii;
+        line_drawing(false);
+        out_ += cp437_to_ascii(code);
     }
     void line_drawing(bool on) {
         if (on == line_drawing_) return;
@@ -413,9 +531,20 @@ class RowDiff {
                     continue;
                 }
             }
-            w_.cell(now_[i]);
-            ++i;
+            const int more = repeats(i, end);
+            w_.cells(now_[i], more);
+            i += 1 + more;
         }
+    }
+
+    // How many cells after `i`, before `end`, are the same glyph in the same colours,
+    // where REP writes them in fewer bytes than the glyphs (0: none).
+    int repeats(int i, int end) const {
+        if (w_.caps().repeat == Repeat::None) return 0;
+        int j = i + 1;
+        while (j < end && now_[j] == now_[i])
+            ++j;
+        return repeat_count(now_[i].character, j - i - 1, w_.caps());
     }
 
     // The end of the run of erasable blanks of one attribute that starts at `i` (i when
@@ -569,11 +698,227 @@ const std::vector<RowChange>& row_order(const TermFrame* before, const TermFrame
     return rows;
 }
 
+// The same changes written colour by colour instead of row by row: every run of changed
+// cells in one pen, top to bottom, then the next pen's. A pen's change costs up to 40
+// bytes where the colours go out as red, green and blue, a jump to the next run a few, so
+// a frame of many colours in many rows (a form, a dialog over it) comes out shorter so.
+// Blanks need only their background: they go with any pen that draws it.
+class ColourOrder {
+  public:
+    ColourOrder(Writer& w, const TermFrame& before, const TermFrame& next)
+        : w_(w), before_(before), next_(next), runs_(lists().runs), joined_(lists().joined),
+          group_(lists().group) {
+        runs_.clear();
+        joined_.clear();
+        group_.clear();
+    }
+
+    void render(const std::vector<RowChange>& rows) {
+        collect(rows);
+        std::size_t left = runs_.size();
+        while (left > 0) {
+            // The runs the pen draws as it is, then those of the first run's pen left.
+            const int pen = w_.state().attribute;
+            std::size_t done = pen >= 0 ? write_runs_of(pen) : 0;
+            if (done == 0) {
+                const Run& first = *std::find_if(runs_.begin(), runs_.end(),
+                                                 [](const Run& r) { return !r.written; });
+                done = write_runs_of(first.attribute);
+            }
+            left -= done;
+        }
+    }
+
+  private:
+    struct Run {
+        int row, start, end; // cells [start, end) of the row
+        uint8_t attribute;
+        bool blanks, written = false;
+    };
+    // Kept from frame to frame, so that a frame costs no allocation for them.
+    struct Lists {
+        std::vector<Run> runs, joined;
+        std::vector<Run*> group;
+    };
+    static Lists& lists() {
+        static Lists kept;
+        return kept;
+    }
+
+    const TermCell& now(int r, int c) const { return next_.at(r, c); }
+
+    void collect(const std::vector<RowChange>& rows) {
+        for (const RowChange& k : rows) {
+            const TermCell* old = before_.cells.empty() ? nullptr : &before_.at(k.row, 0);
+            for (int c = k.first; c <= k.last;) {
+                if (old && same(old[c], now(k.row, c))) {
+                    ++c;
+                    continue;
+                }
+                const TermCell& cell = now(k.row, c);
+                Run run{k.row, c, c + 1, cell.attribute, blank(cell.character)};
+                while (run.end <= k.last && !(old && same(old[run.end], now(k.row, run.end))) &&
+                       fits(run, now(k.row, run.end)))
+                    ++run.end;
+                runs_.push_back(run);
+                c = run.end;
+            }
+        }
+        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+            return a.row != b.row ? a.row < b.row : a.start < b.start;
+        });
+        join_short_blanks();
+    }
+
+    // A few blanks between glyphs of a pen that draws their background go with those
+    // glyphs (the blanks between a status line's fields): written as blanks, they cost
+    // less than a jump over them and a pass of their own.
+    void join_short_blanks() {
+        constexpr int kShortBlanks = 4;
+        std::vector<Run>& joined = joined_;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            Run run = runs_[i];
+            const auto touches = [](const Run& a, const Run& b) {
+                return a.row == b.row && a.end == b.start;
+            };
+            const auto draws = [](const Run& glyphs, const Run& blanks) {
+                return !glyphs.blanks && ((glyphs.attribute ^ blanks.attribute) & 0xF0) == 0;
+            };
+            if (run.blanks && run.end - run.start <= kShortBlanks) {
+                if (!joined.empty() && touches(joined.back(), run) && draws(joined.back(), run)) {
+                    joined.back().end = run.end;
+                    continue;
+                }
+                if (i + 1 < runs_.size() && touches(run, runs_[i + 1]) && draws(runs_[i + 1], run)) {
+                    Run next = runs_[++i];
+                    next.start = run.start;
+                    run = next;
+                }
+            } else if (!run.blanks && !joined.empty() && touches(joined.back(), run) &&
+                       !joined.back().blanks && joined.back().attribute == run.attribute) {
+                joined.back().end = run.end; // glyphs again after the blanks joined
+                continue;
+            }
+            joined.push_back(run);
+        }
+        runs_.swap(joined);
+    }
+
+    // A cell joins a run of glyphs of its own colours, or of blanks of its background.
+    static bool fits(const Run& run, const TermCell& cell) {
+        if (blank(cell.character) != run.blanks) return false;
+        return run.blanks ? ((cell.attribute ^ run.attribute) & 0xF0) == 0
+                          : cell.attribute == run.attribute;
+    }
+
+    // Writes every run left that `pen` draws, each next the one the cursor gets to
+    // cheapest (the frame's sides then go down one row at a time, left and right by
+    // turns); returns how many.
+    std::size_t write_runs_of(int pen) {
+        group_.clear();
+        for (Run& run : runs_) {
+            const bool drawn = run.blanks ? ((run.attribute ^ pen) & 0xF0) == 0
+                                          : run.attribute == pen;
+            if (!run.written && drawn) group_.push_back(&run);
+        }
+        for (std::size_t left = group_.size(); left > 0; --left) {
+            std::size_t best = 0;
+            std::size_t best_cost = 0;
+            for (std::size_t i = 0; i < group_.size(); ++i) {
+                if (group_[i]->written) continue;
+                const std::size_t cost =
+                    move_cost(w_.state(), group_[i]->row, group_[i]->start, w_.caps());
+                if (group_[best]->written || cost < best_cost) best = i, best_cost = cost;
+                if (cost == 0) break;
+            }
+            write(*group_[best], uint8_t(pen));
+            group_[best]->written = true;
+        }
+        return group_.size();
+    }
+
+    void write(const Run& run, uint8_t pen) {
+        w_.move(run.row, run.start);
+        const int n = run.end - run.start;
+        bool erasable_run = run.blanks;
+        for (int c = run.start; erasable_run && c < run.end; ++c)
+            erasable_run = erasable(now(run.row, c), w_.caps());
+        const bool to_end = run.end == next_.columns && n > 3;
+        if (erasable_run && (to_end || csi_size(n) < std::size_t(n))) {
+            w_.erase(n, to_end, pen);
+            return;
+        }
+        if (run.blanks) w_.pen(pen); // a blank run may have come with a pen of its fore
+        for (int c = run.start; c < run.end;) {
+            int j = c + 1;
+            while (j < run.end && now(run.row, j) == now(run.row, c))
+                ++j;
+            const int more = repeat_count(now(run.row, c).character, j - c - 1, w_.caps());
+            w_.cells(now(run.row, c), more);
+            c += 1 + more;
+        }
+    }
+
+    Writer& w_;
+    const TermFrame& before_;
+    const TermFrame& next_;
+    std::vector<Run>& runs_;
+    std::vector<Run>& joined_;
+    std::vector<Run*>& group_;
+};
+
 } // namespace
+
+PcRgb pc_rgb(int colour) {
+    // The PC's text colours: two thirds of full for the dim ones, a third added for the
+    // bright, and brown's green halved.
+    static constexpr PcRgb kColours[16] = {
+        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    };
+    return kColours[colour & 0x0F];
+}
+
+PcRgb palette_256_rgb(int index) {
+    if (index < 16) return pc_rgb(index); // the terminal's own; about the PC's on xterm
+    if (index >= 232) {
+        const uint8_t grey = uint8_t(8 + 10 * (index - 232));
+        return {grey, grey, grey};
+    }
+    static constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
+}
+
+int nearest_256(int colour) {
+    // Of the cube and the grey ramp (16 to 255) only: the first sixteen are the
+    // terminal's theme, the very colours that are not to be trusted.
+    static const auto table = [] {
+        std::array<uint8_t, 16> nearest{};
+        for (int c = 0; c < 16; ++c) {
+            const PcRgb want = pc_rgb(c);
+            long best = -1;
+            for (int i = 16; i < 256; ++i) {
+                const PcRgb have = palette_256_rgb(i);
+                const long dr = long(have.red) - want.red, dg = long(have.green) - want.green,
+                           db = long(have.blue) - want.blue;
+                const long d = dr * dr + dg * dg + db * db;
+                if (best < 0 || d < best) {
+                    best = d;
+                    nearest[std::size_t(c)] = uint8_t(i);
+                }
+            }
+        }
+        return nearest;
+    }();
+    return table[std::size_t(colour & 0x0F)];
+}
 
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps) {
     std::string out;
-    append_pen(out, -1, attribute, caps);
+    append_pen(out, Pen{}, attribute, caps);
     return out;
 }
 
@@ -590,22 +935,41 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
 
     const std::vector<RowChange>& rows =
         row_order(before, next, full ? nullptr : may_differ, w.state(), caps);
+    // The cursor goes before the first cell written.
+    if (!rows.empty() && cursor_shown) out += "\x1b[?25l";
+    if (!rows.empty()) cursor_shown = false;
+    const std::size_t cells_start = out.size();
+    const TermPen cells_pen = w.state();
     for (const RowChange& k : rows) {
-        // The cursor goes before the first cell written.
-        if (cursor_shown) out += "\x1b[?25l";
-        cursor_shown = false;
         const TermCell* old = before->cells.empty() ? nullptr : &before->at(k.row, 0);
         RowDiff(w, old, &next.at(k.row, 0), k.row, next.columns, k.first, k.last).render();
     }
     w.ascii();
-
-    if (next.cursor_visible) {
-        w.move(next.cursor_row, next.cursor_column);
-        if (!cursor_shown) out += "\x1b[?25h";
-    } else if (cursor_shown) {
-        out += "\x1b[?25l";
+    // A frame of several rows is also written colour by colour, and the shorter kept.
+    static std::string by_colour; // kept from frame to frame: no allocation a frame
+    by_colour.clear();
+    Writer colour_writer(by_colour, caps, next.columns, cells_pen);
+    Writer* chosen = &w;
+    if (rows.size() >= std::size_t(kColourOrderRows)) {
+        ColourOrder(colour_writer, *before, next).render(rows);
+        colour_writer.ascii();
+        if (by_colour.size() < out.size() - cells_start) {
+            out.resize(cells_start);
+            out += by_colour;
+            chosen = &colour_writer;
+        }
     }
-    next.pen = w.state();
+    Writer& ending = *chosen;
+    if (next.cursor_visible) {
+        ending.move(next.cursor_row, next.cursor_column);
+        if (!cursor_shown) ending.out() += "\x1b[?25h";
+    } else if (cursor_shown) {
+        ending.out() += "\x1b[?25l";
+    }
+    if (chosen == &colour_writer) {
+        out.append(by_colour, out.size() - cells_start, std::string::npos);
+    }
+    next.pen = ending.state();
     if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {
         out.insert(start, "\x1b[?2026h");
         out += "\x1b[?2026l";

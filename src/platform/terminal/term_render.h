@@ -21,6 +21,7 @@ static_assert(sizeof(TermCell) == 2);
 struct TermPen {
     int attribute = -1;
     int row = -1, column = -1;
+    bool reversed = false; // in reverse video (SGR 7): the colours set are swapped
     bool operator==(const TermPen&) const = default;
 };
 
@@ -38,11 +39,22 @@ struct TermFrame {
     }
 };
 
+// TermCaps::colours of a terminal that shows any red, green and blue it is given.
+constexpr int kDirectColours = 1 << 24;
+
+// Which glyphs REP (CSI n b) repeats: none, ASCII alone (tmux, which repeats nothing
+// after a character beyond it), or any.
+enum class Repeat : uint8_t { None, Ascii, Any };
+
 // What the terminal can do.
 struct TermCaps {
-    // 16: bright foregrounds as 90-97. 8: bright foregrounds as bold. In both, the
-    // attribute's top bit (a bright or blinking background on the PC) is SGR 5, which
-    // the Linux console shows as a bright background and other terminals as blink.
+    // kDirectColours: each of the PC's colours as its own red, green and blue (38;2 and
+    // 48;2), whatever the terminal's theme. 256: the nearest of the 256 colours (38;5 and
+    // 48;5, from 16 on: the cube and the greys, which themes leave alone). 16: the
+    // terminal's own sixteen, bright foregrounds as 90-97. 8: bright foregrounds as bold.
+    // In all, the attribute's top bit (a bright or blinking background on the PC) is SGR
+    // 5, which the Linux console shows as a bright background and other terminals as
+    // blink.
     int colours = 16;
     // Erasing (ECH, EL, ED) fills the cells with the pen's background colour, as xterm,
     // tmux, VTE, kitty and the Linux console do; GNU screen, by default, does not.
@@ -56,6 +68,11 @@ struct TermCaps {
     // drawn from the DEC line-drawing set (ESC ( 0, and ESC ( B back to ASCII before any
     // other glyph and at the end of every frame), every other glyph as its closest ASCII.
     bool utf8 = true;
+    // REP (CSI n b) repeats the glyph just written n times more, as xterm, the VTE
+    // terminals, konsole, kitty and alacritty do for any glyph and tmux for ASCII: a
+    // line across a frame costs a glyph and a few bytes. GNU screen, urxvt and the Linux
+    // console do not know it.
+    Repeat repeat = Repeat::None;
 };
 
 // Appends to `out` the bytes that turn `last` into `next` and leaves in `next.pen` where
@@ -69,6 +86,19 @@ struct TermCaps {
 // same in both frames and are not looked at.
 void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, std::string& out,
                   const uint8_t* may_differ = nullptr);
+
+// A colour's red, green and blue.
+struct PcRgb {
+    uint8_t red, green, blue;
+    bool operator==(const PcRgb&) const = default;
+};
+// The PC's own values of its sixteen text colours (0 black to 15 white).
+PcRgb pc_rgb(int colour);
+// The colour of entry `index` of the 256-colour palette as xterm defines it (the first
+// sixteen: the PC's).
+PcRgb palette_256_rgb(int index);
+// The entry of the 256-colour palette, from 16 on, nearest to the PC's colour.
+int nearest_256(int colour);
 
 // The SGR sequence for an attribute from scratch ("\x1b[0;...m").
 std::string sgr_for_attribute(uint8_t attribute, const TermCaps& caps);

@@ -53,11 +53,11 @@ int TermView::terminal_row(int r) const {
     return r >= row && r < row + rows ? r - row : -1;
 }
 
-TermView pin_view(TermView view, int first, int count, int screen_rows) {
+TermView pin_view(TermView view, int first, int count, int screen_rows, int raised_rows) {
     view.pin_row = view.pins = 0;
     const bool fits = count > 0 && first >= 0 && first + count <= screen_rows &&
                       view.rows < screen_rows && view.rows > count &&
-                      screen_rows - view.rows <= first;
+                      screen_rows - view.rows <= first && raised_rows <= view.rows - count;
     if (fits) {
         view.pin_row = first;
         view.pins = count;
@@ -100,6 +100,10 @@ TermView follow_view(TermView view, const ViewChange& change) {
     const TextCursor& cursor = change.cursor;
     const bool cursor_moved = cursor.visible && !(cursor == change.cursor_was);
     const CellArea& painted = change.painted;
+    // A window opening comes into view whole, however much else was painted with it (the
+    // button that opened it, say).
+    if (!(change.raised == change.raised_was) && fits(view, change.raised))
+        view = bring_into_view(view, change.raised);
     if (!cursor_moved && (fits(view, painted) || !view.shows(painted)))
         view = bring_into_view(view, painted);
     if (change.focus_moved) view = bring_into_view(view, change.focus);

@@ -34,18 +34,21 @@ struct ViewChange {
     bool focus_moved = false;      // a widget took the focus since the poll before
     CellArea focus;                // what it painted as it did, its top left included
     CellArea painted;              // where the buffer changed since the poll before
+    CellArea raised, raised_was;   // the window raised last (video.h), now and before
 };
 
 // The view with the screen's rows `first` to `first` + `count` - 1 (counted from 0) pinned,
 // where that helps: on a terminal with fewer rows than the screen that still shows them
-// in their own place when it looks at the screen's end, with a row to spare. Otherwise
-// nothing is pinned.
-TermView pin_view(TermView view, int first, int count, int screen_rows);
+// in their own place when it looks at the screen's end, with a row to spare, and while no
+// window of more than the rows above them is raised (`raised_rows`: the picker on a
+// terminal of 24 rows has them all while it is open). Otherwise nothing is pinned.
+TermView pin_view(TermView view, int first, int count, int screen_rows, int raised_rows = 0);
 
-// Where the view goes: to what was just painted, when it fits the terminal (a dialog
-// opening, a selection bar moving) or when all of it lies outside the view (a repaint
-// larger than the terminal only moves the view when none of it is seen); then to the
-// widget that took the focus; and to the text cursor when it moved, which has the last
+// Where the view goes: to a window raised since the poll before, when it fits the
+// terminal; to what was just painted, when it fits the terminal (a dialog opening, a
+// selection bar moving) or when all of it lies outside the view (a repaint larger than
+// the terminal only moves the view when none of it is seen); then to the widget that
+// took the focus; and to the text cursor when it moved, which has the last
 // word (and then what was painted is not followed: typing repaints the field). The wheel
 // moves the view in between.
 TermView follow_view(TermView view, const ViewChange& change);

@@ -20,9 +20,11 @@
 
 #include "platform/machine/screen_size.h"
 #include "platform/terminal/term_backend.h"
+#include "platform/terminal/term_environment.h"
 #include "platform/terminal/term_locale.h"
 #include "platform/terminal/term_modes.h"
 #include "platform/terminal/term_signals.h"
+#include "platform/terminal/term_write.h"
 
 namespace platform {
 namespace {
@@ -34,26 +36,6 @@ std::string term_name() {
 
 bool term_unusable(const std::string& term) {
     return term.empty() || term == "dumb" || term == "unknown";
-}
-
-bool starts_with(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// tmux or GNU screen, by their own terminal names; a terminal started from inside one
-// inherits its variable but sets a name of its own.
-bool multiplexer(const std::string& term) {
-    return (std::getenv("TMUX") || std::getenv("STY")) &&
-           (starts_with(term, "tmux") || starts_with(term, "screen"));
-}
-
-// Terminals that know only the eight colours draw bright foregrounds in bold.
-int colour_count(const std::string& term) {
-    if (term == "linux" || term == "vt100" || term == "vt220" || term == "ansi" ||
-        term == "xterm-color" || term == "cons25") {
-        return std::getenv("COLORTERM") && term != "linux" ? 16 : 8;
-    }
-    return 16;
 }
 
 [[noreturn]] void refuse(const char* why) {
@@ -70,12 +52,12 @@ uint64_t TerminalBackend::now_ms() {
 }
 
 TerminalBackend::TerminalBackend() {
-    const std::string term = term_name();
-    linux_console_ = term == "linux";
-    caps_.colours = colour_count(term);
+    const TermEnvironment env = read_environment();
+    linux_console_ = env.term == "linux";
+    caps_.colours = terminal_colours(env, DisplayChoices::Palette::Unset);
     // GNU screen erases in the default background unless told otherwise; tmux
     // inside it (or it inside tmux) erases in the pen's.
-    caps_.erase = !(std::getenv("STY") && !std::getenv("TMUX"));
+    caps_.erase = !in_gnu_screen(env);
     caps_.utf8 = locale_uses_utf8();
 }
 
@@ -99,10 +81,14 @@ void TerminalBackend::release() {
 void TerminalBackend::take_over() {
     if (active_ || dead_) return;
     if (!isatty(out_fd_)) refuse("standard output is not a terminal; the editor needs one");
-    const std::string term = term_name();
-    if (term_unusable(term)) {
+    const TermEnvironment env = read_environment();
+    if (term_unusable(env.term)) {
         refuse("the terminal type (TERM) cannot show a full-screen display");
     }
+    // The command line's choices are known by now.
+    const DisplayChoices& choices = display_choices();
+    caps_.colours = terminal_colours(env, choices.palette);
+    caps_.repeat = terminal_repeats(env);
     open_input();
     // The Linux console in its Unicode mode (the usual one) shows UTF-8 whatever the
     // locale says, and would ignore the line-drawing set.
@@ -111,21 +97,31 @@ void TerminalBackend::take_over() {
     modes_raw_input(in_fd_);
     caps_.raw_output = output_unprocessed();
     query_size();
+    // The terminal stays the size its user made it, and the view fits it; only when asked
+    // is it asked to grow (xterm and the VTE terminals do, and shrink back at the end;
+    // multiplexers and the console cannot).
     int ask_rows = 0, ask_columns = 0;
     const int rows = screen_.rows;
-    // xterm can be asked to grow; multiplexers and the console cannot.
-    if ((view_.rows < rows || view_.columns < kScreenColumns) && starts_with(term, "xterm") &&
-        !std::getenv("TMUX") && !std::getenv("STY")) {
+    if (choices.ask_size && (view_.rows < rows || view_.columns < kScreenColumns) &&
+        !linux_console_ && !env.tmux && !env.gnu_screen) {
         ask_rows = std::max(view_.rows, rows);
         ask_columns = std::max(view_.columns, kScreenColumns);
     }
     // The Linux console sends Alt as Esc already, and would print part of a mode query.
     // A multiplexer reads the keys from the terminal outside it itself: the modes would
     // not reach that terminal.
-    const bool alt_modes = !linux_console_ && !multiplexer(term);
+    const bool alt_modes = !linux_console_ && !in_multiplexer(env);
+    const bool mouse = screen_.mouse && !linux_console_;
+    // GNU screen holds a lone Esc while any mouse tracking mode is on (9 and 1000 to 1003
+    // alike; maptimeout does not govern it) and sends it with the next key. Where tmux's
+    // variable is set too, one runs inside the other, and the inner one answers CSI > c:
+    // screen as 83, tmux as 84.
+    ask_kind_ = mouse && env.gnu_screen && in_multiplexer(env);
+    decoder_.set_escape_held(ask_kind_ && !env.tmux);
     modes_use_line_drawing(!caps_.utf8);
-    modes_enter_screen(out_fd_, screen_.mouse && !linux_console_, alt_modes, ask_rows, ask_columns,
-                       view_.rows, view_.columns);
+    modes_enter_screen(out_fd_, mouse, alt_modes, ask_rows, ask_columns, view_.rows,
+                       view_.columns);
+    if (ask_kind_ && env.tmux) write_all(out_fd_, "\x1b[>c", 4);
     add_exit_hook();
     active_ = true;
     console_ = false;

@@ -127,6 +127,21 @@ int cover_of(const void* owner) {
     return -1;
 }
 
+// The machine is told the tallest window raised over the first one (the program's main
+// window, which is the screen rather than raised over it), for a terminal too small to
+// show it above the rows it keeps pinned.
+void tell_raised_rows() {
+    int tallest = 0;
+    for (int i = 1; i < cover_count; ++i)
+        tallest = std::max(tallest, covers[i].bottom - covers[i].top + 1);
+    platform::CellArea last;
+    if (cover_count > 1) {
+        const Cover& c = covers[cover_count - 1];
+        last = {c.top - 1, c.bottom - 1, c.left - 1, c.right - 1};
+    }
+    platform::set_raised(last, tallest);
+}
+
 } // namespace
 
 void raise_cover(const void* owner, int x, int y, int width, int height) {
@@ -136,6 +151,7 @@ void raise_cover(const void* owner, int x, int y, int width, int height) {
         i = cover_count++;
     }
     covers[i] = {owner, x, y, x + width - 1, y + height - 1};
+    tell_raised_rows();
 }
 
 void drop_cover(const void* owner) {
@@ -143,6 +159,7 @@ void drop_cover(const void* owner) {
     if (i < 0) return;
     std::copy(covers + i + 1, covers + cover_count, covers + i);
     --cover_count;
+    tell_raised_rows();
 }
 
 bool raised_above(const void* beneath) {

@@ -54,15 +54,18 @@ KeyStroke chr(uint8_t character, uint8_t scan, uint8_t flags = 0) {
 // Decodes each case as a terminal delivers it, all in one read, then lets the escape
 // timeout pass. `console_modifiers` >= 0 makes the decoder the Linux console's, with
 // those modifiers held.
-void expect_keys(const std::vector<KeyCase>& cases, int console_modifiers = -1) {
+void expect_keys(const std::vector<KeyCase>& cases, int console_modifiers = -1,
+                 bool escape_held = false) {
     for (const KeyCase& c : cases) {
         InputDecoder d;
         if (console_modifiers >= 0) d.set_modifiers(uint8_t(console_modifiers));
+        d.set_escape_held(escape_held);
         std::vector<InputEvent> events;
         d.feed(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), 1000, events);
         d.expire(1000 + InputDecoder::kEscapeTimeoutMs, events);
         std::vector<KeyStroke> got;
         for (const InputEvent& e : events) {
+            if (e.kind == InputEvent::TerminalKind) continue; // an answer: its own test
             EXPECT_EQ(e.kind, InputEvent::Key) << c.what;
             got.push_back(e.key);
         }
@@ -239,6 +242,32 @@ TEST(Decoder, Tmux) {
     });
 }
 
+// GNU screen while mouse reporting is on: it holds a lone Esc until the next key and
+// sends both in one write, so Esc before a character is Escape and then the character
+// (Escape then x must not be Alt+X, which leaves); sequences stay whole.
+TEST(Decoder, GnuScreenHoldingEscape) {
+    expect_keys(
+        {
+            {"\x1bx", {chr(27, kScanEsc), chr('x', scan_of_letter('x'))}, "Escape, then x"},
+            {"\x1bs", {chr(27, kScanEsc), chr('s', scan_of_letter('s'))}, "Escape, then s"},
+            {"\x1b\r", {chr(27, kScanEsc), chr('\r', kScanEnter)}, "Escape, then Enter"},
+            {"\x1b\x1b", {chr(27, kScanEsc), chr(27, kScanEsc)}, "Escape twice"},
+            {"\x1b", {chr(27, kScanEsc)}, "a lone Esc that came at last"},
+            {"\x1b[A", {ext(kScanUp)}, "Up"},
+            {"\x1bOP", {ext(kScanF1)}, "F1"},
+            {"\x1b\x1b[A", {ext(kScanAltUp, ALT)}, "Alt+Up, as rxvt sends it"},
+        },
+        -1, true);
+    // A mouse report through screen stays one.
+    InputDecoder d;
+    d.set_escape_held(true);
+    std::vector<InputEvent> events;
+    const std::string report = "\x1b[M #%";
+    d.feed(reinterpret_cast<const uint8_t*>(report.data()), report.size(), 1000, events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputEvent::Mouse);
+}
+
 // VTE terminals: xterm's forms; Alt always as Esc before the key.
 TEST(Decoder, Vte) {
     expect_keys({
@@ -347,6 +376,17 @@ TEST(Decoder, UnknownSequenceSplitAcrossReadsKeepsTheNextKey) {
     EXPECT_EQ(out[1].key.character, 'q');
 }
 
+// The answer to CSI > c names the terminal's kind: GNU screen 83, tmux 84.
+TEST(Decoder, TheTerminalsKindIsNoKey) {
+    for (const auto& [bytes, kind] : {std::pair{"\x1b[>83;40900;0c", 83}, {"\x1b[>84;0;0c", 84},
+                                      {"\x1b[>0;276;0c", 0}}) {
+        const std::vector<InputEvent> events = decode(bytes);
+        ASSERT_EQ(events.size(), 1u) << bytes;
+        EXPECT_EQ(events[0].kind, InputEvent::TerminalKind) << bytes;
+        EXPECT_EQ(events[0].mode, kind) << bytes;
+    }
+}
+
 TEST(Decoder, ModeReportsAreNoKeys) {
     const std::vector<InputEvent> events = decode("\x1b[?1036;2$y\x1b[?1039;1$ya");
     ASSERT_EQ(events.size(), 3u);
@@ -436,6 +476,9 @@ const MouseCase mouse_cases[] = {
     {"\x1b[<1;10;5M", MouseEvent::Press, 2, 9, 4, "middle is the driver's button 2"},
     {"\x1b[<32;12;7M", MouseEvent::Motion, 0, 11, 6, "drag with the left button"},
     {"\x1b[<35;12;7M", MouseEvent::Motion, 0, 11, 6, "motion with no button"},
+    {"\x1b[<96;12;7M", MouseEvent::Motion, 0, 11, 6, "urxvt's drag after a wheel step"},
+    {"\x1b[<99;12;7M", MouseEvent::Motion, 0, 11, 6, "urxvt's motion after a wheel step"},
+    {"\x1b[M\x80,'", MouseEvent::Motion, 0, 11, 6, "the same drag in a legacy report"},
     {"\x1b[<0;300;200M", MouseEvent::Press, 0, 299, 199, "every cell of a wide terminal"},
     {"\x1b[M #%", MouseEvent::Press, 0, 2, 4, "legacy report"},
 };

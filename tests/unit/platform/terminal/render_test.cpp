@@ -19,6 +19,32 @@ namespace {
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The PC's sixteen colours as red, green and blue, and the nearest of them in the
+// 256-colour palette's cube and greys.
+constexpr uint32_t kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
+
+// Whether the emulator shows PC colour `pc` as the terminal's colours say it should be
+// written: its red, green and blue, its nearest of the 256, or the terminal's own (a
+// foreground of eight colours drops the bright bit, which goes to bold).
+bool shows_colour(const VTermColor& got, int pc, bool foreground, const TermCaps& caps) {
+    // Black and white go out as the 256's cube corners, which are exactly they.
+    if (caps.colours >= 256 && (pc == 0 || pc == 15))
+        return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == (pc == 0 ? 16 : 231);
+    if (caps.colours >= platform::kDirectColours) {
+        const uint32_t want = kPcRgb[pc];
+        return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == (want >> 16) &&
+               got.rgb.green == ((want >> 8) & 0xFF) && got.rgb.blue == (want & 0xFF);
+    }
+    if (!VTERM_COLOR_IS_INDEXED(&got)) return false;
+    if (caps.colours >= 256) return got.indexed.idx == kNearest256[pc];
+    const int bright = foreground && caps.colours >= 16 && pc >= 8 ? 8 : 0;
+    return got.indexed.idx == bright + kAnsi[pc & 7];
+}
+
 // The DEC special graphics set's lines and corners, as a VT100 draws them.
 char32_t dec_line(char c) {
     switch (c) {
@@ -50,6 +76,27 @@ bool seven_bit(const std::string& bytes) {
         if (static_cast<unsigned char>(c) > 0x7F) return false;
     }
     return true;
+}
+
+// Whether a blank (or any other character outside the set's lines) is written while G0
+// holds the line-drawing set.
+bool non_line_in_line_drawing(const std::string& out) {
+    bool lines = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out.compare(i, 3, "\x1b(0") == 0 || out.compare(i, 3, "\x1b(B") == 0) {
+            lines = out[i + 2] == '0';
+            i += 2;
+        } else if (out[i] == '\x1b') {
+            // A CSI sequence: parameters, intermediates and its final byte.
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
+                ++i;
+        } else if (lines && std::strchr("jklmnqtuvwx", out[i]) == nullptr &&
+                   static_cast<unsigned char>(out[i]) >= 0x20) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string utf8(char32_t u) {
@@ -128,16 +175,16 @@ class Emulator {
         const char32_t glyph = shown_glyph(want.character, caps);
         const uint32_t got = cell.chars[0] ? cell.chars[0] : ' ';
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-        const int want_fg = caps.colours < 16 ? kAnsi[fg & 7] : (fg >= 8 ? 8 : 0) + kAnsi[fg & 7];
         if (got != glyph) return "character";
         // A blank shows its background and blink alone: the renderer may leave the
         // pen's foreground (and intensity) as they are for it.
         const bool shows_foreground = glyph != ' ';
-        if (shows_foreground &&
-            (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != want_fg))
+        // In reverse video the colours set are shown the other way round.
+        const VTermColor& shown_fg = cell.attrs.reverse ? cell.bg : cell.fg;
+        const VTermColor& shown_bg = cell.attrs.reverse ? cell.fg : cell.bg;
+        if (shows_foreground && !shows_colour(shown_fg, caps.colours < 16 ? fg & 7 : fg, true, caps))
             return "foreground";
-        if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != kAnsi[bg])
-            return "background";
+        if (!shows_colour(shown_bg, bg, false, caps)) return "background";
         if (bool(cell.attrs.blink) != bool(want.attribute & 0x80)) return "blink";
         if (shows_foreground && caps.colours < 16 && bool(cell.attrs.bold) != (fg >= 8))
             return "bold";
@@ -229,7 +276,10 @@ struct Setup {
 
 // A setup by what it sets: "colours16_erase_raw_utf8_seed7".
 std::string setup_name(const Setup& s) {
-    return "colours" + std::to_string(s.caps.colours) + (s.caps.erase ? "_erase" : "_noerase") +
+    const std::string colours = s.caps.colours >= platform::kDirectColours
+                                    ? "direct"
+                                    : std::to_string(s.caps.colours);
+    return "colours" + colours + (s.caps.repeat == platform::Repeat::Any ? "_rep" : s.caps.repeat == platform::Repeat::Ascii ? "_repascii" : "") + (s.caps.erase ? "_erase" : "_noerase") +
            (s.caps.raw_output ? "_raw" : "_cooked") + (s.caps.utf8 ? "_utf8" : "_7bit") + "_seed" +
            std::to_string(s.seed);
 }
@@ -288,6 +338,7 @@ TEST_P(Render, EverySequenceOfFramesReplaysToTheFrames) {
         ASSERT_EQ(emu.differences(next, caps), "") << "round " << round;
         if (!caps.utf8) {
             ASSERT_TRUE(seven_bit(out)) << "round " << round;
+            ASSERT_FALSE(non_line_in_line_drawing(out)) << "round " << round;
         }
         last = next;
     }
@@ -299,13 +350,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{{8, true, true}, 7}, Setup{{16, false, true}, 5},
                       Setup{{16, true, false}, 11}, Setup{{8, false, false}, 13},
                       Setup{{16, true, true, false}, 7}, Setup{{16, true, true, false}, 31},
-                      Setup{{8, false, false, false}, 13}),
+                      Setup{{8, false, false, false}, 13},
+                      Setup{{platform::kDirectColours, true, true}, 7},
+                      Setup{{platform::kDirectColours, false, true}, 17},
+                      Setup{{platform::kDirectColours, true, true, false}, 19},
+                      Setup{{256, true, true}, 23}, Setup{{256, false, false}, 29},
+                      Setup{{16, true, true, true, platform::Repeat::Any}, 37},
+                      Setup{{platform::kDirectColours, false, true, false, platform::Repeat::Any}, 41},
+                      Setup{{256, true, false, true, platform::Repeat::Ascii}, 43}),
     [](const ::testing::TestParamInfo<Setup>& info) { return setup_name(info.param); });
 
 // Every character in every attribute, written in full and then changed.
 TEST(RenderAll, EveryCharacterInEveryAttribute) {
     for (const TermCaps caps :
-         {TermCaps{16, true, true}, TermCaps{8, true, true}, TermCaps{16, true, true, false}}) {
+         {TermCaps{16, true, true}, TermCaps{8, true, true}, TermCaps{16, true, true, false},
+          TermCaps{256, true, true}, TermCaps{platform::kDirectColours, true, true}}) {
         const int colours = caps.colours;
         Emulator emu(50, 80, caps.utf8);
         TermFrame last = blank_frame(50, 80);
@@ -324,6 +383,7 @@ TEST(RenderAll, EveryCharacterInEveryAttribute) {
         ASSERT_EQ(emu.differences(next, caps), "") << colours;
         if (!caps.utf8) {
             EXPECT_TRUE(seven_bit(out));
+            EXPECT_FALSE(non_line_in_line_drawing(out));
         }
     }
 }
@@ -504,6 +564,87 @@ TEST(RenderBytes, ColoursFollowThePcNumbering) {
     EXPECT_EQ(platform::sgr_for_attribute(0xB8, TermCaps{}), "\x1b[0;5;90;46m");
 }
 
+// Where the terminal shows any colour, the PC's own values; where it shows 256, the
+// nearest of the cube and the greys; the pen still writes only what changed.
+TEST(RenderBytes, ThePcsOwnColoursWhereTheTerminalShowsThem) {
+    const TermCaps direct{platform::kDirectColours};
+    const TermCaps nearest{256};
+    struct Case {
+        uint8_t attribute;
+        const TermCaps& caps;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x1E, direct, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"}, // yellow on blue
+        {0x16, direct, "\x1b[0;38;2;170;85;0;48;2;0;0;170m"},   // brown, not dark yellow
+        {0x78, direct, "\x1b[0;38;2;85;85;85;48;2;170;170;170m"},
+        {0xB8, direct, "\x1b[0;5;38;2;85;85;85;48;2;0;170;170m"}, // the top bit blinks
+        {0x1E, nearest, "\x1b[0;38;5;227;48;5;19m"},
+        {0x0F, direct, "\x1b[0;38;5;231;48;5;16m"}, // the cube's corners, exact and short
+        {0x07, nearest, "\x1b[0;38;5;248;48;5;16m"},
+        {0x8F, nearest, "\x1b[0;5;38;5;231;48;5;16m"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::sgr_for_attribute(c.attribute, c.caps), c.sgr) << int(c.attribute);
+    for (int colour = 0; colour < 16; ++colour) {
+        const platform::PcRgb rgb = platform::pc_rgb(colour);
+        EXPECT_EQ((uint32_t(rgb.red) << 16) | (uint32_t(rgb.green) << 8) | rgb.blue,
+                  kPcRgb[colour]);
+        EXPECT_EQ(platform::nearest_256(colour), kNearest256[colour]) << colour;
+    }
+
+    // Only the background changes: only the background is written.
+    TermFrame last = blank_frame(3, 10);
+    last.at(1, 2) = {'x', 0x1E};
+    render(nullptr, last, direct);
+    TermFrame next = last;
+    next.at(1, 3) = {'y', 0x4E};
+    const std::string out = render(&last, next, direct);
+    EXPECT_NE(out.find("\x1b[48;2;170;0;0my"), std::string::npos) << out;
+    Emulator emu(3, 10);
+    emu.feed(render(nullptr, last, direct) + out);
+    EXPECT_EQ(emu.differences(next, direct), "");
+}
+
+// A run of one glyph in one colour goes out as the glyph and REP where the terminal has
+// it, to the row's last column too; blanks stay erases, and without REP nothing changes.
+TEST(RenderBytes, RepeatedGlyphsByRep) {
+    TermCaps caps{16, true, true, true, platform::Repeat::Any};
+    TermFrame last = blank_frame(4, 80, 0x1F);
+    render(nullptr, last, caps);
+    TermFrame next = last;
+    for (int c = 0; c < 80; ++c)
+        next.at(0, c) = {0xCD, 0x1F}; // ═ across the whole row
+    for (int c = 10; c < 13; ++c)
+        next.at(2, c) = {'x', 0x1E}; // three: not worth a REP in ASCII
+    next.at(2, 13) = {0xDB, 0x1E};
+    next.at(2, 14) = {0xDB, 0x1E}; // two blocks: one REP of 1 costs what the glyph does
+    std::string out = render(&last, next, caps);
+    EXPECT_NE(out.find("\xE2\x95\x90\x1b[79b"), std::string::npos) << out;
+    EXPECT_NE(out.find("xxx"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xE2\x96\x88\xE2\x96\x88"), std::string::npos) << out;
+    Emulator emu(4, 80);
+    emu.feed(render(nullptr, last, caps) + out);
+    EXPECT_EQ(emu.differences(next, caps), "");
+    // The cursor stays on the last column, as after the glyphs themselves.
+    TermFrame after = next;
+    after.at(1, 79) = {'y', 0x1E};
+    const std::string more = render(&next, after, caps);
+    emu.feed(more);
+    EXPECT_EQ(emu.differences(after, caps), "") << more;
+
+    caps.repeat = platform::Repeat::None;
+    EXPECT_EQ(render(&last, next, caps).find("\x1b[79b"), std::string::npos);
+    // tmux repeats ASCII alone: the line goes out whole, a run of letters by REP.
+    caps.repeat = platform::Repeat::Ascii;
+    TermFrame letters = next;
+    for (int c = 20; c < 40; ++c)
+        letters.at(3, c) = {'=', 0x1F};
+    const std::string ascii = render(&last, letters, caps);
+    EXPECT_EQ(ascii.find("\x1b[79b"), std::string::npos) << ascii;
+    EXPECT_NE(ascii.find("=\x1b[19b"), std::string::npos) << ascii;
+}
+
 // ---- a terminal without UTF-8 ------------------------------------------------------
 
 const TermCaps kSevenBit{16, true, true, false};
@@ -513,6 +654,41 @@ void put(TermFrame& f, int row, int column, const std::string& codes, uint8_t at
     for (const char c : codes)
         f.at(row, column++) = {static_cast<uint8_t>(c), attribute};
 }
+
+// Where colours are long, a selection bar moving (light grey on black to black on light
+// grey and back) costs SGR 7 and 27, not both colours twice; an erase after it still
+// fills with the background shown.
+TEST(RenderBytes, ASelectionBarByReverseVideo) {
+    for (const TermCaps caps : {TermCaps{256}, TermCaps{platform::kDirectColours}}) {
+        TermFrame last = blank_frame(6, 60, 0x07);
+        put(last, 1, 2, " Cast Used: Light", 0x07);
+        put(last, 2, 2, " Cast Used: Levitate", 0x70);
+        for (int c = 22; c < 40; ++c)
+            last.at(2, c) = {' ', 0x70};
+        Emulator emu(6, 60);
+        emu.feed(render(nullptr, last, caps));
+        TermFrame next = last;
+        put(next, 1, 2, " Cast Used: Light", 0x70);
+        for (int c = 19; c < 40; ++c)
+            next.at(1, c) = {' ', 0x70};
+        put(next, 2, 2, " Cast Used: Levitate", 0x07);
+        for (int c = 22; c < 40; ++c)
+            next.at(2, c) = {' ', 0x07};
+        const std::string out = render(&last, next, caps);
+        EXPECT_TRUE(out.find("\x1b[7m") != std::string::npos ||
+                    out.find("\x1b[27m") != std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("38;"), std::string::npos) << out;
+        emu.feed(out);
+        EXPECT_EQ(emu.differences(next, caps), "") << out;
+        // And back, the pen carried over from the frame before.
+        TermFrame back = last;
+        const std::string again = render(&next, back, caps);
+        emu.feed(again);
+        EXPECT_EQ(emu.differences(back, caps), "") << again;
+    }
+}
+
 
 // Every line and corner of code page 437 (0xB3 to 0xDA) comes out of the line-drawing
 // set, a double line as the single one; the rest of the glyphs as their closest ASCII.
@@ -544,19 +720,24 @@ TEST(RenderSevenBit, LinesFromTheLineDrawingSetAndTheRestInAscii) {
     EXPECT_EQ(emu.differences(f, kSevenBit), "");
 }
 
-// The set is chosen in G0 only where a line is written, kept across the blanks of a row
-// between two borders, and left before any other glyph and at the end of every frame, so
-// that whatever writes next writes ASCII. A frame without lines names no set at all.
+// The set is chosen in G0 only where a line is written, and left before any other glyph,
+// the blank included (mlterm draws a blank written in it as a box), and at the end of
+// every frame, so that whatever writes next writes ASCII. A frame without lines names no
+// set at all.
 TEST(RenderSevenBit, TheLineDrawingSetOnlyWhereLinesAreAndNeverLeftOn) {
     TermFrame first = blank_frame(10, 40);
     render(nullptr, first, kSevenBit);
 
     TermFrame border = first;
-    put(border, 3, 0, "\xBA \xB3  \xBA");
+    put(border, 3, 0, "\xBA \xB3  \xBA\xC4\xC4");
     std::string out = render(&first, border, kSevenBit);
-    EXPECT_EQ(count(out, "\x1b(0"), 1u) << out;
-    EXPECT_EQ(count(out, "\x1b(B"), 1u) << out;
+    EXPECT_EQ(count(out, "\x1b(0"), 3u) << out;
+    EXPECT_EQ(count(out, "\x1b(B"), 3u) << out;
+    EXPECT_FALSE(non_line_in_line_drawing(out)) << out;
     EXPECT_EQ(out.rfind("\x1b(B"), out.rfind("\x1b(")) << "the frame ends in ASCII: " << out;
+    Emulator shown(10, 40, false);
+    shown.feed(render(nullptr, border, kSevenBit));
+    EXPECT_EQ(shown.row_text(3, 0, 8), "│ │  │──"); // the set has single lines only
 
     TermFrame text = border;
     put(text, 5, 2, "Record   1 of  36");

@@ -197,6 +197,38 @@ TEST(PinnedRows, OnlyWhereTheTerminalIsSmallerThanTheScreenAndCanShowThemInPlace
     }
 }
 
+// A window raised over the screen that the rows above the pinned ones cannot hold (the
+// picker, 24 rows, on a terminal of 24) has the whole terminal while it is open; one that
+// fits leaves them pinned, and they come back when it closes.
+TEST(PinnedRows, GiveTheirPlaceToARaisedWindowTallerThanTheRowsAboveThem) {
+    struct Case {
+        int rows, raised;
+        int pins;
+    } const cases[] = {
+        {24, 0, 2},  {24, 12, 2}, {24, 22, 2}, {24, 23, 0}, {24, 24, 0},
+        {24, 30, 0}, {30, 24, 2}, {25, 24, 0}, {26, 24, 2},
+    };
+    for (const Case& c : cases) {
+        const TermView v = platform::pin_view(view_at(0, 0, c.rows), 45, 2, 50, c.raised);
+        EXPECT_EQ(v.pins, c.pins) << c.rows << " rows, a window of " << c.raised;
+    }
+    // The picker, rows 9 to 32, comes into view whole with the pins given up, though the
+    // button that opened it, further down, was painted with it.
+    ViewChange change;
+    change.screen_rows = 50;
+    change.painted = rows(9, 40, 9, 64);
+    change.raised = rows(9, 32, 9, 64);
+    const TermView open = platform::follow_view(
+        platform::pin_view(view_at(0, 0, 24), 45, 2, 50, 24), change);
+    EXPECT_EQ(open.row, 9);
+    for (int r = 9; r <= 32; ++r)
+        EXPECT_EQ(open.terminal_row(r), r - 9) << r;
+    // Once open it is not followed again: the wheel may take the view elsewhere.
+    change.raised_was = change.raised;
+    change.painted = {};
+    EXPECT_EQ(platform::follow_view(platform::scroll_view(open, -5, false, 50), change).row, 4);
+}
+
 TEST(PinnedRows, TakeTheLastRowsUntilTheViewReachesThem) {
     // Each terminal row's screen row, and back.
     struct Case {

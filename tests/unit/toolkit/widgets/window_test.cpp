@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../core_support.h"
+#include "platform/machine/video.h"
 #include "toolkit/guitext.h"
 
 namespace {
@@ -378,6 +379,30 @@ TEST_F(WindowTest, DrawSavesOnceAndPutBackRestoresExactly) {
     EXPECT_NE(window.back_buffer, nullptr); // the buffer stays held
     window.destroy();
     EXPECT_EQ(window.back_buffer, nullptr);
+}
+
+// The machine knows the windows raised over the first (the main window, the screen
+// itself): the last one's cells and the tallest one's rows, for a terminal too small to
+// show them above its pinned rows.
+TEST_F(WindowTest, RaisedWindowsAreToldToTheMachine) {
+    WINDOW_TEXT main_window(1, 1, 80, 25, "Main", def_colors);
+    WINDOW_TEXT picker(10, 2, 40, 20, "Picker", def_colors);
+    WINDOW_TEXT message(20, 8, 30, 6, "Message", def_colors);
+    main_window.draw();
+    EXPECT_EQ(platform::raised_windows().tallest_rows, 0);
+    EXPECT_TRUE(platform::raised_windows().last.empty());
+    picker.draw();
+    message.draw();
+    EXPECT_EQ(platform::raised_windows().tallest_rows, 20);
+    EXPECT_EQ(platform::raised_windows().last, (platform::CellArea{7, 12, 19, 48}));
+    message.put_back();
+    EXPECT_EQ(platform::raised_windows().last, (platform::CellArea{1, 20, 9, 48}));
+    picker.put_back();
+    EXPECT_EQ(platform::raised_windows().tallest_rows, 0);
+    EXPECT_TRUE(platform::raised_windows().last.empty());
+    main_window.put_back();
+    for (WINDOW_TEXT* w : {&message, &picker, &main_window})
+        w->destroy();
 }
 
 TEST_F(WindowTest, FitsClampsThePositionToTheScreen) {
