@@ -3,7 +3,10 @@
 layer the file's own layer may reach, so that the arrows the build states hold (no arrow
 up, none across, no circle), and the machine knows no backend.
 
-Usage: check_layers.py SOURCE_DIR"""
+Usage: check_layers.py SOURCE_DIR [--arrows]
+
+With --arrows it also prints the house as the includes draw it: each layer with its files
+and lines, and the includes that run from it to each layer below."""
 
 import os
 import re
@@ -54,8 +57,9 @@ def layer_of(path):
     return None
 
 
-def faults(src):
-    """The includes against the layers, and how many files were read."""
+def faults(src, arrows=None, sizes=None):
+    """The includes against the layers, and how many files were read. `arrows` (a dict)
+    gets the count of includes from layer to layer, `sizes` each layer's files and lines."""
     found = []
     read = 0
     for root, _, files in os.walk(src):
@@ -71,8 +75,14 @@ def faults(src):
             with open(full, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             read += 1
+            if sizes is not None:
+                files_lines = sizes.setdefault(mine, [0, 0])
+                files_lines[0] += 1
+                files_lines[1] += text.count("\n")
             for target in INCLUDE.findall(text):
                 theirs = layer_of(target)
+                if arrows is not None and theirs not in (None, mine):
+                    arrows[(mine, theirs)] = arrows.get((mine, theirs), 0) + 1
                 if theirs is None:
                     found.append('%s: includes "%s", which names no layer' % (rel, target))
                 elif theirs != mine and theirs not in REACHES[mine]:
@@ -81,8 +91,25 @@ def faults(src):
     return found, read
 
 
+def print_house(arrows, sizes):
+    """Each layer, the highest first (a layer stands above every layer it reaches)."""
+    height = {}
+
+    def floor(layer):
+        if layer not in height:
+            height[layer] = 1 + max((floor(b) for b in REACHES[layer]), default=0)
+        return height[layer]
+
+    for layer in sorted(sizes, key=lambda l: (-floor(l), l)):
+        files, lines = sizes[layer]
+        reached = ", ".join("%s %d" % (t, n) for (f, t), n in sorted(arrows.items()) if f == layer)
+        print("floor %d  %-12s %3d files %6d lines  -> %s"
+              % (floor(layer), layer, files, lines, reached or "nothing"))
+
+
 def main():
-    src = os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "src")
+    args = [a for a in sys.argv[1:] if a != "--arrows"]
+    src = os.path.join(args[0] if args else ".", "src")
     # The arrows themselves must not go round.
     seen = set()
 
@@ -97,7 +124,8 @@ def main():
 
     for layer in REACHES:
         visit(layer, [])
-    found, read = faults(src)
+    arrows, sizes = {}, {}
+    found, read = faults(src, arrows, sizes)
     if read == 0:
         sys.exit("check_layers: no source file under %s" % src)
     for line in found:
@@ -105,6 +133,8 @@ def main():
     if found:
         print("check_layers: %d include(s) against the layers" % len(found))
         return 1
+    if "--arrows" in sys.argv[1:]:
+        print_house(arrows, sizes)
     print("check_layers: every include of the %d files of %s keeps to the layers" % (read, src))
     return 0
 
