@@ -25,12 +25,18 @@ std::string utf8(const wchar_t* text) {
     return out;
 }
 
-// Whether `word` is an option that takes the next word as its value: -o (alone or ending
-// a cluster of letters), --output and the abbreviations getopt takes of it.
+// Whether `word` is an option that takes the next word as its value: -o or -L (alone or
+// ending a cluster of letters), or a long option that takes one (--output, --label,
+// --name, --magic-type, --palette) and the abbreviations getopt takes of it.
 bool value_follows(const std::string& word) {
-    if (word.size() >= 5 && std::string("--output").compare(0, word.size(), word) == 0) return true;
+    static const char* const long_options[] = {"--output", "--label", "--name", "--magic-type",
+                                               "--palette"};
+    if (word.size() >= 5)
+        for (const char* option : long_options)
+            if (std::string(option).compare(0, word.size(), word) == 0) return true;
     if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
-    return word.find('o', 1) == word.size() - 1;
+    const std::size_t value_letter = word.find_first_of("oL", 1);
+    return value_letter == word.size() - 1;
 }
 
 } // namespace

@@ -359,6 +359,12 @@ class WindowsNames(GameCopies):
             self.assertNotEqual(status, 0, args)
             self.assertNotIn(b"Usage:", out, args)
             self.assertIn(b"\\?", err, args)  # a name, with a backslash as every name
+        # So is the value of any other option that takes one: a pattern, a mod's name.
+        for args in (["set", "--name", "/?", "uses=1"], ["merge", "-L", "/?", "a", "b", "c"],
+                     ["merge", "--label", "/?", "a", "b", "c"]):
+            status, out, _ = run_windows(args, d)
+            self.assertNotEqual(status, 0, args)
+            self.assertNotIn(b"Usage:", out, args)
 
 
 if __name__ == "__main__":
