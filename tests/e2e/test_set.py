@@ -192,6 +192,11 @@ class SetTest(ScratchFiles, unittest.TestCase):
             printed += out
         for line in shown:
             self.assertIn(line + "\n", printed)
+        # The README shows the same two uses.
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        for line in blocks[0]:
+            self.assertIn("    " + line + "\n", readme)
 
     # ---- where the result goes ------------------------------------------------------
 
