@@ -89,7 +89,7 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     // A file its owner made read-only stays as it is, whoever may write the directory.
     if (!sys::may_write(t)) {
         const int error = errno;
-        return failed(ReplaceResult::not_open, error, sys::why_unwritable(t.path, error));
+        return failed(ReplaceResult::not_open, error, unwritable_reason(t.path, error));
     }
     t.plain_file = true;
     return ReplaceOutcome{};
@@ -180,7 +180,7 @@ ReplaceOutcome overwrite_in_place(const Target& t, const uint8_t* image, const s
     }
     if (!sys::open_to_write(t, file)) {
         const int error = errno;
-        return failed(ReplaceResult::not_open, error, sys::why_unwritable(t.path, error));
+        return failed(ReplaceResult::not_open, error, unwritable_reason(t.path, error));
     }
     // Room first: a full disk then refuses before a byte has changed.
     if (size > old.size() && !sys::reserve_room(file, size)) {

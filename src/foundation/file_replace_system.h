@@ -53,9 +53,6 @@ bool directory_exists(const std::string& dir);
 // anything is written.
 bool may_write(Target& t);
 
-// Why a file refuses to be written, from the error of the refusal.
-std::string why_unwritable(const std::string& path, int error);
-
 // ---- Temporary files -------------------------------------------------------------------------
 
 unsigned long current_process();

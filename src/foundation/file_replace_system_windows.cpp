@@ -143,10 +143,6 @@ bool may_write(Target& t) {
     return true;
 }
 
-std::string why_unwritable(const std::string&, const int error) {
-    return errno_reason(error);
-}
-
 // ---- Temporary files -------------------------------------------------------------------------
 
 unsigned long current_process() {
