@@ -104,7 +104,8 @@ std::string temp_name(const std::string& base, const unsigned long pid, const in
 }
 
 // The process that made `name` when it is a temporary file of `base` as temp_name spells
-// it, else 0.
+// it, else 0. A number past INT_MAX is no process's: cut to a pid, it would name another
+// process or none, and the file would go as an ended save's.
 long temp_owner(const char* name, const std::string& base) {
     const std::string prefix = "." + base + ".";
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
@@ -112,7 +113,7 @@ long temp_owner(const char* name, const std::string& base) {
     long pid = 0;
     const char* digits = p;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        if (pid > INT_MAX / 10) return 0;
+        if (pid > (INT_MAX - (*p - '0')) / 10) return 0;
         pid = pid * 10 + (*p - '0');
     }
     if (p == digits || *p != '-') return 0;
