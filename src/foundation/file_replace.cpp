@@ -132,7 +132,7 @@ void remove_ended_saves(const std::string& dir, const std::string& base) {
         const long pid = temp_owner(name.c_str(), base);
         if (pid <= 0 || static_cast<unsigned long>(pid) == sys::current_process()) continue;
         if (!sys::process_ended(pid)) continue;
-        if (!sys::is_plain_file(dir + name)) continue;
+        if (host_entry(dir + name) != HostEntry::plain_file) continue;
         if (sys::remove_file(dir + name))
             write_log_entry("     Removed '%s%s', left by a save that did not finish (process %ld)",
                             dir.c_str(), name.c_str(), pid);

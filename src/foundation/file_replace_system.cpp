@@ -121,11 +121,6 @@ std::vector<std::string> directory_names(const std::string& dir) {
     return names;
 }
 
-bool is_plain_file(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool remove_file(const std::string& path) {
     return std::remove(path.c_str()) == 0;
 }

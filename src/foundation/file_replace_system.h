@@ -63,9 +63,6 @@ bool process_ended(long pid);
 // The names in `dir`; none when it cannot be listed.
 std::vector<std::string> directory_names(const std::string& dir);
 
-// A plain file, a link not followed.
-bool is_plain_file(const std::string& path);
-
 bool remove_file(const std::string& path);
 
 // ---- The new file and its rename -------------------------------------------------------------

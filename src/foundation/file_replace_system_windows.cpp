@@ -171,12 +171,6 @@ std::vector<std::string> directory_names(const std::string& dir) {
     return names;
 }
 
-bool is_plain_file(const std::string& path) {
-    const DWORD a = GetFileAttributesW(system_path(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES &&
-           !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
-}
-
 bool remove_file(const std::string& path) {
     return DeleteFileW(system_path(path).c_str()) != 0;
 }
