@@ -89,7 +89,7 @@ ReplaceOutcome examine(const std::string& host_path, const ReplaceOptions& optio
     // A file its owner made read-only stays as it is, whoever may write the directory.
     if (!sys::may_write(t)) {
         const int error = errno;
-        return failed(ReplaceResult::not_open, error, sys::why_unwritable(t.path, error));
+        return failed(ReplaceResult::not_open, error, unwritable_reason(t.path, error));
     }
     t.plain_file = true;
     return ReplaceOutcome{};
@@ -104,7 +104,8 @@ std::string temp_name(const std::string& base, const unsigned long pid, const in
 }
 
 // The process that made `name` when it is a temporary file of `base` as temp_name spells
-// it, else 0.
+// it, else 0. A number past INT_MAX is no process's: cut to a pid, it would name another
+// process or none, and the file would go as an ended save's.
 long temp_owner(const char* name, const std::string& base) {
     const std::string prefix = "." + base + ".";
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
@@ -112,7 +113,7 @@ long temp_owner(const char* name, const std::string& base) {
     long pid = 0;
     const char* digits = p;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        if (pid > INT_MAX / 10) return 0;
+        if (pid > (INT_MAX - (*p - '0')) / 10) return 0;
         pid = pid * 10 + (*p - '0');
     }
     if (p == digits || *p != '-') return 0;
@@ -131,7 +132,7 @@ void remove_ended_saves(const std::string& dir, const std::string& base) {
         const long pid = temp_owner(name.c_str(), base);
         if (pid <= 0 || static_cast<unsigned long>(pid) == sys::current_process()) continue;
         if (!sys::process_ended(pid)) continue;
-        if (!sys::is_plain_file(dir + name)) continue;
+        if (host_entry(dir + name) != HostEntry::plain_file) continue;
         if (sys::remove_file(dir + name))
             write_log_entry("     Removed '%s%s', left by a save that did not finish (process %ld)",
                             dir.c_str(), name.c_str(), pid);
@@ -180,7 +181,7 @@ ReplaceOutcome overwrite_in_place(const Target& t, const uint8_t* image, const s
     }
     if (!sys::open_to_write(t, file)) {
         const int error = errno;
-        return failed(ReplaceResult::not_open, error, sys::why_unwritable(t.path, error));
+        return failed(ReplaceResult::not_open, error, unwritable_reason(t.path, error));
     }
     // Room first: a full disk then refuses before a byte has changed.
     if (size > old.size() && !sys::reserve_room(file, size)) {

@@ -100,12 +100,6 @@ bool may_write(Target& t) {
     return faccessat(AT_FDCWD, t.path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// Its attributes tell an immutable or append-only file from a plain permission refusal,
-// which the error number alone does not.
-std::string why_unwritable(const std::string& path, const int error) {
-    return unwritable_reason(path, error);
-}
-
 // ---- Temporary files -------------------------------------------------------------------------
 
 unsigned long current_process() {
@@ -125,11 +119,6 @@ std::vector<std::string> directory_names(const std::string& dir) {
         names.emplace_back(entry->d_name);
     closedir(listing);
     return names;
-}
-
-bool is_plain_file(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool remove_file(const std::string& path) {

@@ -53,9 +53,6 @@ bool directory_exists(const std::string& dir);
 // anything is written.
 bool may_write(Target& t);
 
-// Why a file refuses to be written, from the error of the refusal.
-std::string why_unwritable(const std::string& path, int error);
-
 // ---- Temporary files -------------------------------------------------------------------------
 
 unsigned long current_process();
@@ -65,9 +62,6 @@ bool process_ended(long pid);
 
 // The names in `dir`; none when it cannot be listed.
 std::vector<std::string> directory_names(const std::string& dir);
-
-// A plain file, a link not followed.
-bool is_plain_file(const std::string& path);
 
 bool remove_file(const std::string& path);
 

@@ -143,10 +143,6 @@ bool may_write(Target& t) {
     return true;
 }
 
-std::string why_unwritable(const std::string&, const int error) {
-    return errno_reason(error);
-}
-
 // ---- Temporary files -------------------------------------------------------------------------
 
 unsigned long current_process() {
@@ -173,12 +169,6 @@ std::vector<std::string> directory_names(const std::string& dir) {
     } while (FindNextFileW(listing, &data));
     FindClose(listing);
     return names;
-}
-
-bool is_plain_file(const std::string& path) {
-    const DWORD a = GetFileAttributesW(system_path(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES &&
-           !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
 bool remove_file(const std::string& path) {

@@ -879,6 +879,8 @@ TEST_F(MagicDefTest, TemporaryFilesOfEndedSavesAreRemoved) {
         ".OTHER.DEF." + ended + "-0.new",   // another file's
         ".MAGIC.DEF." + ended + "-0.new.x", // not our pattern
         ".MAGIC.DEF.x" + ended + "-0.new",  ".MAGIC.DEF." + ended + ".new",
+        ".MAGIC.DEF.2147483648-0.new", // no process has a number past a pid's range
+        ".MAGIC.DEF.4294967297-0.new",
     };
     for (const std::string& name : gone)
         dir.write(name, "half");
