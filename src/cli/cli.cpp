@@ -161,6 +161,19 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
 
 using namespace cli;
 
+bool option_takes_next_word(const std::string& word) {
+    std::string letters;
+    for (const OptionEntry& entry : option_table) {
+        if (entry.spec.has_arg != required_argument) continue;
+        if (has_letter(entry.spec)) letters += char(entry.spec.val);
+        if (word.size() >= 5 &&
+            (std::string("--") + entry.spec.name).compare(0, word.size(), word) == 0)
+            return true;
+    }
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
+    return word.find_first_of(letters, 1) == word.size() - 1;
+}
+
 int zarquel_command_line(int argc, char** argv, const char* version,
                          const EditorStart start_editor) {
     // Without arguments the editor starts exactly as it always has.
