@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/command.h"
 #include "cli/reference.h"
+#include "foundation/host_file.h"
 #include "foundation/quote.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
@@ -147,11 +148,12 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
     if (usage >= 0) return usage;
     if (args.operands.empty()) return start_editor(nullptr);
     const std::string& operand = args.operands[0];
-    if (!exists(platform::resolve_dos_path(operand.c_str())))
+    bool directory = false;
+    if (!host_exists(platform::resolve_dos_path(operand.c_str()), &directory))
         return usage_error("zarquel", quote_path(operand) + ": " +
                                           (errno == ENOTDIR ? "not a directory" : "not found"));
     static std::string path;
-    path = magicdef_input(operand).path;
+    path = magicdef_input(operand, directory).path;
     return start_editor(path.c_str());
 }
 

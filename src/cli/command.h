@@ -65,8 +65,6 @@ int complaint(const std::string& command, const std::string& text, int status = 
 int need_operands(const std::string& command, const Arguments& args,
                   const std::vector<const char*>& names, std::size_t optional = 0);
 
-bool exists(const std::string& host_path, bool* directory = nullptr);
-
 // The table a command reads: the file named, the game's file under a directory named, or
 // the game's file under the current directory; and the name a message gives it.
 struct Input {
@@ -74,6 +72,8 @@ struct Input {
     std::string name;
 };
 Input magicdef_input(const std::string& operand);
+// The same for an operand whose host file was looked at already: a directory or not.
+Input magicdef_input(const std::string& operand, bool directory);
 
 // Loads the table `operand` names (in the forms taken; a JSON named as the file it is).
 // Returns -1 when it loaded, otherwise the status to end with, after a line that names the

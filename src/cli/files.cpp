@@ -16,10 +16,6 @@ namespace cli {
 
 const char* const game_file = "ARENA2\\MAGIC.DEF";
 
-bool exists(const std::string& host_path, bool* directory) {
-    return host_exists(host_path, directory);
-}
-
 namespace {
 
 // The file an operand names, as it is; "-" is standard input.
@@ -32,16 +28,19 @@ Input named_input(const std::string& operand) {
 
 } // namespace
 
-Input magicdef_input(const std::string& operand) {
-    bool directory = false;
-    if (operand == "-" ||
-        (!operand.empty() &&
-         !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)))
-        return named_input(operand);
+Input magicdef_input(const std::string& operand, const bool directory) {
+    if (operand == "-" || (!operand.empty() && !directory)) return named_input(operand);
     Input input;
     input.path = (operand.empty() ? "" : operand + "/") + game_file;
     input.name = platform::resolve_dos_path(input.path.c_str());
     return input;
+}
+
+Input magicdef_input(const std::string& operand) {
+    bool directory = false;
+    const bool there = operand != "-" && !operand.empty() &&
+                       host_exists(platform::resolve_dos_path(operand.c_str()), &directory);
+    return magicdef_input(operand, there && directory);
 }
 
 bool write_stdout(const void* bytes, const std::size_t size, std::string& reason) {
