@@ -121,11 +121,9 @@ int run_merge(const std::string& command, const Arguments& args) {
     const MergeResult merged = merge_tables(*file[0], sides, options, result);
 
     // Nothing is written before the result is known to be one the program loads again.
-    const std::string target =
-        args.has_output ? args.output : platform::resolve_dos_path(input[1].path.c_str());
-    const bool onto_ours =
-        target != "-" &&
-        same_file(output_path(target), platform::resolve_dos_path(input[1].path.c_str()));
+    const std::string ours_host = platform::resolve_dos_path(input[1].path.c_str());
+    const std::string target = args.has_output ? args.output : ours_host;
+    const bool onto_ours = target != "-" && same_file(output_path(target), ours_host);
     const std::string shown = onto_ours && !args.labels.empty() ? name[1]
                               : args.has_output                 ? target
                                                                 : input[1].name;
