@@ -80,6 +80,10 @@ Input magicdef_input(const std::string& operand, bool directory);
 // file and the reason.
 int load_operand(const std::string& command, const std::string& operand, int failure_status,
                  Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
+// The line of a table that did not load: its name, with the place where a JSON was
+// refused ("mod.json:5:1"), and the reason; returns `status`.
+int load_failure(const std::string& command, const std::string& name, const MagicDefFile& file,
+                 const std::string& reason, int status);
 
 // After a save that replaced `shown`: where the old file was kept, or that none was, on
 // standard error ("command: replaced F, the old file kept as F.bak and F.orig").

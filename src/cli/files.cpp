@@ -115,11 +115,15 @@ int load_operand(const std::string& command, const std::string& operand, const i
     // A JSON is named as the file it is; only a MAGIC.DEF may be a game directory's.
     input = forms == FormsTaken::json ? named_input(operand) : magicdef_input(operand);
     std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason, forms)) {
-        const std::string at = file.refused_at.empty() ? "" : ":" + file.refused_at;
-        return failure(command, input.name + at, reason, failure_status);
-    }
+    if (!load_magicdef(input.path.c_str(), file, reason, forms))
+        return load_failure(command, input.name, file, reason, failure_status);
     return -1;
+}
+
+int load_failure(const std::string& command, const std::string& name, const MagicDefFile& file,
+                 const std::string& reason, const int status) {
+    return failure(command, file.refused_at.empty() ? name : name + ":" + file.refused_at, reason,
+                   status);
 }
 
 } // namespace cli

@@ -95,10 +95,8 @@ int run_merge(const std::string& command, const Arguments& args) {
         name[i] = i >= 1 && i - 1 < args.labels.size() ? args.labels[i - 1] : input[i].name;
         file.push_back(std::make_unique<MagicDefFile>());
         std::string reason;
-        if (!load_magicdef(input[i].path.c_str(), *file[i], reason)) {
-            const std::string at = file[i]->refused_at.empty() ? "" : ":" + file[i]->refused_at;
-            return failure(command, name[i] + at, reason, kTrouble);
-        }
+        if (!load_magicdef(input[i].path.c_str(), *file[i], reason))
+            return load_failure(command, name[i], *file[i], reason, kTrouble);
         // What of the later mods' files no table holds is never in the result: noted now,
         // and only OURS' bytes are wanted again (what a result written anew leaves out),
         // so that many mods take no more memory than their tables.
