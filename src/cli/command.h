@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,12 @@ int refuse_output_onto_input(const std::string& command, const std::string& outp
 // the editor saves its file: a file is replaced only by a complete new one.
 bool write_output(const std::string& target, const void* bytes, std::size_t size,
                   std::string& reason);
+
+// The bytes a command writes of a table it made: `table` in `form`, a JSON laid out as
+// `layout` was, once they are known to load again as the same table. False, with the
+// reason ("the result would not load: ..."), when they would not.
+bool result_bytes(const MAGICDEF_TYPE& table, TableForm form, const TableLayout& layout,
+                  std::vector<uint8_t>& bytes, std::string& reason);
 
 // The help on standard output; the version text given.
 int print_help();

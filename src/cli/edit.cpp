@@ -135,14 +135,9 @@ int run_set(const std::string& command, const Arguments& args) {
     }
 
     // Nothing is written before the result is known to be one the program loads again.
-    MagicDefFile again;
-    again.image.bytes = table_file_bytes(file.table, file.form, file, reason);
-    again.image.size = again.image.bytes.size();
-    if (!reason.empty() || !load_magicdef_image(again, reason) ||
-        !same_tables(again.table, file.table, name_bytes))
-        return failure(command, input.name,
-                       "the result would not load" + (reason.empty() ? "" : ": " + reason));
-    const std::vector<uint8_t>& bytes = again.image.bytes;
+    std::vector<uint8_t> bytes;
+    if (!result_bytes(file.table, file.form, file, bytes, reason))
+        return failure(command, input.name, reason);
     if (in_place) {
         // Replaced as the editor's save replaces its file, the file it replaces kept beside
         // it as the first save of a run keeps it.

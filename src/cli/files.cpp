@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/command.h"
 #include "dagfile/dagfile.h"
@@ -107,6 +109,21 @@ bool write_output(const std::string& target, const void* bytes, const std::size_
         replace_host_file(output_path(target), target.c_str(), ReplaceOptions{}, bytes, size);
     if (outcome.result == ReplaceResult::done) return true;
     reason = quote_path(target) + ": cannot be written: " + outcome.reason;
+    return false;
+}
+
+bool result_bytes(const MAGICDEF_TYPE& table, const TableForm form, const TableLayout& layout,
+                  std::vector<uint8_t>& bytes, std::string& reason) {
+    std::string why;
+    MagicDefFile again;
+    again.image.bytes = table_file_bytes(table, form, layout, why);
+    again.image.size = again.image.bytes.size();
+    if (why.empty() && load_magicdef_image(again, why) &&
+        same_tables(again.table, table, again.carries_name_bytes())) {
+        bytes = std::move(again.image.bytes);
+        return true;
+    }
+    reason = "the result would not load" + (why.empty() ? "" : ": " + why);
     return false;
 }
 

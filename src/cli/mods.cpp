@@ -133,20 +133,14 @@ int run_merge(const std::string& command, const Arguments& args) {
                         merged.records, MAGICDEF_IMPORT_LIMIT),
             kTrouble);
     std::string reason;
-    MagicDefFile again;
-    again.image.bytes = table_file_bytes(result, form, ours, reason);
-    again.image.size = again.image.bytes.size();
-    if (!reason.empty() || !load_magicdef_image(again, reason) ||
-        !same_tables(again.table, result, again.carries_name_bytes()))
-        return failure(command, shown,
-                       "the result would not load" + (reason.empty() ? "" : ": " + reason),
-                       kTrouble);
+    std::vector<uint8_t> bytes;
+    if (!result_bytes(result, form, ours, bytes, reason))
+        return failure(command, shown, reason, kTrouble);
 
     // A result that is OURS as it stands leaves that file alone, its layout and all.
     const bool unchanged = onto_ours && form == ours.form &&
                            same_tables(result, ours.table, ours.carries_name_bytes());
-    if (!unchanged &&
-        !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
+    if (!unchanged && !write_output(target, bytes.data(), bytes.size(), reason))
         return complaint(command, reason, kTrouble);
     // Bytes of OURS that no table holds are not in a result written anew: said, as the
     // editor and import say it.
