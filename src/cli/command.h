@@ -89,6 +89,10 @@ int load_failure(const std::string& command, const std::string& name, const Magi
 // After a save that replaced `shown`: where the old file was kept, or that none was, on
 // standard error ("command: replaced F, the old file kept as F.bak and F.orig").
 void say_backups(const std::string& command, const std::string& shown, const MagicDefBackups& kept);
+// After a table was written anew: what of the file `name` names it does not hold (as
+// rewrite_loss says it), on standard error ("command: F: not in the result: ..."); nothing
+// when `loss` is empty.
+void say_left_out(const std::string& command, const std::string& name, const std::string& loss);
 
 bool write_stdout(const std::string& text, std::string& reason);
 bool write_stdout(const void* bytes, std::size_t size, std::string& reason);

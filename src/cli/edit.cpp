@@ -159,8 +159,7 @@ int run_set(const std::string& command, const Arguments& args) {
     } else if (!write_stdout(lines, reason))
         return complaint(command, reason);
     if (in_place) say_backups(command, input.name, file.table.last_backups());
-    const std::string left_out = rewrite_loss(file);
-    if (!left_out.empty()) failure(command, input.name, "not in the result: " + left_out);
+    say_left_out(command, input.name, rewrite_loss(file));
     return kSuccess;
 }
 

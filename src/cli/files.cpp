@@ -69,6 +69,10 @@ void say_backups(const std::string& command, const std::string& shown,
             (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
 }
 
+void say_left_out(const std::string& command, const std::string& name, const std::string& loss) {
+    if (!loss.empty()) failure(command, name, "not in the result: " + loss);
+}
+
 std::string output_path(const std::string& target) {
     return platform::dos_path_as_named(target.c_str());
 }

@@ -144,14 +144,10 @@ int run_merge(const std::string& command, const Arguments& args) {
         return complaint(command, reason, kTrouble);
     // Bytes of OURS that no table holds are not in a result written anew: said, as the
     // editor and import say it.
-    if (!unchanged) {
-        const std::string ours_left_out = rewrite_loss(ours);
-        if (!ours_left_out.empty())
-            failure(command, name[1], "not in the result: " + ours_left_out);
-    }
+    if (!unchanged) say_left_out(command, name[1], rewrite_loss(ours));
     // Nor are the later mods', whatever is written.
     for (std::size_t i = 2; i < left_out.size(); ++i)
-        if (!left_out[i].empty()) failure(command, name[i], "not in the result: " + left_out[i]);
+        say_left_out(command, name[i], left_out[i]);
 
     for (const std::string& line : merged.identities)
         complaint(command, line);
