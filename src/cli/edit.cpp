@@ -86,8 +86,8 @@ int read_values(const std::string& command, const Arguments& args,
     }
     for (const std::string& text : args.names) {
         std::string pattern;
-        if (!name_text_to_cp437(text, pattern, reason))
-            return complaint(command, "--name: " + quote_value("\"" + text + "\"") + " " + reason);
+        if (!read_name_pattern(text, pattern, reason))
+            return complaint(command, "--name: " + reason);
         request.selection.patterns.push_back(pattern);
     }
     return -1;
