@@ -19,7 +19,7 @@ constexpr int kTrouble = 2;
 
 // The options a command takes beside --help.
 enum class Options {
-    top,    // the program's own: --version
+    top,    // the program's own: --version, --palette, --resize-terminal
     plain,  // none
     output, // -o FILE
     merge,  // -o FILE, --ours, --theirs, --append, -L NAME
