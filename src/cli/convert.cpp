@@ -12,6 +12,8 @@
 
 namespace cli {
 
+namespace {
+
 // The table a command reads, loaded. Returns -1 when it loaded, otherwise the status to
 // end with (after the message).
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
@@ -21,6 +23,8 @@ int load_input(const std::string& command, const Arguments& args, const int fail
     return load_operand(command, args.operands.empty() ? "" : args.operands[0], failure_status,
                         input, file);
 }
+
+} // namespace
 
 int run_export(const std::string& command, const Arguments& args) {
     Input input;
