@@ -25,20 +25,6 @@ std::string utf8(const wchar_t* text) {
     return out;
 }
 
-// Whether `word` is an option that takes the next word as its value: -o or -L (alone or
-// ending a cluster of letters), or a long option that takes one (--output, --label,
-// --name, --magic-type, --palette) and the abbreviations getopt takes of it.
-bool value_follows(const std::string& word) {
-    static const char* const long_options[] = {"--output", "--label", "--name", "--magic-type",
-                                               "--palette"};
-    if (word.size() >= 5)
-        for (const char* option : long_options)
-            if (std::string(option).compare(0, word.size(), word) == 0) return true;
-    if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
-    const std::size_t value_letter = word.find_first_of("oL", 1);
-    return value_letter == word.size() - 1;
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -49,9 +35,9 @@ int wmain(int argc, wchar_t** argv) {
         std::string word = utf8(argv[i]);
         // "/?" is no name a file can have; as an option's value or an operand after "--"
         // it is left for the command to refuse.
-        if (i > 0 && word == "/?" && !operands_only && !value_follows(words.back()))
+        if (i > 0 && word == "/?" && !operands_only && !option_takes_next_word(words.back()))
             word = "--help";
-        if (i > 0 && word == "--" && !value_follows(words.back())) operands_only = true;
+        if (i > 0 && word == "--" && !option_takes_next_word(words.back())) operands_only = true;
         words.push_back(std::move(word));
     }
     std::vector<char*> pointers;

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/command.h"
 #include "cli/reference.h"
+#include "foundation/host_file.h"
 #include "foundation/quote.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/dos.h"
@@ -21,51 +23,72 @@ namespace cli {
 namespace {
 
 // The long options without a letter.
-constexpr int kOursOption = 0x100;
-constexpr int kTheirsOption = 0x101;
-constexpr int kAppendOption = 0x102;
-constexpr int kNameOption = 0x103;
-constexpr int kMagicTypeOption = 0x104;
-constexpr int kDryRunOption = 0x105;
-constexpr int kPaletteOption = 0x106;
-constexpr int kResizeOption = 0x107;
+enum : int {
+    kOursOption = 0x100,
+    kTheirsOption,
+    kAppendOption,
+    kNameOption,
+    kMagicTypeOption,
+    kDryRunOption,
+    kPaletteOption,
+    kResizeOption,
+};
+
+constexpr unsigned kind_bit(const Options kind) {
+    return 1u << unsigned(kind);
+}
+
+constexpr unsigned kTop = kind_bit(Options::top);
+constexpr unsigned kMerge = kind_bit(Options::merge);
+constexpr unsigned kSet = kind_bit(Options::set);
+constexpr unsigned kWriting = kind_bit(Options::output) | kMerge | kSet;
+constexpr unsigned kEveryKind = ~0u;
+
+// Every option once, with the kinds of command that take it (bits of Options): getopt's
+// tables of a kind are drawn from it.
+struct OptionEntry {
+    option spec;
+    unsigned kinds;
+};
+
+const OptionEntry option_table[] = {
+    {{"help", no_argument, nullptr, 'h'}, kEveryKind},
+    {{"version", no_argument, nullptr, 'V'}, kTop},
+    {{"palette", required_argument, nullptr, kPaletteOption}, kTop},
+    {{"resize-terminal", no_argument, nullptr, kResizeOption}, kTop},
+    {{"output", required_argument, nullptr, 'o'}, kWriting},
+    {{"ours", no_argument, nullptr, kOursOption}, kMerge},
+    {{"theirs", no_argument, nullptr, kTheirsOption}, kMerge},
+    {{"append", no_argument, nullptr, kAppendOption}, kMerge},
+    {{"label", required_argument, nullptr, 'L'}, kMerge},
+    {{"name", required_argument, nullptr, kNameOption}, kSet},
+    {{"magic-type", required_argument, nullptr, kMagicTypeOption}, kSet},
+    {{"dry-run", no_argument, nullptr, kDryRunOption}, kSet},
+};
+
+bool has_letter(const option& spec) {
+    return spec.val < kOursOption;
+}
 
 // Parses argv with getopt_long. Returns -1 when the arguments are understood, otherwise
 // the status to end with (after the message).
 int parse(int argc, char** argv, const std::string& command, const Options kind, Arguments& out) {
-    static const option top_options[] = {{"help", no_argument, nullptr, 'h'},
-                                         {"version", no_argument, nullptr, 'V'},
-                                         {"palette", required_argument, nullptr, kPaletteOption},
-                                         {"resize-terminal", no_argument, nullptr, kResizeOption},
-                                         {nullptr, 0, nullptr, 0}};
-    static const option output_options[] = {{"help", no_argument, nullptr, 'h'},
-                                            {"output", required_argument, nullptr, 'o'},
-                                            {nullptr, 0, nullptr, 0}};
-    static const option plain_options[] = {{"help", no_argument, nullptr, 'h'},
-                                           {nullptr, 0, nullptr, 0}};
-    static const option merge_options[] = {{"help", no_argument, nullptr, 'h'},
-                                           {"output", required_argument, nullptr, 'o'},
-                                           {"ours", no_argument, nullptr, kOursOption},
-                                           {"theirs", no_argument, nullptr, kTheirsOption},
-                                           {"append", no_argument, nullptr, kAppendOption},
-                                           {"label", required_argument, nullptr, 'L'},
-                                           {nullptr, 0, nullptr, 0}};
-    static const option set_options[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"output", required_argument, nullptr, 'o'},
-        {"name", required_argument, nullptr, kNameOption},
-        {"magic-type", required_argument, nullptr, kMagicTypeOption},
-        {"dry-run", no_argument, nullptr, kDryRunOption},
-        {nullptr, 0, nullptr, 0}};
-    const option* const options[] = {top_options, plain_options, output_options, merge_options,
-                                     set_options};
-    const char* const letters[] = {":hV", ":h", ":ho:", ":ho:L:", ":ho:"};
+    std::vector<option> options;
+    std::string letters = ":"; // a missing value is told apart from an unknown option
+    for (const OptionEntry& entry : option_table) {
+        if ((entry.kinds & kind_bit(kind)) == 0) continue;
+        options.push_back(entry.spec);
+        if (!has_letter(entry.spec)) continue;
+        letters += char(entry.spec.val);
+        if (entry.spec.has_arg == required_argument) letters += ':';
+    }
+    options.push_back({nullptr, 0, nullptr, 0});
 
     optind = 0; // a fresh scan, also when called again in one process
     opterr = 0;
     for (;;) {
         const int previous = optind == 0 ? 1 : optind;
-        const int letter = getopt_long(argc, argv, letters[int(kind)], options[int(kind)], nullptr);
+        const int letter = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr);
         if (letter == -1) break;
         // The word that was being read: getopt has moved past it, or stays on it while
         // it reads a cluster of letters.
@@ -125,11 +148,12 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
     if (usage >= 0) return usage;
     if (args.operands.empty()) return start_editor(nullptr);
     const std::string& operand = args.operands[0];
-    if (!exists(platform::resolve_dos_path(operand.c_str())))
+    bool directory = false;
+    if (!host_exists(platform::resolve_dos_path(operand.c_str()), &directory))
         return usage_error("zarquel", quote_path(operand) + ": " +
                                           (errno == ENOTDIR ? "not a directory" : "not found"));
     static std::string path;
-    path = magicdef_input(operand).path;
+    path = magicdef_input(operand, directory).path;
     return start_editor(path.c_str());
 }
 
@@ -138,6 +162,19 @@ int run_editor(const Arguments& args, const EditorStart start_editor) {
 } // namespace cli
 
 using namespace cli;
+
+bool option_takes_next_word(const std::string& word) {
+    std::string letters;
+    for (const OptionEntry& entry : option_table) {
+        if (entry.spec.has_arg != required_argument) continue;
+        if (has_letter(entry.spec)) letters += char(entry.spec.val);
+        if (word.size() >= 5 &&
+            (std::string("--") + entry.spec.name).compare(0, word.size(), word) == 0)
+            return true;
+    }
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-') return false;
+    return word.find_first_of(letters, 1) == word.size() - 1;
+}
 
 int zarquel_command_line(int argc, char** argv, const char* version,
                          const EditorStart start_editor) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ constexpr int kTrouble = 2;
 
 // The options a command takes beside --help.
 enum class Options {
-    top,    // the program's own: --version
+    top,    // the program's own: --version, --palette, --resize-terminal
     plain,  // none
     output, // -o FILE
     merge,  // -o FILE, --ours, --theirs, --append, -L NAME
@@ -65,8 +66,6 @@ int complaint(const std::string& command, const std::string& text, int status = 
 int need_operands(const std::string& command, const Arguments& args,
                   const std::vector<const char*>& names, std::size_t optional = 0);
 
-bool exists(const std::string& host_path, bool* directory = nullptr);
-
 // The table a command reads: the file named, the game's file under a directory named, or
 // the game's file under the current directory; and the name a message gives it.
 struct Input {
@@ -74,16 +73,26 @@ struct Input {
     std::string name;
 };
 Input magicdef_input(const std::string& operand);
+// The same for an operand whose host file was looked at already: a directory or not.
+Input magicdef_input(const std::string& operand, bool directory);
 
 // Loads the table `operand` names (in the forms taken; a JSON named as the file it is).
 // Returns -1 when it loaded, otherwise the status to end with, after a line that names the
 // file and the reason.
 int load_operand(const std::string& command, const std::string& operand, int failure_status,
                  Input& input, MagicDefFile& file, FormsTaken forms = FormsTaken::either);
+// The line of a table that did not load: its name, with the place where a JSON was
+// refused ("mod.json:5:1"), and the reason; returns `status`.
+int load_failure(const std::string& command, const std::string& name, const MagicDefFile& file,
+                 const std::string& reason, int status);
 
 // After a save that replaced `shown`: where the old file was kept, or that none was, on
 // standard error ("command: replaced F, the old file kept as F.bak and F.orig").
 void say_backups(const std::string& command, const std::string& shown, const MagicDefBackups& kept);
+// After a table was written anew: what of the file `name` names it does not hold (as
+// rewrite_loss says it), on standard error ("command: F: not in the result: ..."); nothing
+// when `loss` is empty.
+void say_left_out(const std::string& command, const std::string& name, const std::string& loss);
 
 bool write_stdout(const std::string& text, std::string& reason);
 bool write_stdout(const void* bytes, std::size_t size, std::string& reason);
@@ -101,6 +110,12 @@ int refuse_output_onto_input(const std::string& command, const std::string& outp
 // the editor saves its file: a file is replaced only by a complete new one.
 bool write_output(const std::string& target, const void* bytes, std::size_t size,
                   std::string& reason);
+
+// The bytes a command writes of a table it made: `table` in `form`, a JSON laid out as
+// `layout` was, once they are known to load again as the same table. False, with the
+// reason ("the result would not load: ..."), when they would not.
+bool result_bytes(const MAGICDEF_TYPE& table, TableForm form, const TableLayout& layout,
+                  std::vector<uint8_t>& bytes, std::string& reason);
 
 // The help on standard output; the version text given.
 int print_help();

@@ -12,6 +12,8 @@
 
 namespace cli {
 
+namespace {
+
 // The table a command reads, loaded. Returns -1 when it loaded, otherwise the status to
 // end with (after the message).
 int load_input(const std::string& command, const Arguments& args, const int failure_status,
@@ -21,6 +23,8 @@ int load_input(const std::string& command, const Arguments& args, const int fail
     return load_operand(command, args.operands.empty() ? "" : args.operands[0], failure_status,
                         input, file);
 }
+
+} // namespace
 
 int run_export(const std::string& command, const Arguments& args) {
     Input input;
@@ -52,7 +56,8 @@ int run_import(const std::string& command, const Arguments& args) {
     // Written as the editor writes its file: through the same image and the same safe
     // save, or the image alone to standard output.
     const std::string target = args.has_output ? args.output : game_file;
-    const std::string shown = args.has_output ? target : platform::resolve_dos_path(game_file);
+    const std::string game_host = args.has_output ? "" : platform::resolve_dos_path(game_file);
+    const std::string shown = args.has_output ? target : game_host;
     if (target == "-") {
         std::vector<uint8_t> image;
         std::string reason;
@@ -61,8 +66,7 @@ int run_import(const std::string& command, const Arguments& args) {
         return kSuccess;
     }
     // The file named is the file written; the game's is found as the editor finds it.
-    const std::string host =
-        args.has_output ? output_path(target) : platform::resolve_dos_path(game_file);
+    const std::string host = args.has_output ? output_path(target) : game_host;
     const int refused = refuse_output_onto_input(command, host, shown, input);
     if (refused >= 0) return refused;
     // A file that is replaced is kept as the editor's first save keeps the file it loaded:

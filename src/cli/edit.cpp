@@ -86,8 +86,8 @@ int read_values(const std::string& command, const Arguments& args,
     }
     for (const std::string& text : args.names) {
         std::string pattern;
-        if (!name_text_to_cp437(text, pattern, reason))
-            return complaint(command, "--name: " + quote_value("\"" + text + "\"") + " " + reason);
+        if (!read_name_pattern(text, pattern, reason))
+            return complaint(command, "--name: " + reason);
         request.selection.patterns.push_back(pattern);
     }
     return -1;
@@ -135,14 +135,9 @@ int run_set(const std::string& command, const Arguments& args) {
     }
 
     // Nothing is written before the result is known to be one the program loads again.
-    MagicDefFile again;
-    again.image.bytes = table_file_bytes(file.table, file.form, file, reason);
-    again.image.size = again.image.bytes.size();
-    if (!reason.empty() || !load_magicdef_image(again, reason) ||
-        !same_tables(again.table, file.table, name_bytes))
-        return failure(command, input.name,
-                       "the result would not load" + (reason.empty() ? "" : ": " + reason));
-    const std::vector<uint8_t>& bytes = again.image.bytes;
+    std::vector<uint8_t> bytes;
+    if (!result_bytes(file.table, file.form, file, bytes, reason))
+        return failure(command, input.name, reason);
     if (in_place) {
         // Replaced as the editor's save replaces its file, the file it replaces kept beside
         // it as the first save of a run keeps it.
@@ -164,8 +159,7 @@ int run_set(const std::string& command, const Arguments& args) {
     } else if (!write_stdout(lines, reason))
         return complaint(command, reason);
     if (in_place) say_backups(command, input.name, file.table.last_backups());
-    const std::string left_out = rewrite_loss(file);
-    if (!left_out.empty()) failure(command, input.name, "not in the result: " + left_out);
+    say_left_out(command, input.name, rewrite_loss(file));
     return kSuccess;
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/command.h"
 #include "dagfile/dagfile.h"
@@ -16,10 +18,6 @@ namespace cli {
 
 const char* const game_file = "ARENA2\\MAGIC.DEF";
 
-bool exists(const std::string& host_path, bool* directory) {
-    return host_exists(host_path, directory);
-}
-
 namespace {
 
 // The file an operand names, as it is; "-" is standard input.
@@ -32,16 +30,19 @@ Input named_input(const std::string& operand) {
 
 } // namespace
 
-Input magicdef_input(const std::string& operand) {
-    bool directory = false;
-    if (operand == "-" ||
-        (!operand.empty() &&
-         !(exists(platform::resolve_dos_path(operand.c_str()), &directory) && directory)))
-        return named_input(operand);
+Input magicdef_input(const std::string& operand, const bool directory) {
+    if (operand == "-" || (!operand.empty() && !directory)) return named_input(operand);
     Input input;
     input.path = (operand.empty() ? "" : operand + "/") + game_file;
     input.name = platform::resolve_dos_path(input.path.c_str());
     return input;
+}
+
+Input magicdef_input(const std::string& operand) {
+    bool directory = false;
+    const bool there = operand != "-" && !operand.empty() &&
+                       host_exists(platform::resolve_dos_path(operand.c_str()), &directory);
+    return magicdef_input(operand, there && directory);
 }
 
 bool write_stdout(const void* bytes, const std::size_t size, std::string& reason) {
@@ -66,6 +67,10 @@ void say_backups(const std::string& command, const std::string& shown,
     else if (kept.due)
         say(command + ": replaced " + quote_path(shown) + " without a backup: " +
             (kept.no_backup.empty() ? "none could be kept" : kept.no_backup));
+}
+
+void say_left_out(const std::string& command, const std::string& name, const std::string& loss) {
+    if (!loss.empty()) failure(command, name, "not in the result: " + loss);
 }
 
 std::string output_path(const std::string& target) {
@@ -111,16 +116,35 @@ bool write_output(const std::string& target, const void* bytes, const std::size_
     return false;
 }
 
+bool result_bytes(const MAGICDEF_TYPE& table, const TableForm form, const TableLayout& layout,
+                  std::vector<uint8_t>& bytes, std::string& reason) {
+    std::string why;
+    MagicDefFile again;
+    again.image.bytes = table_file_bytes(table, form, layout, why);
+    again.image.size = again.image.bytes.size();
+    if (why.empty() && load_magicdef_image(again, why) &&
+        same_tables(again.table, table, again.carries_name_bytes())) {
+        bytes = std::move(again.image.bytes);
+        return true;
+    }
+    reason = "the result would not load" + (why.empty() ? "" : ": " + why);
+    return false;
+}
+
 int load_operand(const std::string& command, const std::string& operand, const int failure_status,
                  Input& input, MagicDefFile& file, const FormsTaken forms) {
     // A JSON is named as the file it is; only a MAGIC.DEF may be a game directory's.
     input = forms == FormsTaken::json ? named_input(operand) : magicdef_input(operand);
     std::string reason;
-    if (!load_magicdef(input.path.c_str(), file, reason, forms)) {
-        const std::string at = file.refused_at.empty() ? "" : ":" + file.refused_at;
-        return failure(command, input.name + at, reason, failure_status);
-    }
+    if (!load_magicdef(input.path.c_str(), file, reason, forms))
+        return load_failure(command, input.name, file, reason, failure_status);
     return -1;
+}
+
+int load_failure(const std::string& command, const std::string& name, const MagicDefFile& file,
+                 const std::string& reason, const int status) {
+    return failure(command, file.refused_at.empty() ? name : name + ":" + file.refused_at, reason,
+                   status);
 }
 
 } // namespace cli

@@ -95,10 +95,8 @@ int run_merge(const std::string& command, const Arguments& args) {
         name[i] = i >= 1 && i - 1 < args.labels.size() ? args.labels[i - 1] : input[i].name;
         file.push_back(std::make_unique<MagicDefFile>());
         std::string reason;
-        if (!load_magicdef(input[i].path.c_str(), *file[i], reason)) {
-            const std::string at = file[i]->refused_at.empty() ? "" : ":" + file[i]->refused_at;
-            return failure(command, name[i] + at, reason, kTrouble);
-        }
+        if (!load_magicdef(input[i].path.c_str(), *file[i], reason))
+            return load_failure(command, name[i], *file[i], reason, kTrouble);
         // What of the later mods' files no table holds is never in the result: noted now,
         // and only OURS' bytes are wanted again (what a result written anew leaves out),
         // so that many mods take no more memory than their tables.
@@ -121,11 +119,9 @@ int run_merge(const std::string& command, const Arguments& args) {
     const MergeResult merged = merge_tables(*file[0], sides, options, result);
 
     // Nothing is written before the result is known to be one the program loads again.
-    const std::string target =
-        args.has_output ? args.output : platform::resolve_dos_path(input[1].path.c_str());
-    const bool onto_ours =
-        target != "-" &&
-        same_file(output_path(target), platform::resolve_dos_path(input[1].path.c_str()));
+    const std::string ours_host = platform::resolve_dos_path(input[1].path.c_str());
+    const std::string target = args.has_output ? args.output : ours_host;
+    const bool onto_ours = target != "-" && same_file(output_path(target), ours_host);
     const std::string shown = onto_ours && !args.labels.empty() ? name[1]
                               : args.has_output                 ? target
                                                                 : input[1].name;
@@ -137,31 +133,21 @@ int run_merge(const std::string& command, const Arguments& args) {
                         merged.records, MAGICDEF_IMPORT_LIMIT),
             kTrouble);
     std::string reason;
-    MagicDefFile again;
-    again.image.bytes = table_file_bytes(result, form, ours, reason);
-    again.image.size = again.image.bytes.size();
-    if (!reason.empty() || !load_magicdef_image(again, reason) ||
-        !same_tables(again.table, result, again.carries_name_bytes()))
-        return failure(command, shown,
-                       "the result would not load" + (reason.empty() ? "" : ": " + reason),
-                       kTrouble);
+    std::vector<uint8_t> bytes;
+    if (!result_bytes(result, form, ours, bytes, reason))
+        return failure(command, shown, reason, kTrouble);
 
     // A result that is OURS as it stands leaves that file alone, its layout and all.
     const bool unchanged = onto_ours && form == ours.form &&
                            same_tables(result, ours.table, ours.carries_name_bytes());
-    if (!unchanged &&
-        !write_output(target, again.image.bytes.data(), again.image.bytes.size(), reason))
+    if (!unchanged && !write_output(target, bytes.data(), bytes.size(), reason))
         return complaint(command, reason, kTrouble);
     // Bytes of OURS that no table holds are not in a result written anew: said, as the
     // editor and import say it.
-    if (!unchanged) {
-        const std::string ours_left_out = rewrite_loss(ours);
-        if (!ours_left_out.empty())
-            failure(command, name[1], "not in the result: " + ours_left_out);
-    }
+    if (!unchanged) say_left_out(command, name[1], rewrite_loss(ours));
     // Nor are the later mods', whatever is written.
     for (std::size_t i = 2; i < left_out.size(); ++i)
-        if (!left_out[i].empty()) failure(command, name[i], "not in the result: " + left_out[i]);
+        say_left_out(command, name[i], left_out[i]);
 
     for (const std::string& line : merged.identities)
         complaint(command, line);

@@ -65,10 +65,12 @@ bool name_text_to_cp437(const std::string& utf8, std::string& bytes, std::string
     return true;
 }
 
-std::string name_size_refusal(const std::size_t bytes) {
-    if (bytes <= std::size_t(MAGICDEF_NAME_SIZE)) return std::string();
-    return text_printf("is %zu bytes in code page 437, more than the %d of a name", bytes,
-                       MAGICDEF_NAME_SIZE);
+bool name_text_to_name_bytes(const std::string& utf8, std::string& bytes, std::string& reason) {
+    if (!name_text_to_cp437(utf8, bytes, reason)) return false;
+    if (bytes.size() <= std::size_t(MAGICDEF_NAME_SIZE)) return true;
+    reason = text_printf("is %zu bytes in code page 437, more than the %d of a name", bytes.size(),
+                         MAGICDEF_NAME_SIZE);
+    return false;
 }
 
 // ---- The fields of a batch edit ---------------------------------------------------------------
@@ -285,6 +287,13 @@ bool read_enchantment(const std::string& text, uint16_t& slot, std::string& reas
 
 } // namespace
 
+bool read_name_pattern(const std::string& text, std::string& pattern, std::string& reason) {
+    std::string why;
+    if (name_text_to_cp437(text, pattern, why)) return true;
+    reason = quoted(text) + " " + why;
+    return false;
+}
+
 bool read_field_value(const int field, const std::string& text, FieldEdit& edit,
                       std::string& reason) {
     edit = FieldEdit{};
@@ -295,8 +304,7 @@ bool read_field_value(const int field, const std::string& text, FieldEdit& edit,
     switch (field) {
     case FIELD_NAME: {
         std::string bytes, why;
-        if (!name_text_to_cp437(text, bytes, why) ||
-            !(why = name_size_refusal(bytes.size())).empty()) {
+        if (!name_text_to_name_bytes(text, bytes, why)) {
             reason = quoted(text) + " " + why;
             return false;
         }

@@ -13,8 +13,12 @@
 // ("is not UTF-8", "holds U+0000, which would end the name", "holds U+20AC, which code
 // page 437 lacks"). No length is checked here.
 bool name_text_to_cp437(const std::string& utf8, std::string& bytes, std::string& reason);
-// "is 40 bytes in code page 437, more than the 32 of a name"; "" for a length that fits.
-std::string name_size_refusal(std::size_t bytes);
+// The same for a record's name, which holds 32 bytes at most: "is 40 bytes in code page
+// 437, more than the 32 of a name" for a longer one.
+bool name_text_to_name_bytes(const std::string& utf8, std::string& bytes, std::string& reason);
+// A shell pattern of names (set's --name) as code page 437 bytes, of any length. False
+// with the reason, which quotes the text as read_field_value quotes a value.
+bool read_name_pattern(const std::string& text, std::string& pattern, std::string& reason);
 
 // The fields as a batch edit names them: "name", "magic-type", "type", "uses",
 // "material", "unknown", "enchantment1" to "enchantment10".

@@ -354,9 +354,7 @@ class Reader {
         if (node.kind != Node::Kind::text) return refuse_field(node, "name", "is not a text");
         // The parser lets only well-formed UTF-8 through: the characters decide alone.
         std::string bytes, why;
-        if (!name_text_to_cp437(node.text, bytes, why) ||
-            !(why = name_size_refusal(bytes.size())).empty())
-            return refuse_field(node, "name", why);
+        if (!name_text_to_name_bytes(node.text, bytes, why)) return refuse_field(node, "name", why);
         std::memset(r.name, 0, sizeof r.name);
         std::memcpy(r.name, bytes.data(), bytes.size());
         return true;

@@ -26,18 +26,15 @@ std::string slot(const std::string& type, const int param, const bool last = fal
 // A record of every odd kind: code page 437 and control characters in the name and
 // bytes behind its terminator, codes that have no name, the ends of every range.
 Record odd_record() {
-    Record r;
-    r.name_bytes = std::string("Caf\x82 \x01\x09\x7F\0XYZ", 12);
-    r.magic_type = 7;
-    r.group = 0xFF;
-    r.subgroup = 0xFF;
-    const uint16_t slots[10] = {0x16FF, 0x5E00, 0x0315, 0x801E, 0x7F1A,
-                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-    std::copy(std::begin(slots), std::end(slots), r.slots);
-    r.uses = 0xFFFF;
-    r.unknown = 0x80000001;
-    r.material = 200;
-    return r;
+    return {
+        .magic_type = 7,
+        .group = 0xFF,
+        .subgroup = 0xFF,
+        .slots = {0x16FF, 0x5E00, 0x0315, 0x801E, 0x7F1A, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        .uses = 0xFFFF,
+        .unknown = 0x80000001,
+        .material = 200,
+        .name_bytes = std::string("Caf\x82 \x01\x09\x7F\0XYZ", 12)};
 }
 
 Record full_name_record() {
@@ -168,17 +165,15 @@ TEST_F(JsonTest, ImportTakesWhatTheFieldsHold) {
         "{\"type\":\"None\",\"param\":-1},{\"type\":\"None\",\"param\":-1},"
         "{\"type\":\"None\",\"param\":-1},{\"type\":\"None\",\"param\":-1}],"
         "\"uses\":-32768,\"value\":-2147483648,\"material\":255,\"index\":{\"any\":[1]}}]";
-    Record r;
-    r.name_bytes = std::string("\x01\x82", 2);
-    r.magic_type = 2;
-    r.group = 0;
-    r.subgroup = 255;
-    const uint16_t slots[10] = {0x8080, 0x7F7F, 0x000F, 0xFFFF, 0xFFFF,
-                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-    std::copy(std::begin(slots), std::end(slots), r.slots);
-    r.uses = 0x8000;
-    r.unknown = 0x80000000;
-    r.material = 255;
+    const Record r = {
+        .magic_type = 2,
+        .group = 0,
+        .subgroup = 255,
+        .slots = {0x8080, 0x7F7F, 0x000F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        .uses = 0x8000,
+        .unknown = 0x80000000,
+        .material = 255,
+        .name_bytes = std::string("\x01\x82", 2)};
     EXPECT_EQ(imported(json), file_of({r}));
     EXPECT_EQ(imported("\xEF\xBB\xBF [ ]\n"), file_of({}));
 }
