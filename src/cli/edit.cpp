@@ -107,6 +107,12 @@ int run_set(const std::string& command, const Arguments& args) {
     MagicDefFile file;
     status = load_operand(command, request.operand, kFailure, input, file);
     if (status >= 0) return status;
+    // An output that is the file itself would replace it without the backups a set in
+    // place keeps: that is what leaving -o out is for.
+    if (args.has_output && args.output != "-") {
+        status = refuse_output_onto_input(command, output_path(args.output), args.output, input);
+        if (status >= 0) return status;
+    }
     std::vector<int16_t> selected;
     std::string reason;
     if (!select_records(file.table, request.selection, selected, reason))

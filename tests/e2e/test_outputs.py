@@ -136,6 +136,13 @@ class Outputs(unittest.TestCase):
             (["import", "link.json", "-o", self.path("g.json")],
              "zarquel import: %s: cannot be written: the same file as the input link.json\n"
              % self.path("g.json")),
+            # set writes in place when no -o is given, with the backups; -o of the file
+            # itself would replace it without them.
+            (["set", "g.def", "uses=7", "-o", "link.def"], "zarquel set: link.def: cannot be "
+                                                          "written: the same file as the input "
+                                                          "g.def\n"),
+            (["set", "g.json", "uses=7", "--dry-run", "-o", "g.json"],
+             "zarquel set: g.json: cannot be written: the same file as the input g.json\n"),
         ]
         self.refused([(args, 1, said) for args, said in cases])
         # Standard input redirected from the output is the same file too.
