@@ -749,7 +749,7 @@ TEST_F(SaveTest, ATableThatCannotBeWrittenIsRefusedBeforeTheDiskAndLogged) {
     close_log_file();
     EXPECT_FALSE(std::filesystem::exists(dir.file("ARENA2/MAGIC.DEF")));
     const std::string log = read_whole_file(dir.file("zarquel.log"));
-    EXPECT_NE(log.find(" -      Failed to write file arena2\\magic.def: record 1 is missing\n"),
+    EXPECT_NE(log.find(" -      Failed to write file arena2\\magic.def: record 1 is missing"),
               std::string::npos)
         << log;
 }
