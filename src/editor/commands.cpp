@@ -67,6 +67,16 @@ int16_t menu_exit() {
 
 namespace {
 
+// "File Error" for a save that did not happen: the module's message, and below it the
+// reason the system gave, where it gave one.
+void say_the_save_failed() {
+    if (*df_error_reason() == '\0')
+        error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
+    else
+        error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
+                     df_error_reason());
+}
+
 // The file's own name in a message: MAGIC.DEF for the game's file whatever its case,
 // else the name the file has, cut short where it would not fit a dialog's line.
 std::string file_label() {
@@ -92,8 +102,7 @@ bool settle_another_programs_save() {
                         changed))
         return false;
     if (deffile.keep_backup_of(magicdef_path)) return true;
-    error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
-                 df_error_reason());
+    say_the_save_failed();
     return false;
 }
 
@@ -114,11 +123,8 @@ int16_t menu_save() {
         if (kept.due && kept.backup.empty())
             msg_window("No Backup", "MAGIC.DEF was saved without a backup:\n   %s",
                        kept.no_backup.empty() ? "none could be kept" : kept.no_backup.c_str());
-    } else if (*df_error_reason() == '\0') {
-        error_window("File Error", "Couldn't save DEF file!\n   %s", module_message());
-    } else { // the reason the system gave, below the module's message
-        error_window("File Error", "Couldn't save DEF file!\n   %s\n   %s", module_message(),
-                     df_error_reason());
+    } else {
+        say_the_save_failed();
     }
     return 1;
 }

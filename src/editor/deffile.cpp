@@ -52,17 +52,18 @@ bool load_deffile(const char* filename, std::string& refused_at, std::string& re
 }
 
 bool save_deffile(std::vector<uint8_t>& written) {
-    if (deffile_layout.form == TableForm::magicdef)
-        return deffile.save_image(written) && deffile.save(magicdef_path);
+    // The whole file is built once, in its form, before anything touches the disk.
     std::string reason;
     try {
         written = table_file_bytes(deffile, deffile_layout.form, deffile_layout, reason);
     } catch (const std::exception& e) {
+        // The JSON library's and the strings' memory ran out: the write failed.
         reason = e.what();
-    }
-    if (!reason.empty()) {
         df_set_reason("%s", reason.c_str());
         df_err_code = DF_WRITE_FAILED;
+    }
+    // A table that cannot be written keeps the code and reason the table gave.
+    if (!reason.empty()) {
         write_log_entry("     Failed to write file %s: %s", magicdef_path, reason.c_str());
         return false;
     }

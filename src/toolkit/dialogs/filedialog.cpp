@@ -21,7 +21,6 @@ namespace {
 // Room for the current directory as the system spells it, however deep it lies; only
 // what is handed back to the caller is held to kFileDialogDirChars.
 constexpr int kPathBytes = 4096;
-constexpr int kNameBytes = kFileDialogNameChars + 1;
 constexpr int kMaxDrives = 26; // A: to Z:
 
 // The current directory, or an empty text when the system cannot say.
@@ -118,7 +117,7 @@ void FILEDIAG_TYPE::find_files(const char* mask) {
     if (!file_list) return;
     file_list->destroy();
     platform::ffblk found;
-    char entry[kNameBytes + 1];
+    char entry[kFileDialogNameBytes + 1];
 
     if (mask) {
         for (int r = platform::findfirst(mask, &found, 0); r == 0; r = platform::findnext(&found)) {
@@ -259,7 +258,9 @@ boolean FILEDIAG_TYPE::open(char* name, const char* mask, char* dir, int16_t at_
     spend_modal_input();
     keep.restore();
     if (result) {
-        if (name) std::snprintf(name, kNameBytes, "%s", name_field->text ? name_field->text : "");
+        if (name)
+            std::snprintf(name, kFileDialogNameBytes, "%s",
+                          name_field->text ? name_field->text : "");
         if (dir) {
             // A longer path was refused above; the copy is bounded all the same.
             const std::size_t n = std::min(std::strlen(current), std::size_t(kFileDialogDirChars));

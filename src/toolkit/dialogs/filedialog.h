@@ -15,6 +15,9 @@
 constexpr int kFileDialogDirChars = 100;
 // The chosen name holds at most this many characters (the name entry's capacity).
 constexpr int kFileDialogNameChars = 15;
+// The chosen name with its terminator, which is also the name entry's width: a text field
+// keeps one character fewer than its width.
+constexpr int kFileDialogNameBytes = kFileDialogNameChars + 1;
 
 class FILEDIAG_TYPE : public BASE_GUI {
   public:

@@ -8,16 +8,11 @@
 #include "toolkit/widgets/textfield_text.h"
 #include "toolkit/widgets/window_text.h"
 
-namespace {
-// The name entry's width: the name's characters and the column after them.
-constexpr int kNameBytes = kFileDialogNameChars + 1;
-} // namespace
-
 FILE_TEXT::FILE_TEXT() {
     ok_button = dialog_button("FILE_TEXT::FILE_TEXT() - *ok_button (%d)", 8, "Ok");
     cancel_button = dialog_button("FILE_TEXT::FILE_TEXT() - *cancel_button (%d)", 8, "Cancel");
     name_field = create_object<TEXT_FIELD_TEXT>("FILE_TEXT::FILE_TEXT() - *name_field (%d)",
-                                                int16_t(kNameBytes), "", alttext_colors);
+                                                int16_t(kFileDialogNameBytes), "", alttext_colors);
     file_list = create_object<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *file_list (%d)", int16_t(15),
                                          int16_t(10), list_colors);
     drive_list = create_object<LIST_TEXT>("FILE_TEXT::FILE_TEXT() - *drive_list (%d)", int16_t(5),

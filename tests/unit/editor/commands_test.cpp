@@ -733,6 +733,27 @@ TEST_F(SaveTest, SaveWhereNoFileCanBeShowsFileNotOpen) {
     loop();
 }
 
+// A table that cannot be written as a file (a record lost from its slot) is refused
+// before anything reaches the disk, with the table's own code and reason, and the log
+// says why, as it does for every failed save.
+TEST_F(SaveTest, ATableThatCannotBeWrittenIsRefusedBeforeTheDiskAndLogged) {
+    open_log_file("zarquel.log");
+    add("Sword");
+    add("Shield");
+    delete deffile.records[1];
+    deffile.records[1] = nullptr;
+    std::vector<uint8_t> written;
+    EXPECT_FALSE(save_deffile(written));
+    EXPECT_EQ(df_err_code, DF_NO_DATA);
+    EXPECT_STREQ(df_error_reason(), "record 1 is missing");
+    close_log_file();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ARENA2/MAGIC.DEF")));
+    const std::string log = read_whole_file(dir.file("zarquel.log"));
+    EXPECT_NE(log.find(" -      Failed to write file arena2\\magic.def: record 1 is missing"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(CommandTest, ExitKeySavesNothing) {
     add("Kept");
     show(0);
