@@ -142,6 +142,10 @@ std::string synopsis(const CommandEntry& c) {
 
 } // namespace
 
+const char* editor_operands() {
+    return "[--palette=WHICH] [--resize-terminal] [PATH]";
+}
+
 std::span<const CommandEntry> commands() {
     return command_table;
 }
@@ -155,7 +159,7 @@ std::span<const HelpEntry> editor_keys() {
 }
 
 std::string help_text() {
-    std::string out = "Usage: zarquel [PATH]\n";
+    std::string out = std::string("Usage: zarquel ") + editor_operands() + "\n";
     for (const CommandEntry& c : commands())
         out += synopsis(c);
     out += "       zarquel --help | --version\n"

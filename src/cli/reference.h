@@ -26,6 +26,8 @@ struct HelpEntry {
     const char* summary;
 };
 
+// The editor's synopsis after the program's name: its options and its PATH.
+const char* editor_operands();
 std::span<const CommandEntry> commands();
 std::span<const HelpEntry> options();
 std::span<const HelpEntry> editor_keys();

@@ -41,7 +41,9 @@ class CommandLine(ScratchFiles, unittest.TestCase):
             status, out, err = run(args, self.dir)
             self.assertEqual((status, err), (0, ""), args)
             text = out.decode()
-            self.assertTrue(text.startswith("Usage: zarquel [PATH]\n"), args)
+            self.assertTrue(
+                text.startswith("Usage: zarquel [--palette=WHICH] [--resize-terminal] [PATH]\n"),
+                args)
             self.assertIn("except the bytes\nbehind a name's NUL", text)
             for key in ("Alt+X, Ctrl+Q", "Alt+S, Ctrl+S", "Ctrl+G", "Ctrl+Z"):
                 self.assertIn("\n  %s  " % key, text)

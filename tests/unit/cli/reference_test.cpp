@@ -71,7 +71,7 @@ std::vector<std::string> section_tags(const std::string& page, const std::string
 // The synopsis of a command as the manual gives it, from its `.B zarquel NAME` line to
 // the break, without blanks.
 std::string synopsis(const std::string& page, const std::string& name) {
-    const std::string head = "\n.B zarquel " + name + "\n";
+    const std::string head = "\n.B zarquel" + (name.empty() ? "" : " " + name) + "\n";
     std::size_t at = page.find(head);
     if (at == std::string::npos) return "(none)";
     std::istringstream lines(page.substr(at + head.size()));
@@ -95,6 +95,8 @@ TEST(Manual, CommandsAreTheProgramsInItsOrder) {
     EXPECT_EQ(
         section_tags(page, "COMMANDS"),
         names_of(cli::commands(), [](const cli::CommandEntry& c) { return std::string(c.name); }));
+    // The editor's line comes first, with the options and operand the help gives it.
+    EXPECT_EQ(synopsis(page, ""), without_blanks(cli::editor_operands()));
     // Each command has its line in the synopsis, with the operands the help gives.
     for (const cli::CommandEntry& c : cli::commands())
         EXPECT_EQ(synopsis(page, c.name), without_blanks(c.operands)) << c.name;
@@ -171,8 +173,10 @@ TEST(Readme, ListsEveryCommandWithItsOperands) {
     // A synopsis too long for one line goes on under it: its words are read as one run.
     std::string words;
     for (const char ch : text)
-        if (ch != ' ' && ch != '\n') words += ch;
-        else if (!words.empty() && words.back() != ' ') words += ' ';
+        if (ch != ' ' && ch != '\n')
+            words += ch;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
     for (const cli::CommandEntry& c : cli::commands())
         EXPECT_NE(words.find(std::string(" zarquel ") + c.name + " " + c.operands),
                   std::string::npos)
