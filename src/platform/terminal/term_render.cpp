@@ -59,20 +59,20 @@ bool erasable(const TermCell& cell, const TermCaps& caps) {
 }
 
 // The parameters of the SGR sequences the pen writes, in a buffer of their own: a pen's
-// change is at most the intensity, the blink and two colours of 16 bytes each.
+// change is at most the reverse video, the intensity, the blink and two colours of 16
+// bytes each, well inside it.
 struct PenParams {
     char text[64];
     std::size_t size = 0;
+    PenParams& operator+=(char c) {
+        text[size++] = c;
+        return *this;
+    }
+    // A number and its separator: at most 11 bytes, and none once they would not fit.
     void number(int n) {
-        if (size > 0) text[size++] = ';';
-        char digits[4];
-        int len = 0;
-        do {
-            digits[len++] = char('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (len > 0)
-            text[size++] = digits[--len];
+        if (size + 11 > sizeof text) return;
+        if (size > 0) *this += ';';
+        append_number(*this, n);
     }
 };
 
