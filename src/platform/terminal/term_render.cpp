@@ -148,17 +148,15 @@ bool pen_params(const Pen& from, uint8_t to, const TermCaps& caps, PenParams& p,
                 bool may_reverse = true) {
     const bool keep = from.attribute >= 0 && from.reversed;
     if (from.attribute == to && (may_reverse || !keep)) return keep;
-    pen_params_as(from, to, keep && may_reverse, caps, p);
-    if (caps.colours < 256 || from.attribute < 0 || (!may_reverse && !keep)) {
-        return keep && may_reverse;
-    }
-    const bool other = may_reverse ? !keep : false;
-    if (other == (keep && may_reverse)) return other;
+    const bool reversed = keep && may_reverse; // as the pen draws now, where it may
+    pen_params_as(from, to, reversed, caps, p);
+    // The other way weighed only where it may be taken and colours are long.
+    if (!may_reverse || caps.colours < 256 || from.attribute < 0) return reversed;
     PenParams q;
-    pen_params_as(from, to, other, caps, q);
-    if (q.size >= p.size) return keep && may_reverse;
+    pen_params_as(from, to, !reversed, caps, q);
+    if (q.size >= p.size) return reversed;
     p = q;
-    return other;
+    return !reversed;
 }
 
 // Returns the pen after it.
