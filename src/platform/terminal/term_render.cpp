@@ -947,25 +947,22 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     static std::string by_colour; // kept from frame to frame: no allocation a frame
     by_colour.clear();
     Writer colour_writer(by_colour, caps, next.columns, cells_pen);
-    Writer* chosen = &w;
+    bool colour_chosen = false;
     if (rows.size() >= std::size_t(kColourOrderRows)) {
         ColourOrder(colour_writer, *before, next).render(rows);
         colour_writer.ascii();
-        if (by_colour.size() < out.size() - cells_start) {
-            out.resize(cells_start);
-            out += by_colour;
-            chosen = &colour_writer;
-        }
+        colour_chosen = by_colour.size() < out.size() - cells_start;
     }
-    Writer& ending = *chosen;
+    Writer& ending = colour_chosen ? colour_writer : w;
     if (next.cursor_visible) {
         ending.move(next.cursor_row, next.cursor_column);
         if (!cursor_shown) ending.out() += "\x1b[?25h";
     } else if (cursor_shown) {
         ending.out() += "\x1b[?25l";
     }
-    if (chosen == &colour_writer) {
-        out.append(by_colour, out.size() - cells_start, std::string::npos);
+    if (colour_chosen) {
+        out.resize(cells_start);
+        out += by_colour;
     }
     next.pen = ending.state();
     if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {
