@@ -304,14 +304,21 @@ std::size_t glyph_size(uint8_t code, const TermCaps& caps) {
     return caps.utf8 ? std::size_t(cp437_to_utf8(code, glyph)) : 1;
 }
 
-// How many of the `more` same glyphs after one REP writes instead (0: none): where the
-// terminal repeats that glyph and REP is shorter.
-int repeat_count(uint8_t code, int more, const TermCaps& caps) {
-    if (more <= 0 || caps.repeat == Repeat::None) return 0;
-    const std::size_t size = glyph_size(code, caps);
-    if (caps.repeat == Repeat::Ascii && (size != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
+// How many cells after row[i], before row[end], REP writes instead of their glyphs (0:
+// none): the same glyph in the same colours, where the terminal repeats that glyph and
+// REP is shorter. Where it repeats ASCII alone, the run of any other glyph is not looked
+// along at all.
+inline int repeats(const TermCell* row, int i, int end, const TermCaps& caps) {
+    if (caps.repeat == Repeat::None) return 0;
+    const uint8_t code = row[i].character;
+    if (caps.repeat == Repeat::Ascii &&
+        (glyph_size(code, caps) != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
         return 0;
-    return csi_size(more) < std::size_t(more) * size ? more : 0;
+    int j = i + 1;
+    while (j < end && row[j] == row[i])
+        ++j;
+    const int more = j - i - 1;
+    return more > 0 && csi_size(more) < std::size_t(more) * glyph_size(code, caps) ? more : 0;
 }
 
 // Writes cells and erases, keeping track of the pen and the cursor.
@@ -529,20 +536,10 @@ class RowDiff {
                     continue;
                 }
             }
-            const int more = repeats(i, end);
+            const int more = repeats(now_, i, end, w_.caps());
             w_.cells(now_[i], more);
             i += 1 + more;
         }
-    }
-
-    // How many cells after `i`, before `end`, are the same glyph in the same colours,
-    // where REP writes them in fewer bytes than the glyphs (0: none).
-    int repeats(int i, int end) const {
-        if (w_.caps().repeat == Repeat::None) return 0;
-        int j = i + 1;
-        while (j < end && now_[j] == now_[i])
-            ++j;
-        return repeat_count(now_[i].character, j - i - 1, w_.caps());
     }
 
     // The end of the run of erasable blanks of one attribute that starts at `i` (i when
@@ -847,12 +844,10 @@ class ColourOrder {
             return;
         }
         if (run.blanks) w_.pen(pen); // a blank run may have come with a pen of its fore
+        const TermCell* row = &now(run.row, 0);
         for (int c = run.start; c < run.end;) {
-            int j = c + 1;
-            while (j < run.end && now(run.row, j) == now(run.row, c))
-                ++j;
-            const int more = repeat_count(now(run.row, c).character, j - c - 1, w_.caps());
-            w_.cells(now(run.row, c), more);
+            const int more = repeats(row, c, run.end, w_.caps());
+            w_.cells(row[c], more);
             c += 1 + more;
         }
     }
