@@ -509,11 +509,10 @@ class RowDiff {
     long rewrite_cost(int from, int to) const {
         long cost = 0;
         int pen = now_[from - 1].attribute;
-        char glyph[4];
         for (int i = from; i <= to; ++i) {
             cost += long(pen_cost(pen, now_[i].attribute, w_.caps()));
             pen = now_[i].attribute;
-            if (i < to) cost += w_.caps().utf8 ? cp437_to_utf8(now_[i].character, glyph) : 1;
+            if (i < to) cost += long(glyph_size(now_[i].character, w_.caps()));
         }
         return cost - long(pen_cost(now_[from - 1].attribute, now_[to].attribute, w_.caps()));
     }
