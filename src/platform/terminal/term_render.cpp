@@ -873,6 +873,10 @@ PcRgb pc_rgb(int colour) {
     return kColours[colour & 0x0F];
 }
 
+namespace {
+
+// The colour of entry `index` of the 256-colour palette as xterm defines it (the first
+// sixteen: the PC's).
 PcRgb palette_256_rgb(int index) {
     if (index < 16) return pc_rgb(index); // the terminal's own; about the PC's on xterm
     if (index >= 232) {
@@ -883,6 +887,8 @@ PcRgb palette_256_rgb(int index) {
     const int i = index - 16;
     return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
 }
+
+} // namespace
 
 int nearest_256(int colour) {
     // Of the cube and the grey ramp (16 to 255) only: the first sixteen are the
