@@ -1,8 +1,9 @@
 // What presenting a frame costs: bytes written to the terminal and time spent, for the
-// first frame of a 50-row screen (also on a terminal without UTF-8), for the changes a
-// list makes (its selection moving, its rows scrolling) and for a frame without change;
-// and finding the rows of the screen that differ from the last frame, which both the
-// terminal and the Windows console do before every frame.
+// first frame of a 50-row screen (also on a terminal without UTF-8, and where colours go
+// out as the nearest of the 256 or as red, green and blue), for the changes a list makes
+// (its selection moving, its rows scrolling) and for a frame without change; and finding
+// the rows of the screen that differ from the last frame, which both the terminal and
+// the Windows console do before every frame.
 //
 // The system calls and CPU time a key costs are measured on the real program, not here.
 // In tmux at 80x50, on the demo game directory, step the records one key at a time
@@ -95,6 +96,24 @@ void BM_FirstFrameSevenBit(benchmark::State& state) {
     render_after(state, nullptr, editor_like_frame(), seven_bit);
 }
 BENCHMARK(BM_FirstFrameSevenBit);
+
+// The same where colours are long: the nearest of the 256 in tmux (REP for ASCII alone),
+// and the PC's own red, green and blue in a terminal that repeats any glyph.
+void BM_FirstFrame256Tmux(benchmark::State& state) {
+    TermCaps tmux;
+    tmux.colours = 256;
+    tmux.repeat = platform::Repeat::Ascii;
+    render_after(state, nullptr, editor_like_frame(), tmux);
+}
+BENCHMARK(BM_FirstFrame256Tmux);
+
+void BM_FirstFrameDirect(benchmark::State& state) {
+    TermCaps direct;
+    direct.colours = platform::kDirectColours;
+    direct.repeat = platform::Repeat::Any;
+    render_after(state, nullptr, editor_like_frame(), direct);
+}
+BENCHMARK(BM_FirstFrameDirect);
 
 void BM_SelectionMovesOneRow(benchmark::State& state) {
     const TermFrame last = list_frame(0, 3);

@@ -36,7 +36,9 @@ BOOL WINAPI on_control(const DWORD event) {
 } // namespace
 
 bool note_unfinished_file(const std::string& host_path) {
-    const std::wstring wide = host_path.empty() ? std::wstring() : host_wide(host_path);
+    // As the file was made: a path too long for the usual form in the long one, which
+    // DeleteFileW takes whole.
+    const std::wstring wide = host_path.empty() ? std::wstring() : system_path(host_path);
     AcquireSRWLockExclusive(&lock);
     unfinished = wide;
     ReleaseSRWLockExclusive(&lock);

@@ -1,7 +1,6 @@
 #include "platform/terminal/term_environment.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/terminal/term_render.h"
 
@@ -11,10 +10,6 @@ namespace {
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-bool starts_with(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 bool contains(const std::string& s, const char* part) {
@@ -34,8 +29,8 @@ bool shows_any_colour(const TermEnvironment& env) {
     if (env.colorterm == "truecolor" || env.colorterm == "24bit") return true;
     if (in_multiplexer(env)) return false;
     const std::string& t = env.term;
-    if (contains(t, "direct") || t == "xterm-kitty" || starts_with(t, "alacritty") ||
-        t == "st" || starts_with(t, "st-")) {
+    if (contains(t, "direct") || t == "xterm-kitty" || t.starts_with("alacritty") || t == "st" ||
+        t.starts_with("st-")) {
         return true;
     }
     // VTE from 0.36 on; xterm from patch 331 on, which draws the colour given, not the
@@ -45,7 +40,7 @@ bool shows_any_colour(const TermEnvironment& env) {
         !env.alacritty_window.empty()) {
         return true;
     }
-    if (starts_with(env.xterm_version, "XTerm(")) return number(env.xterm_version, 6) >= 331;
+    if (env.xterm_version.starts_with("XTerm(")) return number(env.xterm_version, 6) >= 331;
     return false;
 }
 
@@ -70,7 +65,7 @@ TermEnvironment read_environment() {
 
 bool in_multiplexer(const TermEnvironment& env) {
     return (env.tmux || env.gnu_screen) &&
-           (starts_with(env.term, "tmux") || starts_with(env.term, "screen"));
+           (env.term.starts_with("tmux") || env.term.starts_with("screen"));
 }
 
 bool in_gnu_screen(const TermEnvironment& env) {
@@ -90,7 +85,7 @@ int terminal_colours(const TermEnvironment& env, DisplayChoices::Palette palette
     }
     if (palette == DisplayChoices::Palette::Own) return 16;
     // GNU screen (4) knows the 256 colours where its terminal does, and no others.
-    if (in_gnu_screen(env) && starts_with(t, "screen")) return contains(t, "256") ? 256 : 16;
+    if (in_gnu_screen(env) && t.starts_with("screen")) return contains(t, "256") ? 256 : 16;
     if (shows_any_colour(env)) return kDirectColours;
     return contains(t, "256col") ? 256 : 16;
 }
@@ -99,15 +94,15 @@ Repeat terminal_repeats(const TermEnvironment& env) {
     if (in_multiplexer(env)) {
         // The innermost one reads our bytes: tmux by its own name, or under screen's name
         // where screen's variable is not set. tmux repeats ASCII alone.
-        const bool tmux = env.tmux && (starts_with(env.term, "tmux") || !env.gnu_screen);
+        const bool tmux = env.tmux && (env.term.starts_with("tmux") || !env.gnu_screen);
         return tmux ? Repeat::Ascii : Repeat::None;
     }
     if (env.term == "linux" || env.term.empty()) return Repeat::None;
-    const bool known = starts_with(env.xterm_version, "XTerm(") ||
+    const bool known = env.xterm_version.starts_with("XTerm(") ||
                        number(env.vte_version) >= 6000 ||       // VTE 0.60 on
                        number(env.konsole_version) >= 210800 || // konsole 21.08 on
                        env.term == "xterm-kitty" || !env.kitty_window.empty() ||
-                       starts_with(env.term, "alacritty") || !env.alacritty_window.empty();
+                       env.term.starts_with("alacritty") || !env.alacritty_window.empty();
     return known ? Repeat::Any : Repeat::None;
 }
 

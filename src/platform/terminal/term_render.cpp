@@ -59,20 +59,20 @@ bool erasable(const TermCell& cell, const TermCaps& caps) {
 }
 
 // The parameters of the SGR sequences the pen writes, in a buffer of their own: a pen's
-// change is at most the intensity, the blink and two colours of 16 bytes each.
+// change is at most the reverse video, the intensity, the blink and two colours of 16
+// bytes each, well inside it.
 struct PenParams {
     char text[64];
     std::size_t size = 0;
+    PenParams& operator+=(char c) {
+        text[size++] = c;
+        return *this;
+    }
+    // A number and its separator: at most 11 bytes, and none once they would not fit.
     void number(int n) {
-        if (size > 0) text[size++] = ';';
-        char digits[4];
-        int len = 0;
-        do {
-            digits[len++] = char('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (len > 0)
-            text[size++] = digits[--len];
+        if (size + 11 > sizeof text) return;
+        if (size > 0) *this += ';';
+        append_number(*this, n);
     }
 };
 
@@ -148,17 +148,15 @@ bool pen_params(const Pen& from, uint8_t to, const TermCaps& caps, PenParams& p,
                 bool may_reverse = true) {
     const bool keep = from.attribute >= 0 && from.reversed;
     if (from.attribute == to && (may_reverse || !keep)) return keep;
-    pen_params_as(from, to, keep && may_reverse, caps, p);
-    if (caps.colours < 256 || from.attribute < 0 || (!may_reverse && !keep)) {
-        return keep && may_reverse;
-    }
-    const bool other = may_reverse ? !keep : false;
-    if (other == (keep && may_reverse)) return other;
+    const bool reversed = keep && may_reverse; // as the pen draws now, where it may
+    pen_params_as(from, to, reversed, caps, p);
+    // The other way weighed only where it may be taken and colours are long.
+    if (!may_reverse || caps.colours < 256 || from.attribute < 0) return reversed;
     PenParams q;
-    pen_params_as(from, to, other, caps, q);
-    if (q.size >= p.size) return keep && may_reverse;
+    pen_params_as(from, to, !reversed, caps, q);
+    if (q.size >= p.size) return reversed;
     p = q;
-    return other;
+    return !reversed;
 }
 
 // Returns the pen after it.
@@ -306,14 +304,21 @@ std::size_t glyph_size(uint8_t code, const TermCaps& caps) {
     return caps.utf8 ? std::size_t(cp437_to_utf8(code, glyph)) : 1;
 }
 
-// How many of the `more` same glyphs after one REP writes instead (0: none): where the
-// terminal repeats that glyph and REP is shorter.
-int repeat_count(uint8_t code, int more, const TermCaps& caps) {
-    if (more <= 0 || caps.repeat == Repeat::None) return 0;
-    const std::size_t size = glyph_size(code, caps);
-    if (caps.repeat == Repeat::Ascii && (size != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
+// How many cells after row[i], before row[end], REP writes instead of their glyphs (0:
+// none): the same glyph in the same colours, where the terminal repeats that glyph and
+// REP is shorter. Where it repeats ASCII alone, the run of any other glyph is not looked
+// along at all.
+inline int repeats(const TermCell* row, int i, int end, const TermCaps& caps) {
+    if (caps.repeat == Repeat::None) return 0;
+    const uint8_t code = row[i].character;
+    if (caps.repeat == Repeat::Ascii &&
+        (glyph_size(code, caps) != 1 || (!caps.utf8 && cp437_to_line_drawing(code))))
         return 0;
-    return csi_size(more) < std::size_t(more) * size ? more : 0;
+    int j = i + 1;
+    while (j < end && row[j] == row[i])
+        ++j;
+    const int more = j - i - 1;
+    return more > 0 && csi_size(more) < std::size_t(more) * glyph_size(code, caps) ? more : 0;
 }
 
 // Writes cells and erases, keeping track of the pen and the cursor.
@@ -504,11 +509,10 @@ class RowDiff {
     long rewrite_cost(int from, int to) const {
         long cost = 0;
         int pen = now_[from - 1].attribute;
-        char glyph[4];
         for (int i = from; i <= to; ++i) {
             cost += long(pen_cost(pen, now_[i].attribute, w_.caps()));
             pen = now_[i].attribute;
-            if (i < to) cost += w_.caps().utf8 ? cp437_to_utf8(now_[i].character, glyph) : 1;
+            if (i < to) cost += long(glyph_size(now_[i].character, w_.caps()));
         }
         return cost - long(pen_cost(now_[from - 1].attribute, now_[to].attribute, w_.caps()));
     }
@@ -531,20 +535,10 @@ class RowDiff {
                     continue;
                 }
             }
-            const int more = repeats(i, end);
+            const int more = repeats(now_, i, end, w_.caps());
             w_.cells(now_[i], more);
             i += 1 + more;
         }
-    }
-
-    // How many cells after `i`, before `end`, are the same glyph in the same colours,
-    // where REP writes them in fewer bytes than the glyphs (0: none).
-    int repeats(int i, int end) const {
-        if (w_.caps().repeat == Repeat::None) return 0;
-        int j = i + 1;
-        while (j < end && now_[j] == now_[i])
-            ++j;
-        return repeat_count(now_[i].character, j - i - 1, w_.caps());
     }
 
     // The end of the run of erasable blanks of one attribute that starts at `i` (i when
@@ -849,12 +843,10 @@ class ColourOrder {
             return;
         }
         if (run.blanks) w_.pen(pen); // a blank run may have come with a pen of its fore
+        const TermCell* row = &now(run.row, 0);
         for (int c = run.start; c < run.end;) {
-            int j = c + 1;
-            while (j < run.end && now(run.row, j) == now(run.row, c))
-                ++j;
-            const int more = repeat_count(now(run.row, c).character, j - c - 1, w_.caps());
-            w_.cells(now(run.row, c), more);
+            const int more = repeats(row, c, run.end, w_.caps());
+            w_.cells(row[c], more);
             c += 1 + more;
         }
     }
@@ -881,6 +873,10 @@ PcRgb pc_rgb(int colour) {
     return kColours[colour & 0x0F];
 }
 
+namespace {
+
+// The colour of entry `index` of the 256-colour palette as xterm defines it (the first
+// sixteen: the PC's).
 PcRgb palette_256_rgb(int index) {
     if (index < 16) return pc_rgb(index); // the terminal's own; about the PC's on xterm
     if (index >= 232) {
@@ -891,6 +887,8 @@ PcRgb palette_256_rgb(int index) {
     const int i = index - 16;
     return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
 }
+
+} // namespace
 
 int nearest_256(int colour) {
     // Of the cube and the grey ramp (16 to 255) only: the first sixteen are the
@@ -949,25 +947,22 @@ void render_frame(const TermFrame* last, TermFrame& next, const TermCaps& caps, 
     static std::string by_colour; // kept from frame to frame: no allocation a frame
     by_colour.clear();
     Writer colour_writer(by_colour, caps, next.columns, cells_pen);
-    Writer* chosen = &w;
+    bool colour_chosen = false;
     if (rows.size() >= std::size_t(kColourOrderRows)) {
         ColourOrder(colour_writer, *before, next).render(rows);
         colour_writer.ascii();
-        if (by_colour.size() < out.size() - cells_start) {
-            out.resize(cells_start);
-            out += by_colour;
-            chosen = &colour_writer;
-        }
+        colour_chosen = by_colour.size() < out.size() - cells_start;
     }
-    Writer& ending = *chosen;
+    Writer& ending = colour_chosen ? colour_writer : w;
     if (next.cursor_visible) {
         ending.move(next.cursor_row, next.cursor_column);
         if (!cursor_shown) ending.out() += "\x1b[?25h";
     } else if (cursor_shown) {
         ending.out() += "\x1b[?25l";
     }
-    if (chosen == &colour_writer) {
-        out.append(by_colour, out.size() - cells_start, std::string::npos);
+    if (colour_chosen) {
+        out.resize(cells_start);
+        out += by_colour;
     }
     next.pen = ending.state();
     if (rows.size() >= std::size_t(kBracketRows) && out.size() - start > kBracketBytes) {

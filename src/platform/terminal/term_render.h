@@ -94,9 +94,6 @@ struct PcRgb {
 };
 // The PC's own values of its sixteen text colours (0 black to 15 white).
 PcRgb pc_rgb(int colour);
-// The colour of entry `index` of the 256-colour palette as xterm defines it (the first
-// sixteen: the PC's).
-PcRgb palette_256_rgb(int index);
 // The entry of the 256-colour palette, from 16 on, nearest to the PC's colour.
 int nearest_256(int colour);
 

@@ -51,13 +51,10 @@ uint64_t TerminalBackend::now_ms() {
     return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
+// The rest of what the terminal can do is found as it is taken over, the command line's
+// choices known by then.
 TerminalBackend::TerminalBackend() {
-    const TermEnvironment env = read_environment();
-    linux_console_ = env.term == "linux";
-    caps_.colours = terminal_colours(env, DisplayChoices::Palette::Unset);
-    // GNU screen erases in the default background unless told otherwise; tmux
-    // inside it (or it inside tmux) erases in the pen's.
-    caps_.erase = !in_gnu_screen(env);
+    linux_console_ = term_name() == "linux";
     caps_.utf8 = locale_uses_utf8();
 }
 
@@ -89,6 +86,9 @@ void TerminalBackend::take_over() {
     const DisplayChoices& choices = display_choices();
     caps_.colours = terminal_colours(env, choices.palette);
     caps_.repeat = terminal_repeats(env);
+    // GNU screen erases in the default background unless told otherwise; tmux
+    // inside it (or it inside tmux) erases in the pen's.
+    caps_.erase = !in_gnu_screen(env);
     open_input();
     // The Linux console in its Unicode mode (the usual one) shows UTF-8 whatever the
     // locale says, and would ignore the line-drawing set.

@@ -15,6 +15,7 @@
 #include "foundation/quote.h"
 #include "foundation/standard_stream.h"
 #include "platform/machine/dos.h"
+#include "platform/machine/unfinished_file.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -155,6 +156,21 @@ TEST_F(WindowsNames, PathsOfAnyLengthAreFollowedWhole) {
         EXPECT_EQ(made.result, ReplaceResult::done) << made.reason;
         EXPECT_EQ(read_file(folder + "/new.def"), "new");
     }
+}
+
+// A save's temporary file in a folder whose path is longer than MAX_PATH goes on a
+// Ctrl+C as one in a short path does.
+TEST_F(WindowsNames, TheUnfinishedFileOfALongPathIsDeleted) {
+    const std::string folder = long_folder(root(), 300);
+    ASSERT_EQ(folder.size(), 300u);
+    const std::string temp = folder + "/.MAGIC.DEF.1-0.new";
+    FILE* f = platform::dos_fopen(temp.c_str(), "wbx");
+    ASSERT_NE(f, nullptr);
+    std::fputs("half", f);
+    ASSERT_TRUE(platform::note_unfinished_file(temp));
+    platform::remove_unfinished_file();
+    std::fclose(f);
+    EXPECT_EQ(GetFileAttributesW(system_path(temp).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WindowsNames, DevicesAreNoPlainFilesInAnyFolder) {
